@@ -1,0 +1,67 @@
+#pragma once
+
+#include "service/HashHelpers.h"
+
+#include <QList>
+#include <QMetaType>
+#include <QString>
+
+#include <optional>
+
+// Amounts are in cents.
+struct Revenue
+{
+    std::optional<double> mrr;
+    std::optional<double> last30Days;
+    std::optional<double> total;
+
+    friend bool operator==(const Revenue&, const Revenue&) = default;
+};
+
+struct TechItem
+{
+    QString slug;
+    std::optional<QString> category;
+
+    friend bool operator==(const TechItem&, const TechItem&) = default;
+};
+
+struct StartupInsights
+{
+    std::optional<QString> valueProposition;
+    std::optional<QString> problemSolved;
+    std::optional<QString> pricingModel;
+    std::optional<QString> targetPersona;
+    std::optional<QString> teamSize;
+
+    friend bool operator==(const StartupInsights&, const StartupInsights&) = default;
+};
+
+// A startup's identity is its slug; equality compares every field.
+struct Startup
+{
+    QString name;
+    QString slug;
+    std::optional<QString> icon;
+    std::optional<QString> description;
+    std::optional<QString> website;
+    std::optional<QString> category;
+    std::optional<QString> foundedDate;
+    Revenue revenue;
+    std::optional<double> growth30d;
+    std::optional<double> askingPrice;
+    std::optional<QList<TechItem>> techStack;
+    std::optional<QString> founderMessage;
+    std::optional<qint64> xFollowerCount;
+    std::optional<QString> xFounderName;
+    std::optional<StartupInsights> startupInsights;
+
+    friend bool operator==(const Startup&, const Startup&) = default;
+};
+
+size_t qHash(const Revenue& value, size_t seed = 0) noexcept;
+size_t qHash(const TechItem& value, size_t seed = 0) noexcept;
+size_t qHash(const StartupInsights& value, size_t seed = 0) noexcept;
+size_t qHash(const Startup& value, size_t seed = 0) noexcept;
+
+Q_DECLARE_METATYPE(Startup)
