@@ -1,0 +1,161 @@
+#include "AppSettings.h"
+
+#include "SecretStore.h"
+
+#include <QLocale>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString modelNameKey = u"ollamaModelName"_s;
+const QString apiKeyKey = u"trustMRRAPIKey"_s;
+const QString languageKey = u"appLanguage"_s;
+const QString trustMRRBaseURLKey = u"trustMRRBaseURL"_s;
+const QString ollamaBaseURLKey = u"ollamaBaseURL"_s;
+
+QString storedString(const QSettings& preferences, const QString& key, const QString& fallback)
+{
+    const QVariant value = preferences.value(key);
+    return value.isValid() ? value.toString() : fallback;
+}
+
+} // namespace
+
+AppSettings::Environment AppSettings::Environment::system()
+{
+    return {QLocale::system().uiLanguages(), u"Quarnel"_s};
+}
+
+AppSettings::AppSettings(QObject* parent)
+    : AppSettings(Environment::system(), parent)
+{ }
+
+AppSettings::AppSettings(const Environment& environment, QObject* parent)
+    : QObject(parent)
+    , m_preferences(QSettings::NativeFormat, QSettings::UserScope, u"Quarnel"_s, u"Quarnel"_s)
+    , m_secretStore(new SecretStore(environment.credentialService, apiKeyKey, this))
+{
+    m_ollamaModelName = storedString(m_preferences, modelNameKey, u"gemma3:4b"_s);
+    m_appLanguage = storedString(m_preferences, languageKey, defaultLanguage(environment.preferredLanguages));
+    m_trustMRRBaseURL = storedString(m_preferences, trustMRRBaseURLKey, u"https://trustmrr.com"_s);
+    m_ollamaBaseURL = storedString(m_preferences, ollamaBaseURLKey, u"http://127.0.0.1:11434"_s);
+
+    connect(m_secretStore, &SecretStore::loaded, this, [this](const QString& key) {
+        if (!m_apiKeyAssigned) {
+            applyApiKey(key);
+            setApiKeyStorage(ApiKeyStorage::CredentialStore);
+        }
+    });
+    connect(m_secretStore, &SecretStore::loadFailed, this, [this] {
+        if (!m_apiKeyAssigned) {
+            setApiKeyStorage(ApiKeyStorage::MemoryOnly);
+        }
+    });
+    connect(m_secretStore, &SecretStore::saved, this, &AppSettings::onSaved);
+    connect(m_secretStore, &SecretStore::saveFailed, this, &AppSettings::onSaveFailed);
+
+    // Older installs kept the key in the preferences file: move it into the credential store. The
+    // plaintext copy is removed only once the store holds it, so a missing store loses nothing.
+    const QVariant legacyKey = m_preferences.value(apiKeyKey);
+    if (legacyKey.isValid()) {
+        m_apiKey = legacyKey.toString();
+        m_migrating = true;
+        m_secretStore->save(m_apiKey);
+    } else {
+        m_secretStore->load();
+    }
+}
+
+AppSettings::~AppSettings() = default;
+
+QString AppSettings::defaultLanguage(const QStringList& preferredLanguages)
+{
+    const QString first = preferredLanguages.isEmpty() ? u"en"_s : preferredLanguages.first();
+    return first.startsWith(u"zh"_s, Qt::CaseSensitive) ? u"zh"_s : u"en"_s;
+}
+
+void AppSettings::assign(
+    QString& field, const QString& value, const QString& key, void (AppSettings::*changed)(const QString&))
+{
+    const bool differs = field != value;
+    field = value;
+    m_preferences.setValue(key, value);
+    m_preferences.sync();
+    if (differs) {
+        emit(this->*changed)(value);
+    }
+}
+
+void AppSettings::setOllamaModelName(const QString& name)
+{
+    assign(m_ollamaModelName, name, modelNameKey, &AppSettings::ollamaModelNameChanged);
+}
+
+void AppSettings::setAppLanguage(const QString& language)
+{
+    assign(m_appLanguage, language, languageKey, &AppSettings::appLanguageChanged);
+}
+
+void AppSettings::setTrustMRRBaseURL(const QString& url)
+{
+    assign(m_trustMRRBaseURL, url, trustMRRBaseURLKey, &AppSettings::trustMRRBaseURLChanged);
+}
+
+void AppSettings::setOllamaBaseURL(const QString& url)
+{
+    assign(m_ollamaBaseURL, url, ollamaBaseURLKey, &AppSettings::ollamaBaseURLChanged);
+}
+
+void AppSettings::setApiKey(const QString& key)
+{
+    // A key the user assigns now outranks whatever the store or an old preferences file still holds.
+    m_apiKeyAssigned = true;
+    if (m_preferences.contains(apiKeyKey)) {
+        m_migrating = false;
+        m_preferences.remove(apiKeyKey);
+        m_preferences.sync();
+    }
+    applyApiKey(key);
+    m_secretStore->save(key);
+}
+
+void AppSettings::applyApiKey(const QString& key)
+{
+    if (m_apiKey == key) {
+        return;
+    }
+    m_apiKey = key;
+    emit apiKeyChanged(m_apiKey);
+}
+
+bool AppSettings::isSavingApiKey() const
+{
+    return m_secretStore->isSaving();
+}
+
+void AppSettings::setApiKeyStorage(ApiKeyStorage storage)
+{
+    if (m_apiKeyStorage == storage) {
+        return;
+    }
+    m_apiKeyStorage = storage;
+    emit apiKeyStorageChanged(storage);
+}
+
+void AppSettings::onSaved()
+{
+    if (m_migrating) {
+        m_migrating = false;
+        m_preferences.remove(apiKeyKey);
+        m_preferences.sync();
+    }
+    setApiKeyStorage(ApiKeyStorage::CredentialStore);
+    emit apiKeySaveSettled();
+}
+
+void AppSettings::onSaveFailed()
+{
+    setApiKeyStorage(ApiKeyStorage::MemoryOnly);
+    emit apiKeySaveSettled();
+}

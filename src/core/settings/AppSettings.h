@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QObject>
+#include <QSettings>
+#include <QString>
+#include <QStringList>
+
+class SecretStore;
+
+// The user's preferences for the whole run. Every assignment is written through at once (also an
+// equal one); change signals fire only on a real change. The API key is a secret and lives in the
+// system's credential store, never in the preferences file.
+class AppSettings final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(AppSettings)
+    Q_PROPERTY(
+        QString ollamaModelName READ ollamaModelName WRITE setOllamaModelName NOTIFY ollamaModelNameChanged)
+    Q_PROPERTY(QString apiKey READ apiKey WRITE setApiKey NOTIFY apiKeyChanged)
+    Q_PROPERTY(QString appLanguage READ appLanguage WRITE setAppLanguage NOTIFY appLanguageChanged)
+    Q_PROPERTY(
+        QString trustMRRBaseURL READ trustMRRBaseURL WRITE setTrustMRRBaseURL NOTIFY trustMRRBaseURLChanged)
+    Q_PROPERTY(QString ollamaBaseURL READ ollamaBaseURL WRITE setOllamaBaseURL NOTIFY ollamaBaseURLChanged)
+    Q_PROPERTY(ApiKeyStorage apiKeyStorage READ apiKeyStorage NOTIFY apiKeyStorageChanged)
+
+public:
+    // Where the API key currently lives.
+    enum class ApiKeyStorage {
+        Loading, // the credential store has not answered yet
+        CredentialStore, // the key is in the system's credential store
+        MemoryOnly, // the store cannot be reached: the key lasts for this run only
+    };
+    Q_ENUM(ApiKeyStorage)
+
+    // What the settings take from the system; tests substitute their own.
+    struct Environment
+    {
+        QStringList preferredLanguages;
+        QString credentialService;
+
+        static Environment system();
+    };
+
+    explicit AppSettings(QObject* parent = nullptr);
+    explicit AppSettings(const Environment& environment, QObject* parent = nullptr);
+    ~AppSettings() override;
+
+    static QString defaultLanguage(const QStringList& preferredLanguages);
+
+    QString ollamaModelName() const { return m_ollamaModelName; }
+    void setOllamaModelName(const QString& name);
+
+    QString apiKey() const { return m_apiKey; }
+    void setApiKey(const QString& key);
+
+    QString appLanguage() const { return m_appLanguage; }
+    void setAppLanguage(const QString& language);
+
+    QString trustMRRBaseURL() const { return m_trustMRRBaseURL; }
+    void setTrustMRRBaseURL(const QString& url);
+
+    QString ollamaBaseURL() const { return m_ollamaBaseURL; }
+    void setOllamaBaseURL(const QString& url);
+
+    ApiKeyStorage apiKeyStorage() const { return m_apiKeyStorage; }
+
+    // True while a write of the key to the credential store is in flight.
+    bool isSavingApiKey() const;
+
+signals:
+    void ollamaModelNameChanged(const QString& name);
+    void apiKeyChanged(const QString& key);
+    void appLanguageChanged(const QString& language);
+    void trustMRRBaseURLChanged(const QString& url);
+    void ollamaBaseURLChanged(const QString& url);
+    void apiKeyStorageChanged(AppSettings::ApiKeyStorage storage);
+    // The credential store has answered the last write of the key, successfully or not.
+    void apiKeySaveSettled();
+
+private:
+    void assign(QString& field, const QString& value, const QString& key,
+        void (AppSettings::*changed)(const QString&));
+    void applyApiKey(const QString& key);
+    void setApiKeyStorage(ApiKeyStorage storage);
+    void onSaved();
+    void onSaveFailed();
+
+    QSettings m_preferences;
+    SecretStore* m_secretStore;
+    QString m_ollamaModelName;
+    QString m_apiKey;
+    QString m_appLanguage;
+    QString m_trustMRRBaseURL;
+    QString m_ollamaBaseURL;
+    ApiKeyStorage m_apiKeyStorage = ApiKeyStorage::Loading;
+    bool m_apiKeyAssigned = false;
+    bool m_migrating = false;
+};

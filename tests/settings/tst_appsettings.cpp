@@ -1,0 +1,251 @@
+#include "SettingsFixture.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace SettingsFixture;
+using Storage = AppSettings::ApiKeyStorage;
+
+// Runs against the real credential store (gnome-keyring in a private D-Bus session under
+// scripts/test, see scripts/with-keyring).
+class TestAppSettings final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void defaultsOnEmptyStore();
+    void derivedLanguage_data();
+    void derivedLanguage();
+    void derivedLanguageIsNotPersisted();
+    void equalAssignmentWritesWithoutSignal();
+    void storedValuesAreKeptAsAssigned();
+    void addressSettingsPersist();
+
+    void apiKeyRoundTripsThroughCredentialStore();
+    void lastAssignedKeyWins();
+    void emptyKeyRemovesStoredKey();
+    void assignmentDuringLoadWins();
+    void plaintextKeyIsMigrated();
+};
+
+void TestAppSettings::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    auto probe = makeSettings();
+    QVERIFY(waitLoaded(*probe));
+    QVERIFY2(probe->apiKeyStorage() == Storage::CredentialStore,
+        "no credential store reachable: run inside 'dbus-run-session -- scripts/with-keyring'");
+}
+
+void TestAppSettings::init()
+{
+    clearPreferences();
+    auto settings = makeSettings();
+    QVERIFY(waitLoaded(*settings));
+    settings->setApiKey(QString());
+    QVERIFY(waitSaved(*settings));
+    clearPreferences();
+}
+
+void TestAppSettings::defaultsOnEmptyStore()
+{
+    auto settings = makeSettings({u"en-US"_s});
+    QCOMPARE(settings->ollamaModelName(), u"gemma3:4b"_s);
+    QCOMPARE(settings->apiKey(), QString());
+    QCOMPARE(settings->appLanguage(), u"en"_s);
+    QCOMPARE(settings->trustMRRBaseURL(), u"https://trustmrr.com"_s);
+    QCOMPARE(settings->ollamaBaseURL(), u"http://127.0.0.1:11434"_s);
+    QVERIFY(waitLoaded(*settings));
+    QCOMPARE(settings->apiKeyStorage(), Storage::CredentialStore);
+    QCOMPARE(settings->apiKey(), QString());
+    // Loading writes nothing.
+    QVERIFY(preferences().allKeys().isEmpty());
+}
+
+void TestAppSettings::derivedLanguage_data()
+{
+    QTest::addColumn<QStringList>("languages");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("simplified Chinese") << QStringList {u"zh-Hans-CN"_s, u"en-US"_s} << u"zh"_s;
+    QTest::newRow("traditional Chinese") << QStringList {u"zh-Hant-TW"_s} << u"zh"_s;
+    QTest::newRow("Hong Kong") << QStringList {u"zh-HK"_s} << u"zh"_s;
+    QTest::newRow("British English") << QStringList {u"en-GB"_s} << u"en"_s;
+    QTest::newRow("Japanese") << QStringList {u"ja-JP"_s, u"zh-Hans-CN"_s} << u"en"_s;
+    QTest::newRow("French") << QStringList {u"fr"_s} << u"en"_s;
+    QTest::newRow("prefix test is case-sensitive") << QStringList {u"ZH-CN"_s} << u"en"_s;
+    QTest::newRow("no languages") << QStringList {} << u"en"_s;
+}
+
+void TestAppSettings::derivedLanguage()
+{
+    QFETCH(QStringList, languages);
+    QFETCH(QString, expected);
+    QCOMPARE(AppSettings::defaultLanguage(languages), expected);
+    QCOMPARE(makeSettings(languages)->appLanguage(), expected);
+}
+
+void TestAppSettings::derivedLanguageIsNotPersisted()
+{
+    QCOMPARE(makeSettings({u"zh-Hans-CN"_s})->appLanguage(), u"zh"_s);
+    QCOMPARE(makeSettings({u"en-GB"_s})->appLanguage(), u"en"_s);
+
+    makeSettings({u"zh-Hans-CN"_s})->setAppLanguage(u"en"_s);
+    QCOMPARE(makeSettings({u"zh-Hans-CN"_s})->appLanguage(), u"en"_s);
+}
+
+void TestAppSettings::equalAssignmentWritesWithoutSignal()
+{
+    auto settings = makeSettings();
+    QSignalSpy modelChanged(settings.get(), &AppSettings::ollamaModelNameChanged);
+    QSignalSpy languageChanged(settings.get(), &AppSettings::appLanguageChanged);
+
+    settings->setOllamaModelName(u"qwen3:8b"_s);
+    settings->setAppLanguage(u"en"_s); // equal to the derived default: still written
+    QCOMPARE(modelChanged.count(), 1);
+    QCOMPARE(languageChanged.count(), 0);
+    QCOMPARE(preferences().value(u"appLanguage"_s).toString(), u"en"_s);
+
+    // Someone else changes the file; an equal assignment writes our value again, silently.
+    QSettings other = preferences();
+    other.setValue(u"ollamaModelName"_s, u"llama3"_s);
+    other.sync();
+    settings->setOllamaModelName(u"qwen3:8b"_s);
+    QCOMPARE(modelChanged.count(), 1);
+    QCOMPARE(preferences().value(u"ollamaModelName"_s).toString(), u"qwen3:8b"_s);
+}
+
+void TestAppSettings::storedValuesAreKeptAsAssigned()
+{
+    {
+        auto settings = makeSettings();
+        settings->setOllamaModelName(QString());
+        settings->setAppLanguage(u"  EN "_s);
+    }
+    auto settings = makeSettings();
+    QCOMPARE(settings->ollamaModelName(), QString());
+    QCOMPARE(settings->appLanguage(), u"  EN "_s);
+}
+
+void TestAppSettings::addressSettingsPersist()
+{
+    {
+        auto settings = makeSettings();
+        QSignalSpy changed(settings.get(), &AppSettings::ollamaBaseURLChanged);
+        settings->setOllamaBaseURL(u"http://127.0.0.1:9999"_s);
+        settings->setTrustMRRBaseURL(u"http://127.0.0.1:8888"_s);
+        QCOMPARE(changed.count(), 1);
+    }
+    auto settings = makeSettings();
+    QCOMPARE(settings->ollamaBaseURL(), u"http://127.0.0.1:9999"_s);
+    QCOMPARE(settings->trustMRRBaseURL(), u"http://127.0.0.1:8888"_s);
+}
+
+void TestAppSettings::apiKeyRoundTripsThroughCredentialStore()
+{
+    const QString key = u"  tmrr_live_9f8e7d6c \u00e9 "_s;
+    {
+        auto settings = makeSettings();
+        QVERIFY(waitLoaded(*settings));
+        QSignalSpy changed(settings.get(), &AppSettings::apiKeyChanged);
+        settings->setApiKey(key);
+        QCOMPARE(settings->apiKey(), key);
+        QCOMPARE(changed.count(), 1);
+        settings->setApiKey(key);
+        QCOMPARE(changed.count(), 1);
+        QVERIFY(waitSaved(*settings));
+        QCOMPARE(settings->apiKeyStorage(), Storage::CredentialStore);
+        settings->setOllamaModelName(u"gemma3:4b"_s); // make sure the file exists
+    }
+    const QByteArray file = preferencesFileBytes();
+    QVERIFY(!file.isEmpty());
+    QVERIFY2(!file.contains("tmrr_live"), file.constData());
+
+    auto settings = makeSettings();
+    QSignalSpy changed(settings.get(), &AppSettings::apiKeyChanged);
+    QVERIFY(waitLoaded(*settings));
+    QCOMPARE(settings->apiKeyStorage(), Storage::CredentialStore);
+    QCOMPARE(settings->apiKey(), key);
+    QCOMPARE(changed.count(), 1);
+}
+
+void TestAppSettings::lastAssignedKeyWins()
+{
+    {
+        auto settings = makeSettings();
+        QVERIFY(waitLoaded(*settings));
+        for (int i = 1; i <= 20; ++i) {
+            settings->setApiKey(u"key-%1"_s.arg(i));
+        }
+        QSignalSpy settled(settings.get(), &AppSettings::apiKeySaveSettled);
+        QVERIFY(settled.wait(10000));
+        QCOMPARE(settled.count(), 1);
+    }
+    auto settings = makeSettings();
+    QVERIFY(waitLoaded(*settings));
+    QCOMPARE(settings->apiKey(), u"key-20"_s);
+}
+
+void TestAppSettings::emptyKeyRemovesStoredKey()
+{
+    {
+        auto settings = makeSettings();
+        QVERIFY(waitLoaded(*settings));
+        settings->setApiKey(u"abc"_s);
+        settings->setApiKey(QString());
+        QVERIFY(waitSaved(*settings));
+        QCOMPARE(settings->apiKeyStorage(), Storage::CredentialStore);
+    }
+    auto settings = makeSettings();
+    QVERIFY(waitLoaded(*settings));
+    QCOMPARE(settings->apiKeyStorage(), Storage::CredentialStore);
+    QCOMPARE(settings->apiKey(), QString());
+}
+
+void TestAppSettings::assignmentDuringLoadWins()
+{
+    {
+        auto settings = makeSettings();
+        QVERIFY(waitLoaded(*settings));
+        settings->setApiKey(u"stored"_s);
+        QVERIFY(waitSaved(*settings));
+    }
+    auto settings = makeSettings();
+    QCOMPARE(settings->apiKeyStorage(), Storage::Loading);
+    settings->setApiKey(u"typed"_s);
+    QVERIFY(waitLoaded(*settings));
+    QVERIFY(waitSaved(*settings));
+    QCOMPARE(settings->apiKey(), u"typed"_s);
+    auto again = makeSettings();
+    QVERIFY(waitLoaded(*again));
+    QCOMPARE(again->apiKey(), u"typed"_s);
+}
+
+void TestAppSettings::plaintextKeyIsMigrated()
+{
+    {
+        QSettings prefs = preferences();
+        prefs.setValue(u"trustMRRAPIKey"_s, u"legacy-plain-key"_s);
+        prefs.setValue(u"ollamaModelName"_s, u"llama3"_s);
+        prefs.sync();
+    }
+    {
+        auto settings = makeSettings();
+        QCOMPARE(settings->apiKey(), u"legacy-plain-key"_s); // usable at once
+        QVERIFY(waitLoaded(*settings));
+        QVERIFY(waitSaved(*settings));
+        QCOMPARE(settings->apiKeyStorage(), Storage::CredentialStore);
+    }
+    QVERIFY(!preferencesFileBytes().contains("legacy-plain-key"));
+    QVERIFY(!preferences().contains(u"trustMRRAPIKey"_s));
+    QCOMPARE(preferences().value(u"ollamaModelName"_s).toString(), u"llama3"_s);
+
+    auto settings = makeSettings();
+    QVERIFY(waitLoaded(*settings));
+    QCOMPARE(settings->apiKey(), u"legacy-plain-key"_s);
+}
+
+QTEST_GUILESS_MAIN(TestAppSettings)
+#include "tst_appsettings.moc"
