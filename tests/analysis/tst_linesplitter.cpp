@@ -1,0 +1,132 @@
+#include "analysis/GenerateLine.h"
+#include "analysis/LineSplitter.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class tst_LineSplitter final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void splitsLines_data();
+    void splitsLines();
+    void sameLinesWhereverTheReadsAreCut();
+    void parsesLines_data();
+    void parsesLines();
+};
+
+using Reads = QList<QByteArray>;
+using Lines = QList<QByteArray>;
+
+void tst_LineSplitter::splitsLines_data()
+{
+    QTest::addColumn<Reads>("reads");
+    QTest::addColumn<Lines>("lines");
+
+    QTest::newRow("LF") << Reads {"a\nb\n"} << Lines {"a", "b"};
+    QTest::newRow("CR") << Reads {"a\rb\r"} << Lines {"a", "b"};
+    QTest::newRow("CR LF counts once") << Reads {"a\r\nb\r\n"} << Lines {"a", "b"};
+    QTest::newRow("CR LF across two reads") << Reads {"a\r", "\nb\r", "\n"} << Lines {"a", "b"};
+    QTest::newRow("CR then LF-led line in the next read") << Reads {"a\r", "\n\nb"} << Lines {"a", "b"};
+    QTest::newRow("LF CR is two ends") << Reads {"a\n\rb"} << Lines {"a", "b"};
+    QTest::newRow("VT and FF") << Reads {"a\vb\fc"} << Lines {"a", "b", "c"};
+    QTest::newRow("empty lines skipped") << Reads {"\n\r\n\r\r\v\fa\n\n\nb\n\n"} << Lines {"a", "b"};
+    QTest::newRow("last line without terminator") << Reads {"a\nb"} << Lines {"a", "b"};
+    QTest::newRow("line across many reads") << Reads {"a", "b", "", "c\nd", "e"} << Lines {"abc", "de"};
+    QTest::newRow("nothing") << Reads {} << Lines {};
+    QTest::newRow("only terminators") << Reads {"\r", "\n", "\r"} << Lines {};
+    QTest::newRow("character split across reads")
+        << Reads {"{\"response\":\"\xe4\xbd", "\xa0\"}\n"} << Lines {"{\"response\":\"\xe4\xbd\xa0\"}"};
+    // NEL and the Unicode line and paragraph separators may stand unescaped inside JSON strings.
+    QTest::newRow("NEL, LS and PS do not end a line")
+        << Reads {"x\xc2\x85y\xe2\x80\xa8z\xe2\x80\xa9w\n"} << Lines {"x\xc2\x85y\xe2\x80\xa8z\xe2\x80\xa9w"};
+}
+
+void tst_LineSplitter::splitsLines()
+{
+    QFETCH(Reads, reads);
+    QFETCH(Lines, lines);
+
+    LineSplitter splitter;
+    Lines got;
+    for (const QByteArray& read : std::as_const(reads))
+        got += splitter.feed(read);
+    if (const std::optional<QByteArray> last = splitter.finish())
+        got.append(*last);
+    QCOMPARE(got, lines);
+    QVERIFY(!splitter.finish());
+}
+
+void tst_LineSplitter::sameLinesWhereverTheReadsAreCut()
+{
+    const QByteArray stream = "{\"response\":\"\xe4\xbd\xa0\"}\r\n\r\nb\rc\n\r\vd\r\ne"_ba;
+    const Lines expected {"{\"response\":\"\xe4\xbd\xa0\"}", "b", "c", "d", "e"};
+    for (qsizetype first = 0; first <= stream.size(); ++first) {
+        for (qsizetype second = first; second <= stream.size(); ++second) {
+            LineSplitter splitter;
+            Lines got = splitter.feed(stream.first(first));
+            got += splitter.feed(stream.sliced(first, second - first));
+            got += splitter.feed(stream.sliced(second));
+            if (const std::optional<QByteArray> last = splitter.finish())
+                got.append(*last);
+            QVERIFY2(got == expected, qPrintable(u"cut at %1 and %2"_s.arg(first).arg(second)));
+        }
+    }
+}
+
+void tst_LineSplitter::parsesLines_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<std::optional<GenerateLine>>("expected");
+
+    const auto chunk = [](const QString& text) {
+        return std::optional<GenerateLine>(GenerateLine {GenerateLine::Kind::Chunk, text});
+    };
+    const auto error = [](const QString& text) {
+        return std::optional<GenerateLine>(GenerateLine {GenerateLine::Kind::Error, text});
+    };
+    const std::optional<GenerateLine> nothing;
+
+    QTest::newRow("text") << R"({"model":"m","response":"Hel","done":false})"_ba << chunk(u"Hel"_s);
+    QTest::newRow("empty text") << R"({"response":"","done":true,"eval_count":3})"_ba << chunk({});
+    QTest::newRow("escapes") << R"({"response":"a\"b\\c\nd\u00e9\ud83d\ude00"})"_ba
+                             << chunk(u"a\"b\\c\nd\u00e9\U0001F600"_s);
+    QTest::newRow("non-ASCII") << "{\"response\":\"\xe4\xbd\xa0\xe5\xa5\xbd\"}"_ba << chunk(u"你好"_s);
+    QTest::newRow("raw NEL and LS inside the text")
+        << "{\"response\":\"a\xc2\x85x\xe2\x80\xa8z\"}"_ba << chunk(u"a\u0085x\u2028z"_s);
+    QTest::newRow("invalid UTF-8 becomes U+FFFD") << "{\"response\":\"a\xff\"}"_ba << chunk(u"a\uFFFD"_s);
+    // Qt replaces each byte of a cut-off sequence.
+    QTest::newRow("truncated character becomes U+FFFD")
+        << "{\"response\":\"\xe4\xbd\"}"_ba << chunk(u"\uFFFD\uFFFD"_s);
+    QTest::newRow("surrounding spaces") << " \t{\"response\":\"x\"} "_ba << chunk(u"x"_s);
+    QTest::newRow("error") << R"({"error":"model 'x' not found"})"_ba << error(u"model 'x' not found"_s);
+    QTest::newRow("text wins over error") << R"({"error":"e","response":"r"})"_ba << chunk(u"r"_s);
+    QTest::newRow("error not a text") << R"({"error":{"message":"e"}})"_ba << nothing;
+    QTest::newRow("number response") << R"({"response":5})"_ba << nothing;
+    QTest::newRow("null response") << R"({"response":null})"_ba << nothing;
+    QTest::newRow("null response, text error") << R"({"response":null,"error":"e"})"_ba << error(u"e"_s);
+    QTest::newRow("neither member") << R"({"done":true})"_ba << nothing;
+    QTest::newRow("array") << R"([{"response":"x"}])"_ba << nothing;
+    QTest::newRow("string") << R"("response")"_ba << nothing;
+    QTest::newRow("not JSON") << "data: {\"response\":\"x\"}"_ba << nothing;
+    QTest::newRow("cut off") << R"({"response":"x")"_ba << nothing;
+    QTest::newRow("trailing garbage") << R"({"response":"x"} x)"_ba << nothing;
+}
+
+void tst_LineSplitter::parsesLines()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(std::optional<GenerateLine>, expected);
+
+    const std::optional<GenerateLine> got = parseGenerateLine(line);
+    QCOMPARE(got.has_value(), expected.has_value());
+    if (got) {
+        QCOMPARE(got->kind, expected->kind);
+        QCOMPARE(got->text, expected->text);
+    }
+}
+
+QTEST_GUILESS_MAIN(tst_LineSplitter)
+#include "tst_linesplitter.moc"
