@@ -1,0 +1,301 @@
+#include "SampleStartups.h"
+#include "service/StartupJson.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class TestStartupJson final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void realisticBodiesDecodeToTheirRecords();
+    void minimalStartupHasEveryOptionalAbsent();
+    void nullAndMissingOptionalsAreAbsentEmptyIsPresent();
+    void numbersDecodeByTheirJsonValue_data();
+    void numbersDecodeByTheirJsonValue();
+    void stringsAreTakenAsTheyAre();
+    void unknownKeysAreIgnoredEverywhere();
+    void failures_data();
+    void failures();
+};
+
+namespace {
+
+const QByteArray minimal = R"({"name":"A","slug":"a","revenue":{}})";
+
+// A startup object with one member appended (or replacing the earlier one: the last duplicate wins).
+QByteArray startupWith(const QByteArray& member)
+{
+    return R"({"name":"A","slug":"a","revenue":{},)" + member + "}";
+}
+
+QByteArray listOf(const QList<QByteArray>& startups, const QByteArray& meta = {})
+{
+    QByteArray body = "{\"data\":[" + startups.join(',') + "]";
+    if (!meta.isEmpty()) {
+        body += ",\"meta\":" + meta;
+    }
+    return body + "}";
+}
+
+template<class T>
+QByteArray failureText(const DecodeResult<T>& result)
+{
+    return result.ok() ? QByteArray() : result.error().toString().toUtf8();
+}
+
+Startup decodedStartup(const QByteArray& body)
+{
+    const DecodeResult<Startup> result = decodeStartup(body);
+    if (!result.ok()) {
+        qWarning("%s", qPrintable(result.error().toString()));
+        return {};
+    }
+    return result.value();
+}
+
+} // namespace
+
+void TestStartupJson::realisticBodiesDecodeToTheirRecords()
+{
+    const DecodeResult<Startup> bare = decodeStartup(SampleStartups::detailBody());
+    QVERIFY2(bare.ok(), failureText(bare).constData());
+    QCOMPARE(bare.value(), SampleStartups::detailStartup());
+
+    const DecodeResult<SingleResponse> single = decodeSingleResponse(SampleStartups::singleBody());
+    QVERIFY2(single.ok(), failureText(single).constData());
+    QCOMPARE(single.value().data, SampleStartups::detailStartup());
+
+    const DecodeResult<TrustMRRResponse> page = decodeTrustMRRResponse(SampleStartups::listBody(50));
+    QVERIFY2(page.ok(), failureText(page).constData());
+    QCOMPARE(page.value().data.size(), 50);
+    for (int i = 0; i < 50; ++i) {
+        QCOMPARE(page.value().data.at(i), SampleStartups::listStartup(i));
+    }
+    QCOMPARE(page.value(), SampleStartups::listResponse(50));
+    QCOMPARE(page.value().data.at(0).revenue.mrr, std::optional<double>(210458.02));
+}
+
+void TestStartupJson::minimalStartupHasEveryOptionalAbsent()
+{
+    Startup expected;
+    expected.name = u"A"_s;
+    expected.slug = u"a"_s;
+    QCOMPARE(decodedStartup(minimal), expected);
+    QVERIFY(!expected.revenue.mrr && !expected.revenue.last30Days && !expected.revenue.total);
+    QVERIFY(!expected.techStack && !expected.startupInsights && !expected.xFollowerCount);
+}
+
+void TestStartupJson::nullAndMissingOptionalsAreAbsentEmptyIsPresent()
+{
+    QCOMPARE(decodedStartup(startupWith(R"("techStack":[])")).techStack, QList<TechItem> {});
+    QVERIFY(!decodedStartup(startupWith(R"("techStack":null)")).techStack.has_value());
+    QCOMPARE(decodedStartup(startupWith(R"("description":"")")).description, QString());
+    QVERIFY(!decodedStartup(startupWith(R"("description":null)")).description.has_value());
+    QCOMPARE(decodedStartup(startupWith(R"("startupInsights":{})")).startupInsights, StartupInsights {});
+    QCOMPARE(decodedStartup(R"({"name":"A","slug":"a","revenue":{"mrr":null,"total":0}})").revenue,
+        (Revenue {std::nullopt, std::nullopt, 0.0}));
+
+    for (const QByteArray& body : {listOf({minimal}), listOf({minimal}, "null")}) {
+        const DecodeResult<TrustMRRResponse> page = decodeTrustMRRResponse(body);
+        QVERIFY2(page.ok(), body.constData());
+        QVERIFY(!page.value().meta.has_value());
+    }
+    const DecodeResult<TrustMRRResponse> empty
+        = decodeTrustMRRResponse(listOf({}, R"({"total":0,"page":1,"limit":50,"hasMore":false})"));
+    QVERIFY(empty.ok());
+    QVERIFY(empty.value().data.isEmpty());
+    QCOMPARE(empty.value().meta, (PaginationMeta {0, 1, 50, false}));
+}
+
+void TestStartupJson::numbersDecodeByTheirJsonValue_data()
+{
+    QTest::addColumn<QByteArray>("member");
+    QTest::addColumn<std::optional<double>>("growth");
+    QTest::addColumn<std::optional<qint64>>("followers");
+
+    QTest::newRow("integral float") << QByteArray(R"("growth30d":5)") << std::optional<double>(5.0)
+                                    << std::optional<qint64>();
+    QTest::newRow("negative fraction")
+        << QByteArray(R"("growth30d":-12.5)") << std::optional<double>(-12.5) << std::optional<qint64>();
+    QTest::newRow("exponent float") << QByteArray(R"("growth30d":1.5e2)") << std::optional<double>(150.0)
+                                    << std::optional<qint64>();
+    QTest::newRow("huge float") << QByteArray(R"("growth30d":1e300)") << std::optional<double>(1e300)
+                                << std::optional<qint64>();
+    QTest::newRow("largest integer") << QByteArray(R"("xFollowerCount":9223372036854775807)")
+                                     << std::optional<double>()
+                                     << std::optional<qint64>(std::numeric_limits<qint64>::max());
+    QTest::newRow("smallest integer")
+        << QByteArray(R"("xFollowerCount":-9223372036854775808)") << std::optional<double>()
+        << std::optional<qint64>(std::numeric_limits<qint64>::min());
+    QTest::newRow("integer above 2^53")
+        << QByteArray(R"("xFollowerCount":9007199254740993)") << std::optional<double>()
+        << std::optional<qint64>(9007199254740993LL);
+    QTest::newRow("integral value written with a fraction")
+        << QByteArray(R"("xFollowerCount":12.0)") << std::optional<double>() << std::optional<qint64>(12);
+    QTest::newRow("integral value written with an exponent")
+        << QByteArray(R"("xFollowerCount":1e18)") << std::optional<double>()
+        << std::optional<qint64>(1000000000000000000LL);
+}
+
+void TestStartupJson::numbersDecodeByTheirJsonValue()
+{
+    QFETCH(QByteArray, member);
+    QFETCH(std::optional<double>, growth);
+    QFETCH(std::optional<qint64>, followers);
+    const DecodeResult<Startup> result = decodeStartup(startupWith(member));
+    QVERIFY2(result.ok(), failureText(result).constData());
+    QCOMPARE(result.value().growth30d, growth);
+    QCOMPARE(result.value().xFollowerCount, followers);
+}
+
+void TestStartupJson::stringsAreTakenAsTheyAre()
+{
+    const Startup s = decodedStartup(
+        R"({"name":"  Ünïcode 名字 \ud83d\ude00 ","slug":"Mixed-Case","website":"not a url","revenue":{}})");
+    QCOMPARE(s.name, u"  Ünïcode 名字 😀 "_s);
+    QCOMPARE(s.slug, u"Mixed-Case"_s);
+    QCOMPARE(s.website, u"not a url"_s);
+}
+
+void TestStartupJson::unknownKeysAreIgnoredEverywhere()
+{
+    const QByteArray body
+        = R"({"extra":[1,{"x":null}],"data":[{"name":"A","slug":"a","revenue":{"mrr":1,"currency":"USD"},
+        "techStack":[{"slug":"go","since":2020}],"startupInsights":{"moat":3},"nested":{"deep":{"deeper":[]}}}],
+        "meta":{"total":1,"page":1,"limit":50,"hasMore":false,"totalPages":1}})";
+    const DecodeResult<TrustMRRResponse> page = decodeTrustMRRResponse(body);
+    QVERIFY2(page.ok(), failureText(page).constData());
+    QCOMPARE(page.value().data.first().revenue.mrr, 1.0);
+    QCOMPARE(page.value().data.first().techStack, (QList<TechItem> {{u"go"_s, std::nullopt}}));
+}
+
+void TestStartupJson::failures_data()
+{
+    QTest::addColumn<QString>("decoder");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("message"); // a prefix of the message
+
+    const QString list = u"list"_s;
+    const QString single = u"single"_s;
+    const QString bare = u"bare"_s;
+    const QByteArray goodMeta = R"({"total":1,"page":1,"limit":50,"hasMore":false})";
+
+    QTest::newRow("startup without revenue")
+        << bare << QByteArray(R"({"name":"A","slug":"a"})") << u"revenue"_s << u"required value is missing"_s;
+    QTest::newRow("revenue null") << bare << QByteArray(R"({"name":"A","slug":"a","revenue":null})")
+                                  << u"revenue"_s << u"required value is null"_s;
+    QTest::newRow("revenue not an object") << bare << QByteArray(R"({"name":"A","slug":"a","revenue":[]})")
+                                           << u"revenue"_s << u"expected an object"_s;
+    QTest::newRow("name null") << bare << QByteArray(R"({"name":null,"slug":"a","revenue":{}})") << u"name"_s
+                               << u"required value is null"_s;
+    QTest::newRow("slug missing") << bare << QByteArray(R"({"name":"A","revenue":{}})") << u"slug"_s
+                                  << u"required value is missing"_s;
+    QTest::newRow("name a number") << bare << QByteArray(R"({"name":1,"slug":"a","revenue":{}})") << u"name"_s
+                                   << u"expected a string"_s;
+    QTest::newRow("teamSize a number")
+        << list << listOf({minimal, startupWith(R"("startupInsights":{"teamSize":3})")})
+        << u"data[1].startupInsights.teamSize"_s << u"expected a string"_s;
+    QTest::newRow("mrr a string in the fourth startup")
+        << list
+        << listOf({minimal, minimal, minimal, R"({"name":"D","slug":"d","revenue":{"mrr":"100"}})"}, goodMeta)
+        << u"data[3].revenue.mrr"_s << u"expected a number"_s;
+    QTest::newRow("growth a boolean")
+        << bare << startupWith(R"("growth30d":true)") << u"growth30d"_s << u"expected a number"_s;
+    QTest::newRow("growth numeric text")
+        << bare << startupWith(R"("growth30d":"5")") << u"growth30d"_s << u"expected a number"_s;
+    QTest::newRow("followers fractional")
+        << bare << startupWith(R"("xFollowerCount":1.5)") << u"xFollowerCount"_s << u"expected an integer"_s;
+    QTest::newRow("followers 1e300") << bare << startupWith(R"("xFollowerCount":1e300)")
+                                     << u"xFollowerCount"_s << u"integer out of range"_s;
+    QTest::newRow("followers 2^63") << bare << startupWith(R"("xFollowerCount":9223372036854775808)")
+                                    << u"xFollowerCount"_s << u"integer out of range"_s;
+    QTest::newRow("followers numeric text")
+        << bare << startupWith(R"("xFollowerCount":"12")") << u"xFollowerCount"_s << u"expected a number"_s;
+    QTest::newRow("techStack an object")
+        << bare << startupWith(R"("techStack":{})") << u"techStack"_s << u"expected an array"_s;
+    QTest::newRow("techStack of strings")
+        << bare << startupWith(R"("techStack":["react"])") << u"techStack[0]"_s << u"expected an object"_s;
+    QTest::newRow("tech item without slug")
+        << bare << startupWith(R"("techStack":[{"slug":"go"},{"category":"db"}])") << u"techStack[1].slug"_s
+        << u"required value is missing"_s;
+    QTest::newRow("tech item category a number")
+        << bare << startupWith(R"("techStack":[{"slug":"go","category":1}])") << u"techStack[0].category"_s
+        << u"expected a string"_s;
+    QTest::newRow("insights a string") << bare << startupWith(R"("startupInsights":"good")")
+                                       << u"startupInsights"_s << u"expected an object"_s;
+    QTest::newRow("meta without limit")
+        << list << listOf({minimal}, R"({"total":1,"page":1,"hasMore":false})") << u"meta.limit"_s
+        << u"required value is missing"_s;
+    QTest::newRow("hasMore as text") << list
+                                     << listOf(
+                                            {minimal}, R"({"total":1,"page":1,"limit":50,"hasMore":"true"})")
+                                     << u"meta.hasMore"_s << u"expected true or false"_s;
+    QTest::newRow("hasMore as 1") << list
+                                  << listOf({minimal}, R"({"total":1,"page":1,"limit":50,"hasMore":1})")
+                                  << u"meta.hasMore"_s << u"expected true or false"_s;
+    QTest::newRow("total fractional")
+        << list << listOf({minimal}, R"({"total":1.5,"page":1,"limit":50,"hasMore":false})")
+        << u"meta.total"_s << u"expected an integer"_s;
+    QTest::newRow("meta an array") << list << listOf({minimal}, "[]") << u"meta"_s << u"expected an object"_s;
+    QTest::newRow("data missing") << list << QByteArray(R"({"meta":null})") << u"data"_s
+                                  << u"required value is missing"_s;
+    QTest::newRow("data an object") << list << QByteArray(R"({"data":{}})") << u"data"_s
+                                    << u"expected an array"_s;
+    QTest::newRow("data element null")
+        << list << listOf({minimal, "null"}) << u"data[1]"_s << u"expected an object"_s;
+    QTest::newRow("single without data") << single << minimal << u"data"_s << u"required value is missing"_s;
+    QTest::newRow("single data a string")
+        << single << QByteArray(R"({"data":"a"})") << u"data"_s << u"expected an object"_s;
+    QTest::newRow("single startup without revenue")
+        << single << QByteArray(R"({"data":{"name":"A","slug":"a"}})") << u"data.revenue"_s
+        << u"required value is missing"_s;
+    QTest::newRow("top-level array") << list << QByteArray("[]") << QString() << u"expected an object"_s;
+    QTest::newRow("html") << list << QByteArray("<html>502 Bad Gateway</html>") << QString()
+                          << u"not valid JSON"_s;
+    QTest::newRow("empty body") << single << QByteArray() << QString() << u"not valid JSON"_s;
+    QTest::newRow("trailing garbage") << bare << minimal + " x" << QString() << u"not valid JSON"_s;
+    QTest::newRow("two documents") << bare << minimal + minimal << QString() << u"not valid JSON"_s;
+    QTest::newRow("invalid UTF-8") << bare
+                                   << QByteArray("{\"name\":\"\xff\xfe\",\"slug\":\"a\",\"revenue\":{}}")
+                                   << QString() << u"not valid JSON"_s;
+    QTest::newRow("number out of double range")
+        << bare << startupWith(R"("growth30d":1e400)") << QString() << u"not valid JSON"_s;
+    QTest::newRow("truncated") << list << SampleStartups::listBody(3).chopped(10) << QString()
+                               << u"not valid JSON"_s;
+    QTest::newRow("deep nesting in an ignored key")
+        << bare << startupWith("\"x\":" + QByteArray(100000, '[') + QByteArray(100000, ']')) << QString()
+        << u"not valid JSON"_s;
+}
+
+void TestStartupJson::failures()
+{
+    QFETCH(QString, decoder);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, path);
+    QFETCH(QString, message);
+
+    std::optional<DecodeError> error;
+    if (decoder == u"list") {
+        const auto result = decodeTrustMRRResponse(body);
+        QVERIFY(!result.ok());
+        error = result.error();
+    } else if (decoder == u"single") {
+        const auto result = decodeSingleResponse(body);
+        QVERIFY(!result.ok());
+        error = result.error();
+    } else {
+        const auto result = decodeStartup(body);
+        QVERIFY(!result.ok());
+        error = result.error();
+    }
+    QCOMPARE(error->path, path);
+    QVERIFY2(error->message.startsWith(message), qPrintable(error->toString()));
+    QVERIFY(error->toString().endsWith(error->message));
+}
+
+QTEST_GUILESS_MAIN(TestStartupJson)
+#include "tst_startupjson.moc"
