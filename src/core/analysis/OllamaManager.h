@@ -1,0 +1,40 @@
+#pragma once
+
+#include "analysis/ChunkStream.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+
+#include <chrono>
+#include <memory>
+
+class QNetworkAccessManager;
+
+// Client of the Ollama server's generate endpoint. The application owns one and passes it on.
+class OllamaManager final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(OllamaManager)
+
+public:
+    explicit OllamaManager(QNetworkAccessManager& network, QObject* parent = nullptr);
+    ~OllamaManager() override;
+
+    void setBaseUrl(const QUrl& url);
+    QUrl baseUrl() const { return m_baseUrl; }
+
+    // Longest wait for data before the stream fails.
+    void setIdleTimeout(std::chrono::milliseconds timeout);
+    std::chrono::milliseconds idleTimeout() const { return m_idleTimeout; }
+
+    // Sends the request at once; the stream's signals follow from the event loop.
+    [[nodiscard]] std::unique_ptr<ChunkStream> generateStream(const QString& prompt, const QString& model);
+
+private:
+    QNetworkAccessManager& m_network;
+    QUrl m_baseUrl;
+    std::chrono::milliseconds m_idleTimeout {std::chrono::seconds(60)};
+    QList<QPointer<ChunkStream>> m_streams;
+};

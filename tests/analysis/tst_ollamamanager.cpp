@@ -1,0 +1,379 @@
+#include "FakeHttpServer.h"
+#include "analysis/OllamaManager.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+// A script in a row of a data table.
+struct Script
+{
+    FakeHttpScript script;
+};
+
+// Everything a stream said, in order: "chunk:<text>", "finished" or "failed:<error>".
+class Recorder final : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit Recorder(ChunkStream& stream)
+    {
+        connect(&stream, &ChunkStream::chunkReceived, this,
+            [this](const QString& chunk) { events.append(u"chunk:"_s + chunk); });
+        connect(&stream, &ChunkStream::finished, this, [this] {
+            events.append(u"finished"_s);
+            ++ends;
+        });
+        connect(&stream, &ChunkStream::failed, this, [this](const QString& error) {
+            events.append(u"failed:"_s + error);
+            ++ends;
+        });
+    }
+
+    QStringList events;
+    int ends = 0;
+};
+
+// Rows expect "failed" alone where the text is Qt's own.
+bool matches(const QStringList& events, const QStringList& expected)
+{
+    if (events.size() != expected.size())
+        return false;
+    for (qsizetype i = 0; i < events.size(); ++i) {
+        if (expected[i] == u"failed"_s ? !events[i].startsWith(u"failed:"_s) || events[i].size() == 7
+                                       : events[i] != expected[i])
+            return false;
+    }
+    return true;
+}
+
+QByteArray line(const QByteArray& response)
+{
+    return R"({"model":"gemma3:4b","created_at":"2025-01-01T00:00:00.000000Z","response":)" + response
+        + R"(,"done":false})";
+}
+
+const QByteArray finalLine
+    = R"({"model":"gemma3:4b","created_at":"2025-01-01T00:00:01Z","response":"","done":true,"done_reason":"stop","context":[1,2,3],"total_duration":100,"eval_count":3})";
+
+} // namespace
+
+Q_DECLARE_METATYPE(Script)
+
+class tst_OllamaManager final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void streams_data();
+    void streams();
+    void connectionRefused();
+    void invalidAddressFailsLater();
+    void requestOnTheWire_data();
+    void requestOnTheWire();
+    void defaults();
+    void overlappingStreams();
+    void droppingTheStreamAbortsTheRequest_data();
+    void droppingTheStreamAbortsTheRequest();
+    void droppingTheManagerSilencesItsStreams();
+
+private:
+    std::unique_ptr<FakeHttpServer> m_server;
+    std::unique_ptr<QNetworkAccessManager> m_network;
+    std::unique_ptr<OllamaManager> m_manager;
+};
+
+void tst_OllamaManager::init()
+{
+    m_server = std::make_unique<FakeHttpServer>();
+    QVERIFY(m_server->isListening());
+    m_network = std::make_unique<QNetworkAccessManager>();
+    m_manager = std::make_unique<OllamaManager>(*m_network);
+    m_manager->setBaseUrl(m_server->url());
+}
+
+void tst_OllamaManager::cleanup()
+{
+    m_manager.reset();
+    m_network.reset();
+    m_server.reset();
+}
+
+void tst_OllamaManager::streams_data()
+{
+    QTest::addColumn<Script>("script");
+    QTest::addColumn<std::chrono::milliseconds>("idleTimeout");
+    QTest::addColumn<QStringList>("expected");
+
+    const HttpHeaders ndjson {{"Content-Type", "application/x-ndjson"}};
+    const auto head = [&] { return FakeHttpScript::head(200, {{"Transfer-Encoding", "chunked"}}); };
+
+    QTest::newRow("Hel, lo, empty, then the end") << Script {
+        FakeHttpScript::chunked(200, {line(R"("Hel")") + '\n', line(R"("lo")") + '\n', finalLine + '\n'},
+            ndjson)} << 60000ms << QStringList {u"chunk:Hel"_s, u"chunk:lo"_s, u"chunk:"_s, u"finished"_s};
+    QTest::newRow("CR LF endings, all in one read")
+        << Script {FakeHttpScript::response(
+               200, line(R"("Hel")") + "\r\n" + line(R"("lo")") + "\r\n" + finalLine + "\r\n", ndjson)}
+        << 60000ms << QStringList {u"chunk:Hel"_s, u"chunk:lo"_s, u"chunk:"_s, u"finished"_s};
+    QTest::newRow("last line without terminator")
+        << Script {FakeHttpScript::response(200, line(R"("a")") + '\n' + line(R"("b")"), ndjson)} << 60000ms
+        << QStringList {u"chunk:a"_s, u"chunk:b"_s, u"finished"_s};
+    QTest::newRow("character and CR LF split across writes") << Script {
+        head()
+            .chunk("{\"response\":\"\xe4\xbd")
+            .wait(30)
+            .chunk("\xa0\"}\r")
+            .wait(30)
+            .chunk("\n{\"response\":\"\xe5\xa5\xbd\"}\n")
+            .endChunks()} << 60000ms << QStringList {u"chunk:你"_s, u"chunk:好"_s, u"finished"_s};
+    QTest::newRow("lines without a text response dropped") << Script {FakeHttpScript::chunked(200,
+        {"not json\n", line(R"("a")") + '\n', "[1,2]\n\"text\"\n", line("5") + '\n', line("null") + '\n',
+            R"({"done":true})"
+            "\n",
+            line(R"("b")") + '\n'},
+        ndjson)} << 60000ms << QStringList {u"chunk:a"_s, u"chunk:b"_s, u"finished"_s};
+    QTest::newRow("raw LS and NEL inside a response")
+        << Script {FakeHttpScript::response(200, "{\"response\":\"x\xe2\x80\xa8y\xc2\x85z\"}\n", ndjson)}
+        << 60000ms << QStringList {u"chunk:x\u2028y\u0085z"_s, u"finished"_s};
+    QTest::newRow("unknown model: 404 with an error")
+        << Script {FakeHttpScript::json(404, R"({"error":"model 'x' not found"})")} << 60000ms
+        << QStringList {u"failed:model 'x' not found"_s};
+    QTest::newRow("error line after some chunks")
+        << Script {FakeHttpScript::chunked(200,
+               {line(R"("a")") + '\n', line(R"("b")") + '\n',
+                   R"({"error":"an error was encountered while running the model"})"
+                   "\n",
+                   line(R"("never")") + '\n'},
+               ndjson)}
+        << 60000ms
+        << QStringList {
+               u"chunk:a"_s, u"chunk:b"_s, u"failed:an error was encountered while running the model"_s};
+    QTest::newRow("error status, body without either member")
+        << Script {FakeHttpScript::json(500, R"({"detail":"overloaded"})")} << 60000ms
+        << QStringList {u"finished"_s};
+    QTest::newRow("error status, plain text body")
+        << Script {FakeHttpScript::response(404, "404 page not found", {{"Content-Type", "text/plain"}})}
+        << 60000ms << QStringList {u"finished"_s};
+    QTest::newRow("body ends by close mid-line") << Script {
+        FakeHttpScript::head(200, {{"Connection", "close"}})
+            .write(line(R"("a")") + '\n' + R"({"response":"cut)")
+            .close()} << 60000ms << QStringList {u"chunk:a"_s, u"finished"_s};
+    QTest::newRow("body ends by close after a whole last line") << Script {
+        FakeHttpScript::head(200, {{"Connection", "close"}})
+            .write(line(R"("a")") + '\n' + line(R"("b")"))
+            .close()} << 60000ms << QStringList {u"chunk:a"_s, u"chunk:b"_s, u"finished"_s};
+    QTest::newRow("connection lost mid-chunk")
+        << Script {head().chunk(line(R"("a")") + '\n').wait(30).write("40\r\n{\"respo").abort()} << 60000ms
+        << QStringList {u"chunk:a"_s, u"failed"_s};
+    QTest::newRow("connection lost before the announced length") << Script {
+        FakeHttpScript::head(200, {{"Content-Length", "1000"}})
+            .write(line(R"("a")") + '\n' + R"({"response":"b"})")
+            .wait(30)
+            .close()} << 60000ms << QStringList {u"chunk:a"_s, u"failed"_s};
+    QTest::newRow("idle timeout after some chunks")
+        << Script {head().chunk(line(R"("a")") + '\n').hold()} << 300ms
+        << QStringList {u"chunk:a"_s, u"failed:The model server sent no data in time."_s};
+    QTest::newRow("idle timeout before the head") << Script {
+        FakeHttpScript().hold()} << 300ms << QStringList {u"failed:The model server sent no data in time."_s};
+}
+
+void tst_OllamaManager::streams()
+{
+    QFETCH(Script, script);
+    QFETCH(std::chrono::milliseconds, idleTimeout);
+    QFETCH(QStringList, expected);
+
+    m_server->enqueue(script.script);
+    m_manager->setIdleTimeout(idleTimeout);
+    const std::unique_ptr<ChunkStream> stream = m_manager->generateStream(u"p"_s, u"m"_s);
+    Recorder recorder(*stream);
+
+    QTRY_VERIFY_WITH_TIMEOUT(recorder.ends > 0, 10000);
+    QVERIFY2(matches(recorder.events, expected), qPrintable(recorder.events.join(u" | "_s)));
+    QCOMPARE(m_server->requests().size(), 1);
+}
+
+void tst_OllamaManager::connectionRefused()
+{
+    const quint16 port = m_server->port();
+    m_server.reset();
+    QUrl url(u"http://127.0.0.1"_s);
+    url.setPort(port);
+    m_manager->setBaseUrl(url);
+
+    const std::unique_ptr<ChunkStream> stream = m_manager->generateStream(u"p"_s, u"m"_s);
+    Recorder recorder(*stream);
+    QTRY_COMPARE(recorder.ends, 1);
+    QCOMPARE(recorder.events.size(), 1);
+    QVERIFY2(recorder.events[0].startsWith(u"failed:"_s) && recorder.events[0].size() > 7,
+        qPrintable(recorder.events[0]));
+}
+
+void tst_OllamaManager::invalidAddressFailsLater()
+{
+    m_manager->setBaseUrl(QUrl(u"not a url"_s));
+    const std::unique_ptr<ChunkStream> stream = m_manager->generateStream(u"p"_s, u"m"_s);
+    // Connected after the call returned: the failure must still reach us.
+    Recorder recorder(*stream);
+    QCOMPARE(recorder.ends, 0);
+    QTRY_COMPARE(recorder.ends, 1);
+    QVERIFY(recorder.events[0].startsWith(u"failed:"_s));
+}
+
+void tst_OllamaManager::requestOnTheWire_data()
+{
+    QTest::addColumn<QString>("base");
+    QTest::addColumn<QString>("prompt");
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<QByteArray>("path");
+
+    QTest::newRow("plain") << QString() << u"hello"_s << u"gemma3:4b"_s << "/api/generate"_ba;
+    QTest::newRow("quotes, backslashes, line feeds, non-ASCII")
+        << QString() << u"say \"hi\" \\ C:\\dir\n\t第二行 — ünïcödé 😀\r\n\u2028end"_s << u"qwen2.5:7b"_s
+        << "/api/generate"_ba;
+    QTest::newRow("empty") << QString() << QString() << QString() << "/api/generate"_ba;
+    QTest::newRow("base with a path and a trailing slash")
+        << u"/ollama/"_s << u"p"_s << u"m"_s << "/ollama/api/generate"_ba;
+}
+
+void tst_OllamaManager::requestOnTheWire()
+{
+    QFETCH(QString, base);
+    QFETCH(QString, prompt);
+    QFETCH(QString, model);
+    QFETCH(QByteArray, path);
+
+    QUrl url = m_server->url();
+    url.setPath(base);
+    m_manager->setBaseUrl(url);
+    m_server->enqueue(FakeHttpScript::json(200, R"({"response":"ok","done":true})"));
+    const std::unique_ptr<ChunkStream> stream = m_manager->generateStream(prompt, model);
+    Recorder recorder(*stream);
+    QTRY_COMPARE(recorder.ends, 1);
+    QCOMPARE(recorder.events, (QStringList {u"chunk:ok"_s, u"finished"_s}));
+
+    QCOMPARE(m_server->requests().size(), 1);
+    const RecordedRequest request = m_server->requests().constFirst();
+    QCOMPARE(request.method, "POST"_ba);
+    QCOMPARE(request.target, path);
+    QCOMPARE(request.header("Content-Type"), "application/json"_ba);
+    QVERIFY2(!request.body.contains('\n') && !request.body.contains(": "), request.body.constData());
+
+    QJsonParseError error {};
+    const QJsonDocument document = QJsonDocument::fromJson(request.body, &error);
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    QVERIFY(document.isObject());
+    const QJsonObject body = document.object();
+    QCOMPARE(body.keys(), (QStringList {u"model"_s, u"prompt"_s, u"stream"_s}));
+    QVERIFY(body.value("model"_L1).isString());
+    QCOMPARE(body.value("model"_L1).toString(), model);
+    QVERIFY(body.value("prompt"_L1).isString());
+    QCOMPARE(body.value("prompt"_L1).toString(), prompt);
+    QCOMPARE(body.value("stream"_L1), QJsonValue(true));
+}
+
+void tst_OllamaManager::defaults()
+{
+    QNetworkAccessManager network;
+    const OllamaManager manager(network);
+    QCOMPARE(manager.baseUrl(), QUrl(u"http://127.0.0.1:11434"_s));
+    QCOMPARE(manager.idleTimeout(), 60000ms);
+}
+
+void tst_OllamaManager::overlappingStreams()
+{
+    m_server->setHandler([](const RecordedRequest& request) {
+        const QByteArray prompt = QJsonDocument::fromJson(request.body)["prompt"_L1].toString().toUtf8();
+        return FakeHttpScript::chunked(
+            200, {line('"' + prompt + "1\"") + '\n', line('"' + prompt + "2\"") + '\n'}, {}, 20);
+    });
+    const std::unique_ptr<ChunkStream> first = m_manager->generateStream(u"a"_s, u"m"_s);
+    const std::unique_ptr<ChunkStream> second = m_manager->generateStream(u"b"_s, u"m"_s);
+    Recorder firstRecorder(*first);
+    Recorder secondRecorder(*second);
+    QTRY_VERIFY(firstRecorder.ends == 1 && secondRecorder.ends == 1);
+    QCOMPARE(firstRecorder.events, (QStringList {u"chunk:a1"_s, u"chunk:a2"_s, u"finished"_s}));
+    QCOMPARE(secondRecorder.events, (QStringList {u"chunk:b1"_s, u"chunk:b2"_s, u"finished"_s}));
+}
+
+// Raw sockets here: the test must see the client drop the connection.
+void tst_OllamaManager::droppingTheStreamAbortsTheRequest_data()
+{
+    QTest::addColumn<bool>("fromInsideTheSlot");
+    QTest::newRow("after a chunk") << false;
+    QTest::newRow("inside the chunk slot, more lines pending") << true;
+}
+
+void tst_OllamaManager::droppingTheStreamAbortsTheRequest()
+{
+    QFETCH(bool, fromInsideTheSlot);
+
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    QUrl url(u"http://127.0.0.1"_s);
+    url.setPort(server.serverPort());
+    m_manager->setBaseUrl(url);
+
+    std::unique_ptr<ChunkStream> stream = m_manager->generateStream(u"p"_s, u"m"_s);
+    QStringList events;
+    connect(stream.get(), &ChunkStream::chunkReceived, this, [&](const QString& chunk) {
+        events.append(chunk);
+        if (fromInsideTheSlot)
+            stream.reset();
+    });
+    connect(stream.get(), &ChunkStream::finished, this, [&] { events.append(u"finished"_s); });
+    connect(stream.get(), &ChunkStream::failed, this, [&](const QString&) { events.append(u"failed"_s); });
+
+    QTRY_VERIFY(server.hasPendingConnections());
+    QTcpSocket* socket = server.nextPendingConnection();
+    QSignalSpy closed(socket, &QTcpSocket::disconnected);
+    QTRY_VERIFY(socket->bytesAvailable() > 0);
+    socket->write("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n");
+    const QByteArray body = line(R"("a")") + '\n' + line(R"("b")") + '\n';
+    socket->write(QByteArray::number(body.size(), 16) + "\r\n" + body + "\r\n");
+    QTRY_VERIFY(!events.isEmpty());
+    stream.reset();
+
+    QTRY_COMPARE(closed.size(), 1);
+    QCOMPARE(events, fromInsideTheSlot ? QStringList {u"a"_s} : (QStringList {u"a"_s, u"b"_s}));
+}
+
+void tst_OllamaManager::droppingTheManagerSilencesItsStreams()
+{
+    m_server->enqueue(FakeHttpScript::head(200, {{"Transfer-Encoding", "chunked"}})
+                          .chunk(line(R"("a")") + '\n')
+                          .wait(50)
+                          .chunk(line(R"("b")") + '\n')
+                          .endChunks());
+    const std::unique_ptr<ChunkStream> stream = m_manager->generateStream(u"p"_s, u"m"_s);
+    Recorder recorder(*stream);
+    QTRY_VERIFY(!recorder.events.isEmpty());
+    m_manager.reset();
+
+    // The second line and the end would come next; let the server finish, then make sure
+    // nothing reached the stream.
+    QSignalSpy served(m_server.get(), &FakeHttpServer::requestReceived);
+    m_manager = std::make_unique<OllamaManager>(*m_network);
+    m_manager->setBaseUrl(m_server->url());
+    m_server->enqueue(FakeHttpScript::json(200, R"({"response":"x"})"));
+    const std::unique_ptr<ChunkStream> next = m_manager->generateStream(u"p"_s, u"m"_s);
+    Recorder nextRecorder(*next);
+    QTRY_COMPARE(nextRecorder.ends, 1);
+    QCOMPARE(recorder.events, QStringList {u"chunk:a"_s});
+    QCOMPARE(recorder.ends, 0);
+}
+
+QTEST_GUILESS_MAIN(tst_OllamaManager)
+#include "tst_ollamamanager.moc"
