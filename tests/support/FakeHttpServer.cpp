@@ -235,6 +235,12 @@ FakeHttpScript& FakeHttpScript::hold()
     return *this;
 }
 
+FakeHttpScript& FakeHttpScript::append(const FakeHttpScript& next)
+{
+    m_actions.append(next.m_actions);
+    return *this;
+}
+
 FakeHttpScript FakeHttpScript::head(int status, const HttpHeaders& headers)
 {
     FakeHttpScript script;

@@ -47,6 +47,7 @@ Q_DECLARE_METATYPE(RecordedRequest)
 //   FakeHttpScript::head(200, {{"Transfer-Encoding", "chunked"}})
 //       .chunk("{\"x\":\"\xe4").wait(20).chunk("\xb8\xad\"}\r").wait(20).chunk("\n").abort()
 //   FakeHttpScript().write("HTTP/1.1 200 OK\r\n...").close()        raw bytes
+//   FakeHttpScript().wait(100).append(FakeHttpScript::json(200, body))  a late answer
 class FakeHttpScript
 {
 public:
@@ -64,6 +65,7 @@ public:
     FakeHttpScript& close(); // flush, then close the connection normally
     FakeHttpScript& abort(); // drop the connection at once
     FakeHttpScript& hold(); // send nothing more and keep the connection open
+    FakeHttpScript& append(const FakeHttpScript& next); // the actions of another script
 
     const QList<Action>& actions() const { return m_actions; }
 
@@ -106,6 +108,7 @@ public:
 
     QList<RecordedRequest> requests() const { return m_requests; }
     int connectionCount() const { return m_connectionCount; } // connections accepted so far
+    int openConnectionCount() const { return static_cast<int>(m_connections.size()); }
 
     void stopListening(); // no new connections; open ones stay
     void closeConnections(); // drops every open connection

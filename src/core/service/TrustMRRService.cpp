@@ -1,0 +1,257 @@
+#include "service/TrustMRRService.h"
+
+#include "service/StartupJson.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QTimer>
+#include <QUrlQuery>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr std::chrono::milliseconds defaultIdleTimeout {60000};
+
+FetchResult<QUrl> badUrl(const QString& message)
+{
+    return FetchResult<QUrl>::failure(FetchError::Kind::BadUrl, message);
+}
+
+// The base URL with `path` (already percent-encoded) appended to its own path.
+FetchResult<QUrl> endpoint(const QUrl& base, const QString& path)
+{
+    if (!base.isValid() || base.isRelative() || base.host().isEmpty()
+        || (base.scheme() != u"https" && base.scheme() != u"http")) {
+        return badUrl(u"not an http(s) base URL: "_s + base.toDisplayString());
+    }
+    QString basePath = base.path(QUrl::FullyEncoded);
+    while (basePath.endsWith(u'/')) {
+        basePath.chop(1);
+    }
+    QUrl url = base;
+    url.setQuery(QString(), QUrl::StrictMode);
+    url.setFragment(QString());
+    url.setPath(basePath + path, QUrl::StrictMode);
+    if (!url.isValid()) {
+        return badUrl(u"invalid URL: "_s + url.errorString());
+    }
+    return FetchResult<QUrl>::success(url);
+}
+
+FetchResult<QUrl> listUrl(const QUrl& base, qint64 minRevenue, qint64 maxRevenue, qint64 page, qint64 limit)
+{
+    FetchResult<QUrl> url = endpoint(base, u"/api/v1/startups"_s);
+    if (!url.ok()) {
+        return url;
+    }
+    QUrlQuery query;
+    query.addQueryItem(u"minRevenue"_s, QString::number(minRevenue));
+    query.addQueryItem(u"maxRevenue"_s, QString::number(maxRevenue));
+    query.addQueryItem(u"limit"_s, QString::number(limit));
+    query.addQueryItem(u"page"_s, QString::number(page));
+    QUrl withQuery = url.value();
+    withQuery.setQuery(query);
+    return FetchResult<QUrl>::success(withQuery);
+}
+
+// The slug is one path segment whatever it holds: "/", "?", "#" and "%" are encoded, and the
+// dot segments, which every URL parser on the way would resolve, are refused, as is the empty
+// slug, which would name the list endpoint.
+FetchResult<QUrl> singleUrl(const QUrl& base, const QString& slug)
+{
+    if (slug.isEmpty() || slug == u"." || slug == u"..") {
+        return badUrl(u"not a usable slug: \""_s + slug + u'"');
+    }
+    return endpoint(base, u"/api/v1/startups/"_s + QString::fromLatin1(QUrl::toPercentEncoding(slug)));
+}
+
+bool isSafeHeaderValue(const QString& text)
+{
+    for (const QChar ch : text) {
+        if (ch.category() == QChar::Other_Control) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool sameOrigin(const QUrl& a, const QUrl& b)
+{
+    const auto defaultPort = [](const QUrl& url) { return url.scheme() == u"https" ? 443 : 80; };
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
+        && a.host().compare(b.host(), Qt::CaseInsensitive) == 0
+        && a.port(defaultPort(a)) == b.port(defaultPort(b));
+}
+
+template<class T>
+FetchResult<T> decodingFailure(const DecodeError& error)
+{
+    return FetchResult<T>::failure(FetchError::Kind::Decoding, error.toString());
+}
+
+} // namespace
+
+TrustMRRService::TrustMRRService(QNetworkAccessManager& network, QObject* parent)
+    : QObject(parent)
+    , m_network(network)
+    , m_baseUrl(u"https://trustmrr.com"_s)
+    , m_idleTimeout(defaultIdleTimeout)
+{ }
+
+TrustMRRService::~TrustMRRService()
+{
+    const QSet<QNetworkReply*> replies = std::exchange(m_replies, {});
+    for (QNetworkReply* reply : replies) {
+        drop(reply);
+    }
+}
+
+void TrustMRRService::setBaseUrl(const QUrl& url)
+{
+    m_baseUrl = url;
+}
+
+QUrl TrustMRRService::baseUrl() const
+{
+    return m_baseUrl;
+}
+
+void TrustMRRService::setIdleTimeout(std::chrono::milliseconds timeout)
+{
+    m_idleTimeout = timeout;
+}
+
+void TrustMRRService::fetchStartups(const QString& apiKey, qint64 minRevenue, qint64 maxRevenue, qint64 page,
+    qint64 limit, const QObject* context, std::function<void(const FetchResult<TrustMRRResponse>&)> onDone)
+{
+    get(listUrl(m_baseUrl, minRevenue, maxRevenue, page, limit), apiKey, context,
+        [onDone = std::move(onDone)](const FetchResult<QByteArray>& body) {
+            if (!body.ok()) {
+                onDone(FetchResult<TrustMRRResponse>::failure(body.error()));
+                return;
+            }
+            const DecodeResult<TrustMRRResponse> decoded = decodeTrustMRRResponse(body.value());
+            onDone(decoded.ok() ? FetchResult<TrustMRRResponse>::success(decoded.value())
+                                : decodingFailure<TrustMRRResponse>(decoded.error()));
+        });
+}
+
+void TrustMRRService::fetchStartup(const QString& apiKey, const QString& slug, const QObject* context,
+    std::function<void(const FetchResult<Startup>&)> onDone)
+{
+    get(singleUrl(m_baseUrl, slug), apiKey, context,
+        [onDone = std::move(onDone)](const FetchResult<QByteArray>& body) {
+            if (!body.ok()) {
+                onDone(FetchResult<Startup>::failure(body.error()));
+                return;
+            }
+            const DecodeResult<SingleResponse> enveloped = decodeSingleResponse(body.value());
+            if (enveloped.ok()) {
+                onDone(FetchResult<Startup>::success(enveloped.value().data));
+                return;
+            }
+            // Some answers carry the startup itself, without the envelope.
+            const DecodeResult<Startup> bare = decodeStartup(body.value());
+            onDone(bare.ok() ? FetchResult<Startup>::success(bare.value())
+                             : decodingFailure<Startup>(bare.error()));
+        });
+}
+
+void TrustMRRService::get(
+    const FetchResult<QUrl>& url, const QString& apiKey, const QObject* context, BodyHandler onBody)
+{
+    if (!context) {
+        context = this;
+    }
+    const auto failLater = [context, &onBody](FetchError::Kind kind, const QString& message) {
+        QTimer::singleShot(
+            0, context, [onBody, kind, message] { onBody(FetchResult<QByteArray>::failure(kind, message)); });
+    };
+    if (!url.ok()) {
+        failLater(url.error().kind, url.error().message);
+        return;
+    }
+    // A line break in the key would let it add headers or split the request.
+    if (!isSafeHeaderValue(apiKey)) {
+        failLater(FetchError::Kind::InvalidKey, u"the API key contains a control character"_s);
+        return;
+    }
+
+    QNetworkRequest request(url.value());
+    request.setRawHeader(QByteArrayLiteral("Authorization"), "Bearer " + apiKey.toUtf8());
+    request.setTransferTimeout(static_cast<int>(m_idleTimeout.count()));
+    // The bearer key must never reach another host: only same-origin redirects are followed.
+    request.setAttribute(
+        QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+
+    QNetworkReply* reply = m_network.get(request);
+    m_replies.insert(reply);
+    // The manager may be torn down first; it deletes its replies then.
+    connect(reply, &QObject::destroyed, this, [this, reply] { m_replies.remove(reply); });
+    auto refusedRedirect = std::make_shared<QUrl>();
+
+    // reply->url() already names the new target here: compare with the origin of the first request.
+    connect(reply, &QNetworkReply::redirected, this,
+        [reply, origin = url.value(), refusedRedirect](const QUrl& target) {
+            const QUrl resolved = origin.resolved(target);
+            if (sameOrigin(origin, resolved)) {
+                emit reply->redirectAllowed();
+            } else {
+                *refusedRedirect = resolved;
+                reply->abort();
+            }
+        });
+    connect(reply, &QNetworkReply::finished, this,
+        [this, reply, refusedRedirect, guard = QPointer<const QObject>(context), onBody = std::move(onBody)] {
+            m_replies.remove(reply);
+            reply->deleteLater();
+            if (!guard) {
+                return;
+            }
+            if (!refusedRedirect->isEmpty()) {
+                onBody(FetchResult<QByteArray>::failure(FetchError::Kind::RedirectRefused,
+                    u"redirect to another origin refused: "_s + refusedRedirect->toDisplayString()));
+                return;
+            }
+            const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+            if (reply->error() == QNetworkReply::OperationCanceledError) {
+                onBody(FetchResult<QByteArray>::failure(FetchError::Kind::Timeout, reply->errorString()));
+                return;
+            }
+            if (status.isValid() && status.toInt() != 200) {
+                onBody(FetchResult<QByteArray>::failure(
+                    FetchError::Kind::BadStatus, u"HTTP status "_s + QString::number(status.toInt())));
+                return;
+            }
+            if (reply->error() != QNetworkReply::NoError) {
+                onBody(FetchResult<QByteArray>::failure(FetchError::Kind::Transport, reply->errorString()));
+                return;
+            }
+            if (!status.isValid()) {
+                onBody(
+                    FetchResult<QByteArray>::failure(FetchError::Kind::BadStatus, u"not an HTTP response"_s));
+                return;
+            }
+            onBody(FetchResult<QByteArray>::success(reply->readAll()));
+        });
+    // A request whose caller is gone is dropped at once and never calls back.
+    if (context != this) {
+        connect(context, &QObject::destroyed, reply, [this, reply] {
+            if (m_replies.remove(reply)) {
+                drop(reply);
+            }
+        });
+    }
+}
+
+void TrustMRRService::drop(QNetworkReply* reply)
+{
+    disconnect(reply, nullptr, this, nullptr);
+    reply->abort();
+    reply->deleteLater();
+}
