@@ -1,0 +1,243 @@
+#include "AppViewModel.h"
+
+#include "analysis/ChunkStream.h"
+#include "analysis/InsightPrompt.h"
+#include "analysis/OllamaManager.h"
+#include "service/TrustMRRService.h"
+#include "settings/AppSettings.h"
+#include "state/RevenueBounds.h"
+
+#include <QUrl>
+
+#include <algorithm>
+
+AppViewModel::AppViewModel(TrustMRRService& trustMRR, OllamaManager& ollama, QObject* parent)
+    : QObject(parent)
+    , m_trustMRR(trustMRR)
+    , m_ollama(ollama)
+{ }
+
+AppViewModel::~AppViewModel() = default;
+
+void AppViewModel::setSettings(AppSettings* settings)
+{
+    m_settings = settings;
+    emit settingsChanged();
+}
+
+void AppViewModel::setSelectedStartup(const std::optional<Startup>& startup)
+{
+    if (m_selectedStartup == startup) {
+        return;
+    }
+    m_selectedStartup = startup;
+    emit selectedStartupChanged();
+}
+
+std::optional<QString> AppViewModel::aiInsight(const QString& slug) const
+{
+    const auto it = m_aiInsights.constFind(slug);
+    return it == m_aiInsights.cend() ? std::nullopt : std::optional<QString>(*it);
+}
+
+bool AppViewModel::refuseWithoutKey()
+{
+    if (m_settings && !m_settings->apiKey().isEmpty()) {
+        return false;
+    }
+    setErrorMessage(tr("请先在设置中填入 API Key"));
+    return true;
+}
+
+void AppViewModel::loadStartups(const QString& minimumText, const QString& maximumText, bool loadMore)
+{
+    if (refuseWithoutKey() || m_isLoading) {
+        return;
+    }
+    setIsLoading(true);
+    setErrorMessage(std::nullopt);
+    if (loadMore) {
+        stepCurrentPage(+1);
+    } else {
+        setCurrentPage(1);
+        setStartups({});
+        setTotalCount(0);
+    }
+
+    const RevenueBounds bounds = revenueBoundsFromText(minimumText, maximumText);
+    m_trustMRR.setBaseUrl(QUrl(m_settings->trustMRRBaseURL()));
+    m_trustMRR.fetchStartups(m_settings->apiKey(), bounds.minimumCents, bounds.maximumCents, m_currentPage,
+        pageSize, this, [this, loadMore](const FetchResult<TrustMRRResponse>& result) {
+            if (result.ok()) {
+                const TrustMRRResponse& page = result.value();
+                appendStartups(page.data);
+                if (page.meta) {
+                    setHasMorePages(page.meta->hasMore);
+                    setTotalCount(page.meta->total);
+                }
+            } else {
+                setErrorMessage(tr("请求失败，请检查网络或 API Key。"));
+                if (loadMore) {
+                    stepCurrentPage(-1);
+                }
+            }
+            setIsLoading(false);
+        });
+}
+
+void AppViewModel::searchStartup(const QString& slug)
+{
+    if (refuseWithoutKey()) {
+        return;
+    }
+    setIsLoading(true);
+    setErrorMessage(std::nullopt);
+
+    m_trustMRR.setBaseUrl(QUrl(m_settings->trustMRRBaseURL()));
+    m_trustMRR.fetchStartup(m_settings->apiKey(), slug, this, [this](const FetchResult<Startup>& result) {
+        if (result.ok()) {
+            const Startup& found = result.value();
+            setStartups({found});
+            setTotalCount(1);
+            setHasMorePages(false);
+            setCurrentPage(1);
+            setSelectedStartup(found);
+        } else {
+            setErrorMessage(tr("未找到该项目，请检查 Slug 是否正确（如 brisklet）。"));
+            setStartups({});
+        }
+        setIsLoading(false);
+    });
+}
+
+void AppViewModel::generateAnalysis()
+{
+    if (!m_settings || !m_selectedStartup) {
+        return;
+    }
+    // The run belongs to the startup selected now, whatever is selected later.
+    const Startup startup = *m_selectedStartup;
+    const QString key = startup.slug;
+    setAIInsight(key, QString());
+    setIsAILoading(true);
+
+    const QString prompt = buildInsightPrompt(startup, m_settings->appLanguage());
+    m_ollama.setBaseUrl(QUrl(m_settings->ollamaBaseURL()));
+    std::unique_ptr<ChunkStream> owned = m_ollama.generateStream(prompt, m_settings->ollamaModelName());
+    ChunkStream* stream = owned.get();
+    m_streams.push_back(std::move(owned));
+
+    connect(stream, &ChunkStream::chunkReceived, this,
+        [this, key](const QString& chunk) { appendAIInsight(key, chunk); });
+    connect(stream, &ChunkStream::finished, this, [this, stream] {
+        setIsAILoading(false);
+        releaseStream(stream);
+    });
+    connect(stream, &ChunkStream::failed, this, [this, key, stream] {
+        setAIInsight(key, tr("AI 分析失败，请确保本地 Ollama 正在运行且模型名称正确。"));
+        setIsAILoading(false);
+        releaseStream(stream);
+    });
+}
+
+void AppViewModel::releaseStream(ChunkStream* stream)
+{
+    // Called from the stream's own signal: let it finish emitting before it goes.
+    const auto it = std::find_if(m_streams.begin(), m_streams.end(),
+        [stream](const std::unique_ptr<ChunkStream>& s) { return s.get() == stream; });
+    if (it != m_streams.end()) {
+        it->release()->deleteLater();
+        m_streams.erase(it);
+    }
+}
+
+void AppViewModel::setStartups(const QList<Startup>& startups)
+{
+    if (m_startups == startups) {
+        return;
+    }
+    m_startups = startups;
+    emit startupsChanged();
+}
+
+void AppViewModel::appendStartups(const QList<Startup>& startups)
+{
+    m_startups.append(startups);
+    emit startupsChanged();
+}
+
+void AppViewModel::setIsLoading(bool isLoading)
+{
+    if (m_isLoading == isLoading) {
+        return;
+    }
+    m_isLoading = isLoading;
+    emit isLoadingChanged(isLoading);
+}
+
+void AppViewModel::setErrorMessage(const std::optional<QString>& message)
+{
+    if (m_errorMessage == message) {
+        return;
+    }
+    m_errorMessage = message;
+    emit errorMessageChanged();
+}
+
+void AppViewModel::setCurrentPage(qint64 page)
+{
+    if (m_currentPage == page) {
+        return;
+    }
+    m_currentPage = page;
+    emit currentPageChanged(page);
+}
+
+void AppViewModel::stepCurrentPage(qint64 delta)
+{
+    m_currentPage += delta;
+    emit currentPageChanged(m_currentPage);
+}
+
+void AppViewModel::setHasMorePages(bool hasMorePages)
+{
+    if (m_hasMorePages == hasMorePages) {
+        return;
+    }
+    m_hasMorePages = hasMorePages;
+    emit hasMorePagesChanged(hasMorePages);
+}
+
+void AppViewModel::setTotalCount(qint64 totalCount)
+{
+    if (m_totalCount == totalCount) {
+        return;
+    }
+    m_totalCount = totalCount;
+    emit totalCountChanged(totalCount);
+}
+
+void AppViewModel::setAIInsight(const QString& slug, const QString& text)
+{
+    // In-place change of one entry: always reported, so the card re-renders every chunk.
+    m_aiInsights.insert(slug, text);
+    emit aiInsightChanged(slug, text);
+    emit aiInsightsChanged();
+}
+
+void AppViewModel::appendAIInsight(const QString& slug, const QString& chunk)
+{
+    QString& text = m_aiInsights[slug];
+    text.append(chunk);
+    emit aiInsightChanged(slug, text);
+    emit aiInsightsChanged();
+}
+
+void AppViewModel::setIsAILoading(bool isAILoading)
+{
+    if (m_isAILoading == isAILoading) {
+        return;
+    }
+    m_isAILoading = isAILoading;
+    emit isAILoadingChanged(isAILoading);
+}

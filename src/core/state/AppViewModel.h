@@ -1,0 +1,116 @@
+#pragma once
+
+#include "service/Startup.h"
+#include "settings/AppSettings.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class ChunkStream;
+class OllamaManager;
+class TrustMRRService;
+
+// The state of one main window: the startup list with its paging and busy flags, the last browse
+// error, the selection and every analysis of the run. Screens read the properties and call the
+// three operations, which return at once and report only through the properties.
+class AppViewModel final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(AppViewModel)
+    Q_PROPERTY(AppSettings* settings READ settings WRITE setSettings NOTIFY settingsChanged)
+    Q_PROPERTY(QList<Startup> startups READ startups NOTIFY startupsChanged)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
+    Q_PROPERTY(std::optional<QString> errorMessage READ errorMessage NOTIFY errorMessageChanged)
+    Q_PROPERTY(qint64 currentPage READ currentPage NOTIFY currentPageChanged)
+    Q_PROPERTY(bool hasMorePages READ hasMorePages NOTIFY hasMorePagesChanged)
+    Q_PROPERTY(qint64 totalCount READ totalCount NOTIFY totalCountChanged)
+    Q_PROPERTY(std::optional<Startup> selectedStartup READ selectedStartup WRITE setSelectedStartup NOTIFY
+            selectedStartupChanged)
+    Q_PROPERTY(QHash<QString, QString> aiInsights READ aiInsights NOTIFY aiInsightsChanged)
+    Q_PROPERTY(bool isAILoading READ isAILoading NOTIFY isAILoadingChanged)
+
+public:
+    static constexpr qint64 pageSize = 50;
+
+    // The clients are shared by every window; the state object sets their addresses from the
+    // settings each time it uses them.
+    AppViewModel(TrustMRRService& trustMRR, OllamaManager& ollama, QObject* parent = nullptr);
+    ~AppViewModel() override;
+
+    AppSettings* settings() const { return m_settings; }
+    void setSettings(AppSettings* settings);
+
+    const QList<Startup>& startups() const { return m_startups; }
+    bool isLoading() const { return m_isLoading; }
+    const std::optional<QString>& errorMessage() const { return m_errorMessage; }
+    qint64 currentPage() const { return m_currentPage; }
+    bool hasMorePages() const { return m_hasMorePages; }
+    qint64 totalCount() const { return m_totalCount; }
+
+    const std::optional<Startup>& selectedStartup() const { return m_selectedStartup; }
+    void setSelectedStartup(const std::optional<Startup>& startup);
+
+    const QHash<QString, QString>& aiInsights() const { return m_aiInsights; }
+    // The analysis of one startup, if it has one.
+    std::optional<QString> aiInsight(const QString& slug) const;
+    bool isAILoading() const { return m_isAILoading; }
+
+    // minimumText and maximumText are whole dollars as typed; loadMore asks for the next page.
+    void loadStartups(const QString& minimumText, const QString& maximumText, bool loadMore);
+    // slug as the sidebar passes it: trimmed, lower-cased, not empty.
+    void searchStartup(const QString& slug);
+    void generateAnalysis();
+
+signals:
+    void settingsChanged();
+    void startupsChanged();
+    void isLoadingChanged(bool isLoading);
+    void errorMessageChanged();
+    void currentPageChanged(qint64 currentPage);
+    void hasMorePagesChanged(bool hasMorePages);
+    void totalCountChanged(qint64 totalCount);
+    void selectedStartupChanged();
+    void aiInsightsChanged();
+    // The one entry that changed, for views that show a single startup's analysis.
+    void aiInsightChanged(const QString& slug, const QString& text);
+    void isAILoadingChanged(bool isAILoading);
+
+private:
+    bool refuseWithoutKey();
+    void setStartups(const QList<Startup>& startups);
+    void appendStartups(const QList<Startup>& startups);
+    void setIsLoading(bool isLoading);
+    void setErrorMessage(const std::optional<QString>& message);
+    void setCurrentPage(qint64 page);
+    void stepCurrentPage(qint64 delta);
+    void setHasMorePages(bool hasMorePages);
+    void setTotalCount(qint64 totalCount);
+    void setAIInsight(const QString& slug, const QString& text);
+    void appendAIInsight(const QString& slug, const QString& chunk);
+    void setIsAILoading(bool isAILoading);
+    void releaseStream(ChunkStream* stream);
+
+    TrustMRRService& m_trustMRR;
+    OllamaManager& m_ollama;
+
+    QPointer<AppSettings> m_settings;
+    QList<Startup> m_startups;
+    bool m_isLoading = false;
+    std::optional<QString> m_errorMessage;
+    qint64 m_currentPage = 1;
+    bool m_hasMorePages = false;
+    qint64 m_totalCount = 0;
+    std::optional<Startup> m_selectedStartup;
+    QHash<QString, QString> m_aiInsights;
+    bool m_isAILoading = false;
+
+    // Running analyses; destroying a stream aborts its request.
+    std::vector<std::unique_ptr<ChunkStream>> m_streams;
+};

@@ -1,0 +1,588 @@
+#include "FakeHttpServer.h"
+#include "SampleStartups.h"
+#include "analysis/InsightPrompt.h"
+#include "analysis/OllamaManager.h"
+#include "service/TrustMRRService.h"
+#include "settings/AppSettings.h"
+#include "state/AppViewModel.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString noKeyMessage = u"请先在设置中填入 API Key"_s;
+const QString loadFailedMessage = u"请求失败，请检查网络或 API Key。"_s;
+const QString lookupFailedMessage = u"未找到该项目，请检查 Slug 是否正确（如 brisklet）。"_s;
+const QString analysisFailedMessage = u"AI 分析失败，请确保本地 Ollama 正在运行且模型名称正确。"_s;
+
+// One line of a generate stream as the model server writes it.
+QByteArray generateLine(const QString& text)
+{
+    QJsonObject line {{u"model"_s, u"gemma3:4b"_s}, {u"created_at"_s, u"2026-12-16T10:00:00.000000Z"_s},
+        {u"response"_s, text}, {u"done"_s, false}};
+    return QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n';
+}
+
+QList<QByteArray> generateLines(const QStringList& texts)
+{
+    QList<QByteArray> lines;
+    for (const QString& text : texts) {
+        lines.append(generateLine(text));
+    }
+    lines.append(QByteArrayLiteral(R"({"model":"gemma3:4b","response":"","done":true,"done_reason":"stop"})"
+                                   "\n"));
+    return lines;
+}
+
+FakeHttpScript streamScript(const QStringList& texts, int delayMs = 0)
+{
+    return FakeHttpScript::chunked(
+        200, generateLines(texts), {{"Content-Type", "application/x-ndjson"}}, delayMs);
+}
+
+QByteArray pageQuery(const RecordedRequest& request)
+{
+    return request.query();
+}
+
+} // namespace
+
+// The state object driven with the real clients against fake servers on loopback.
+class TestAppViewModel final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void refusesWithoutSettingsOrKey();
+    void blankKeyIsAKey();
+    void refusesSilentlyWhileLoading();
+    void boundsAsSent_data();
+    void boundsAsSent();
+    void firstPageResetsBeforeResponse();
+    void failedFirstPageKeepsListEmpty();
+    void nextPageAppendsAndFailedNextPageStepsBack();
+    void pageWithoutMetaLeavesPaging();
+    void duplicatesAcrossPagesAreKept();
+
+    void lookupReplacesListAndSelects();
+    void failedLookupEmptiesListKeepsSelection();
+    void newScanKeepsSelection();
+    void lookupDuringListLoadRunsAlongside();
+
+    void analysisStreamsIntoEntry();
+    void analysisFailureReplacesPartialText();
+    void analysisKeepsItsStartupWhenSelectionChanges();
+    void twoAnalysesSideBySide();
+    void analysisWithoutSelectionOrSettingsDoesNothing();
+
+    void destroyedWithWorkInFlight();
+
+private:
+    void startLoad(const QString& min = u"0"_s, const QString& max = u"1000"_s, bool more = false)
+    {
+        m_model->loadStartups(min, max, more);
+    }
+    bool waitIdle()
+    {
+        return QTest::qWaitFor([this] { return !m_model->isLoading(); }, 10000);
+    }
+    bool waitAIIdle()
+    {
+        return QTest::qWaitFor([this] { return !m_model->isAILoading(); }, 10000);
+    }
+
+    std::unique_ptr<FakeHttpServer> m_trust;
+    std::unique_ptr<FakeHttpServer> m_ollama;
+    std::unique_ptr<QNetworkAccessManager> m_network;
+    std::unique_ptr<AppSettings> m_settings;
+    std::unique_ptr<TrustMRRService> m_trustClient;
+    std::unique_ptr<OllamaManager> m_ollamaClient;
+    std::unique_ptr<AppViewModel> m_model;
+};
+
+void TestAppViewModel::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+}
+
+void TestAppViewModel::init()
+{
+    QSettings(QSettings::NativeFormat, QSettings::UserScope, u"Quarnel"_s, u"Quarnel"_s).clear();
+    m_trust = std::make_unique<FakeHttpServer>();
+    m_ollama = std::make_unique<FakeHttpServer>();
+    m_network = std::make_unique<QNetworkAccessManager>();
+    m_settings = std::make_unique<AppSettings>(
+        AppSettings::Environment {{u"zh-Hans-CN"_s}, u"Quarnel-tests-state"_s});
+    m_settings->setTrustMRRBaseURL(m_trust->url().toString());
+    m_settings->setOllamaBaseURL(m_ollama->url().toString());
+    m_settings->setApiKey(u"tmrr_test_key"_s);
+    m_trustClient = std::make_unique<TrustMRRService>(*m_network);
+    m_ollamaClient = std::make_unique<OllamaManager>(*m_network);
+    m_model = std::make_unique<AppViewModel>(*m_trustClient, *m_ollamaClient);
+    m_model->setSettings(m_settings.get());
+}
+
+void TestAppViewModel::cleanup()
+{
+    m_model.reset();
+    m_ollamaClient.reset();
+    m_trustClient.reset();
+    if (m_settings) {
+        QVERIFY(QTest::qWaitFor([this] { return !m_settings->isSavingApiKey(); }, 10000));
+    }
+    m_settings.reset();
+    m_network.reset();
+    m_ollama.reset();
+    m_trust.reset();
+}
+
+void TestAppViewModel::refusesWithoutSettingsOrKey()
+{
+    AppViewModel detached(*m_trustClient, *m_ollamaClient);
+    QSignalSpy loading(&detached, &AppViewModel::isLoadingChanged);
+    detached.loadStartups(u"0"_s, u"1000"_s, false);
+    QCOMPARE(detached.errorMessage(), noKeyMessage);
+    detached.searchStartup(u"brisklet"_s);
+    QCOMPARE(detached.errorMessage(), noKeyMessage);
+    QCOMPARE(loading.count(), 0);
+    QCOMPARE(detached.currentPage(), 1);
+
+    m_settings->setApiKey(QString());
+    m_model->loadStartups(u"0"_s, u"1000"_s, true);
+    QCOMPARE(m_model->errorMessage(), noKeyMessage);
+    QCOMPARE(m_model->currentPage(), 1);
+    QVERIFY(!m_model->isLoading());
+    m_model->searchStartup(u"brisklet"_s);
+    QCOMPARE(m_model->errorMessage(), noKeyMessage);
+
+    // Give any request a chance to reach the server before saying none did.
+    m_settings->setApiKey(u"k"_s);
+    m_trust->enqueue(FakeHttpScript::json(200, SampleStartups::listBody(1)));
+    startLoad();
+    QVERIFY(waitIdle());
+    QCOMPARE(m_trust->requests().size(), 1);
+}
+
+void TestAppViewModel::blankKeyIsAKey()
+{
+    m_settings->setApiKey(u"   "_s);
+    m_trust->enqueue(FakeHttpScript::json(200, SampleStartups::listBody(2)));
+    startLoad();
+    QVERIFY(m_model->isLoading());
+    QVERIFY(waitIdle());
+    QCOMPARE(m_model->errorMessage(), std::nullopt);
+    QCOMPARE(m_model->startups().size(), 2);
+    // HTTP drops the trailing blanks of a header value when reading it.
+    QCOMPARE(m_trust->requests().value(0).header("Authorization"), QByteArray("Bearer"));
+}
+
+void TestAppViewModel::refusesSilentlyWhileLoading()
+{
+    m_trust->setHandler([](const RecordedRequest&) { return FakeHttpScript::headOnly(200); });
+    startLoad();
+    QVERIFY(m_model->isLoading());
+    QSignalSpy anyError(m_model.get(), &AppViewModel::errorMessageChanged);
+    QSignalSpy page(m_model.get(), &AppViewModel::currentPageChanged);
+    startLoad(u"0"_s, u"1000"_s, true);
+    startLoad();
+    QCOMPARE(anyError.count(), 0);
+    QCOMPARE(page.count(), 0);
+    QTRY_COMPARE(m_trust->requests().size(), 1);
+
+    // A lookup also counts as loading.
+    AppViewModel other(*m_trustClient, *m_ollamaClient);
+    other.setSettings(m_settings.get());
+    other.searchStartup(u"x"_s);
+    QVERIFY(other.isLoading());
+    other.loadStartups(u"0"_s, u"1000"_s, false);
+    QTRY_COMPARE(m_trust->requests().size(), 2);
+    QCOMPARE(m_trust->requests().at(1).path(), QByteArray("/api/v1/startups/x"));
+}
+
+void TestAppViewModel::boundsAsSent_data()
+{
+    QTest::addColumn<QString>("minimum");
+    QTest::addColumn<QString>("maximum");
+    QTest::addColumn<QByteArray>("query");
+    QTest::newRow("empty") << QString() << QString()
+                           << QByteArray("minRevenue=0&maxRevenue=100000&limit=50&page=1");
+    QTest::newRow("decimal and grouping")
+        << u"5.5"_s << u"1,000"_s << QByteArray("minRevenue=0&maxRevenue=100000&limit=50&page=1");
+    QTest::newRow("blank inside") << u" 5"_s << u"10 0"_s
+                                  << QByteArray("minRevenue=0&maxRevenue=100000&limit=50&page=1");
+    QTest::newRow("full-width digits") << u"\uFF15"_s << u"\uFF12\uFF10\uFF10"_s
+                                       << QByteArray("minRevenue=0&maxRevenue=100000&limit=50&page=1");
+    QTest::newRow("signs") << u"-5"_s << u"+5"_s
+                           << QByteArray("minRevenue=-500&maxRevenue=500&limit=50&page=1");
+    QTest::newRow("leading zeros, max below min")
+        << u"007"_s << u"3"_s << QByteArray("minRevenue=700&maxRevenue=300&limit=50&page=1");
+    QTest::newRow("cents overflow clamps")
+        << u"-92233720368547759"_s << u"9223372036854775807"_s
+        << QByteArray("minRevenue=-9223372036854775808&maxRevenue=9223372036854775807&limit=50&page=1");
+    QTest::newRow("beyond 64 bits falls back")
+        << u"9223372036854775808"_s << u"99999999999999999999"_s
+        << QByteArray("minRevenue=0&maxRevenue=100000&limit=50&page=1");
+}
+
+void TestAppViewModel::boundsAsSent()
+{
+    QFETCH(QString, minimum);
+    QFETCH(QString, maximum);
+    QFETCH(QByteArray, query);
+    m_trust->enqueue(FakeHttpScript::json(200, SampleStartups::listBody(1)));
+    startLoad(minimum, maximum);
+    QVERIFY(waitIdle());
+    QCOMPARE(m_trust->requests().size(), 1);
+    QCOMPARE(m_trust->requests().first().path(), QByteArray("/api/v1/startups"));
+    QCOMPARE(pageQuery(m_trust->requests().first()), query);
+}
+
+void TestAppViewModel::firstPageResetsBeforeResponse()
+{
+    m_trust->enqueue(FakeHttpScript::json(200, SampleStartups::listBody(3, 0, 7, 1, true)));
+    startLoad();
+    QVERIFY(waitIdle());
+    QCOMPARE(m_model->startups().size(), 3);
+    QCOMPARE(m_model->totalCount(), 7);
+    QVERIFY(m_model->hasMorePages());
+
+    m_trust->setHandler([](const RecordedRequest&) { return FakeHttpScript::headOnly(200); });
+    QSignalSpy startups(m_model.get(), &AppViewModel::startupsChanged);
+    startLoad();
+    QCOMPARE(startups.count(), 1);
+    QVERIFY(m_model->startups().isEmpty());
+    QCOMPARE(m_model->totalCount(), 0);
+    QCOMPARE(m_model->currentPage(), 1);
+    QVERIFY(m_model->hasMorePages());
+    QCOMPARE(m_model->errorMessage(), std::nullopt);
+}
+
+void TestAppViewModel::failedFirstPageKeepsListEmpty()
+{
+    m_trust->enqueue(FakeHttpScript::json(200, SampleStartups::listBody(3, 0, 7, 1, true)));
+    startLoad();
+    QVERIFY(waitIdle());
+
+    m_trust->enqueue(FakeHttpScript::json(500, SampleStartups::listBody(3)));
+    startLoad();
+    QVERIFY(waitIdle());
+    QCOMPARE(m_model->errorMessage(), loadFailedMessage);
+    QVERIFY(m_model->startups().isEmpty());
+    QCOMPARE(m_model->totalCount(), 0);
+    QVERIFY(m_model->hasMorePages());
+    QCOMPARE(m_model->currentPage(), 1);
+}
+
+void TestAppViewModel::nextPageAppendsAndFailedNextPageStepsBack()
+{
+    m_trust->enqueue(FakeHttpScript::json(200, SampleStartups::listBody(2, 0, 6, 1, true)));
+    startLoad();
+    QVERIFY(waitIdle());
+
+    m_trust->enqueue(FakeHttpScript::json(404, "{}"));
+    QSignalSpy page(m_model.get(), &AppViewModel::currentPageChanged);
+    startLoad(u"0"_s, u"1000"_s, true);
+    QCOMPARE(m_model->currentPage(), 2);
+    QVERIFY(waitIdle());
+    QCOMPARE(m_model->currentPage(), 1);
+    QCOMPARE(page.count(), 2);
+    QCOMPARE(m_model->errorMessage(), loadFailedMessage);
+    QCOMPARE(m_model->startups().size(), 2);
+
+    m_trust->enqueue(FakeHttpScript::json(200, SampleStartups::listBody(2, 2, 6, 2, false)));
+    startLoad(u"0"_s, u"1000"_s, true);
+    QVERIFY(waitIdle());
+    QCOMPARE(m_trust->requests().at(1).query(), QByteArray("minRevenue=0&maxRevenue=100000&limit=50&page=2"));
+    QCOMPARE(m_trust->requests().at(2).query(), QByteArray("minRevenue=0&maxRevenue=100000&limit=50&page=2"));
+    QCOMPARE(m_model->errorMessage(), std::nullopt);
+    QCOMPARE(m_model->currentPage(), 2);
+    QCOMPARE(m_model->startups(),
+        (QList<Startup> {SampleStartups::listStartup(0), SampleStartups::listStartup(1),
+            SampleStartups::listStartup(2), SampleStartups::listStartup(3)}));
+    QVERIFY(!m_model->hasMorePages());
+}
+
+void TestAppViewModel::pageWithoutMetaLeavesPaging()
+{
+    m_trust->enqueue(FakeHttpScript::json(200, SampleStartups::listBody(2, 0, 40, 1, true)));
+    startLoad();
+    QVERIFY(waitIdle());
+    m_trust->enqueue(FakeHttpScript::json(200, SampleStartups::listBody(2, 2, 0, 2, false, false)));
+    QSignalSpy total(m_model.get(), &AppViewModel::totalCountChanged);
+    startLoad(u"0"_s, u"1000"_s, true);
+    QVERIFY(waitIdle());
+    QCOMPARE(m_model->startups().size(), 4);
+    QCOMPARE(m_model->totalCount(), 40);
+    QVERIFY(m_model->hasMorePages());
+    QCOMPARE(total.count(), 0);
+}
+
+void TestAppViewModel::duplicatesAcrossPagesAreKept()
+{
+    m_trust->enqueue(FakeHttpScript::json(200, SampleStartups::listBody(3, 0, 6, 1, true)));
+    m_trust->enqueue(FakeHttpScript::json(200, SampleStartups::listBody(3, 2, 6, 2, false)));
+    startLoad();
+    QVERIFY(waitIdle());
+    startLoad(u"0"_s, u"1000"_s, true);
+    QVERIFY(waitIdle());
+    QCOMPARE(m_model->startups().size(), 6);
+    QCOMPARE(m_model->startups().at(2), m_model->startups().at(3));
+}
+
+void TestAppViewModel::lookupReplacesListAndSelects()
+{
+    m_trust->enqueue(FakeHttpScript::json(200, SampleStartups::listBody(3, 0, 90, 1, true)));
+    startLoad();
+    QVERIFY(waitIdle());
+    startLoad(u"0"_s, u"1000"_s, true); // page 2 fails: the 500 default answer
+    QVERIFY(waitIdle());
+
+    m_trust->enqueue(FakeHttpScript::json(200, SampleStartups::singleBody()));
+    m_model->searchStartup(u"brisklet"_s);
+    QVERIFY(m_model->isLoading());
+    QCOMPARE(m_model->errorMessage(), std::nullopt);
+    QVERIFY(waitIdle());
+    QCOMPARE(m_trust->requests().last().path(), QByteArray("/api/v1/startups/brisklet"));
+    const Startup found = SampleStartups::detailStartup();
+    QCOMPARE(m_model->startups(), QList<Startup> {found});
+    QCOMPARE(m_model->selectedStartup(), found);
+    QCOMPARE(m_model->totalCount(), 1);
+    QVERIFY(!m_model->hasMorePages());
+    QCOMPARE(m_model->currentPage(), 1);
+}
+
+void TestAppViewModel::failedLookupEmptiesListKeepsSelection()
+{
+    m_trust->enqueue(FakeHttpScript::json(200, SampleStartups::listBody(3, 0, 90, 1, true)));
+    startLoad();
+    QVERIFY(waitIdle());
+    m_model->setSelectedStartup(SampleStartups::listStartup(1));
+
+    m_trust->enqueue(FakeHttpScript::json(404, R"({"error":"Startup not found"})"));
+    m_model->searchStartup(u"nope"_s);
+    QVERIFY(waitIdle());
+    QCOMPARE(m_model->errorMessage(), lookupFailedMessage);
+    QVERIFY(m_model->startups().isEmpty());
+    QCOMPARE(m_model->selectedStartup(), SampleStartups::listStartup(1));
+    QCOMPARE(m_model->totalCount(), 90);
+    QVERIFY(m_model->hasMorePages());
+}
+
+void TestAppViewModel::newScanKeepsSelection()
+{
+    m_model->setSelectedStartup(SampleStartups::detailStartup());
+    QSignalSpy selection(m_model.get(), &AppViewModel::selectedStartupChanged);
+    m_model->setSelectedStartup(SampleStartups::detailStartup()); // equal: silent
+    QCOMPARE(selection.count(), 0);
+    m_trust->enqueue(FakeHttpScript::json(200, SampleStartups::listBody(3)));
+    startLoad();
+    QVERIFY(waitIdle());
+    QCOMPARE(m_model->selectedStartup(), SampleStartups::detailStartup());
+    QCOMPARE(selection.count(), 0);
+}
+
+void TestAppViewModel::lookupDuringListLoadRunsAlongside()
+{
+    // The list answers late, the lookup at once: each applies its result when it arrives.
+    m_trust->setHandler([](const RecordedRequest& request) {
+        if (request.path() == "/api/v1/startups") {
+            FakeHttpScript late;
+            late.wait(150);
+            const FakeHttpScript page
+                = FakeHttpScript::json(200, SampleStartups::listBody(2, 0, 2, 1, false));
+            for (const FakeHttpScript::Action& action : page.actions()) {
+                if (action.kind == FakeHttpScript::Action::Kind::Write) {
+                    late.write(action.bytes);
+                }
+            }
+            return late;
+        }
+        return FakeHttpScript::json(200, SampleStartups::singleBody());
+    });
+    startLoad();
+    m_model->searchStartup(u"brisklet"_s);
+    QList<std::pair<qsizetype, bool>> seen; // list size and busy flag after each list change
+    connect(m_model.get(), &AppViewModel::isLoadingChanged, this, [&](bool loading) {
+        seen.append({m_model->startups().size(), loading});
+    });
+    connect(m_model.get(), &AppViewModel::startupsChanged, this, [&] {
+        seen.append({m_model->startups().size(), m_model->isLoading()});
+    });
+    QTRY_COMPARE(m_model->startups().size(), 3);
+    // The lookup ends first and clears the flag while the list load still runs; the list's page is
+    // then appended to the found startup.
+    const QList<std::pair<qsizetype, bool>> expected {{1, true}, {1, false}, {3, false}};
+    QCOMPARE(seen, expected);
+    QCOMPARE(m_model->startups().first(), SampleStartups::detailStartup());
+    QCOMPARE(m_model->selectedStartup(), SampleStartups::detailStartup());
+    QCOMPARE(m_model->totalCount(), 2);
+}
+
+void TestAppViewModel::analysisStreamsIntoEntry()
+{
+    const Startup startup = SampleStartups::detailStartup();
+    m_model->setSelectedStartup(startup);
+    m_ollama->enqueue(streamScript({u"### 1. "_s, u"商业模式"_s, QString(), u"拆解\n"_s}, 10));
+
+    QStringList seen;
+    connect(m_model.get(), &AppViewModel::aiInsightChanged, this,
+        [&seen](const QString&, const QString& text) { seen.append(text); });
+    m_model->generateAnalysis();
+    QVERIFY(m_model->isAILoading());
+    QCOMPARE(m_model->aiInsight(startup.slug), QString());
+    QVERIFY(waitAIIdle());
+    QCOMPARE(m_model->aiInsight(startup.slug), u"### 1. 商业模式拆解\n"_s);
+    QCOMPARE(seen,
+        (QStringList {QString(), u"### 1. "_s, u"### 1. 商业模式"_s, u"### 1. 商业模式"_s,
+            u"### 1. 商业模式拆解\n"_s, u"### 1. 商业模式拆解\n"_s}));
+
+    const RecordedRequest request = m_ollama->requests().value(0);
+    QCOMPARE(request.path(), QByteArray("/api/generate"));
+    const QJsonObject body = QJsonDocument::fromJson(request.body).object();
+    QCOMPARE(body.value(u"model"_s).toString(), u"gemma3:4b"_s);
+    QCOMPARE(body.value(u"prompt"_s).toString(), buildInsightPrompt(startup, u"zh"_s));
+
+    // Regenerating empties the entry first.
+    m_ollama->enqueue(streamScript({u"again"_s}));
+    m_settings->setOllamaModelName(u"qwen3:8b"_s);
+    m_model->generateAnalysis();
+    QCOMPARE(m_model->aiInsight(startup.slug), QString());
+    QVERIFY(waitAIIdle());
+    QCOMPARE(m_model->aiInsight(startup.slug), u"again"_s);
+    QCOMPARE(
+        QJsonDocument::fromJson(m_ollama->requests().value(1).body).object().value(u"model"_s).toString(),
+        u"qwen3:8b"_s);
+}
+
+void TestAppViewModel::analysisFailureReplacesPartialText()
+{
+    const Startup startup = SampleStartups::detailStartup();
+    m_model->setSelectedStartup(startup);
+    FakeHttpScript script = FakeHttpScript::head(200, {{"Transfer-Encoding", "chunked"}});
+    script.chunk(generateLine(u"partial "_s)).wait(20).chunk(generateLine(u"text"_s)).wait(20);
+    script
+        .chunk(R"({"error":"model runner has unexpectedly stopped"})"
+               "\n")
+        .endChunks();
+    m_ollama->enqueue(script);
+    QStringList seen;
+    connect(m_model.get(), &AppViewModel::aiInsightChanged, this,
+        [&seen](const QString&, const QString& text) { seen.append(text); });
+    m_model->generateAnalysis();
+    QVERIFY(waitAIIdle());
+    QCOMPARE(seen, (QStringList {QString(), u"partial "_s, u"partial text"_s, analysisFailedMessage}));
+    QCOMPARE(m_model->aiInsight(startup.slug), analysisFailedMessage);
+
+    // Nothing listening at all.
+    FakeHttpServer closed;
+    closed.stopListening();
+    m_settings->setOllamaBaseURL(closed.url().toString());
+    m_model->generateAnalysis();
+    QVERIFY(waitAIIdle());
+    QCOMPARE(m_model->aiInsight(startup.slug), analysisFailedMessage);
+}
+
+void TestAppViewModel::analysisKeepsItsStartupWhenSelectionChanges()
+{
+    const Startup first = SampleStartups::listStartup(0);
+    const Startup second = SampleStartups::listStartup(1);
+    m_model->setSelectedStartup(first);
+    m_ollama->enqueue(streamScript({u"A1 "_s, u"A2 "_s, u"A3"_s}, 40));
+    connect(m_model.get(), &AppViewModel::aiInsightChanged, this, [&](const QString&, const QString& text) {
+        if (text == u"A1 "_s) {
+            m_model->setSelectedStartup(second);
+        }
+    });
+    m_model->generateAnalysis();
+    QVERIFY(waitAIIdle());
+    QCOMPARE(m_model->selectedStartup(), second);
+    QCOMPARE(m_model->aiInsight(first.slug), u"A1 A2 A3"_s);
+    QCOMPARE(m_model->aiInsight(second.slug), std::nullopt);
+    QCOMPARE(m_model->aiInsights().size(), 1);
+}
+
+void TestAppViewModel::twoAnalysesSideBySide()
+{
+    const Startup first = SampleStartups::listStartup(0);
+    const Startup second = SampleStartups::listStartup(1);
+    // The short answer goes to the first startup, whichever request reaches the server first.
+    const QByteArray firstName = first.name.toUtf8();
+    m_ollama->setHandler([firstName](const RecordedRequest& request) {
+        return request.body.contains(firstName) ? streamScript({u"a"_s, u"b"_s, u"c"_s}, 30)
+                                                : streamScript({u"x"_s, u"y"_s, u"z"_s, u"w"_s, u"v"_s}, 80);
+    });
+    m_model->setSelectedStartup(first);
+    m_model->generateAnalysis();
+    m_model->setSelectedStartup(second);
+    m_model->generateAnalysis();
+
+    std::optional<QString> secondWhenFlagFell;
+    connect(m_model.get(), &AppViewModel::isAILoadingChanged, this,
+        [&](bool loading) { secondWhenFlagFell = loading ? std::nullopt : m_model->aiInsight(second.slug); });
+    QTRY_COMPARE(m_model->aiInsight(second.slug), u"xyzwv"_s);
+    QCOMPARE(m_model->aiInsight(first.slug), u"abc"_s);
+    // The first to end lowered the flag while the other still streamed.
+    QVERIFY(secondWhenFlagFell.has_value());
+    QVERIFY(secondWhenFlagFell->size() < 5);
+    QVERIFY(!m_model->isAILoading());
+}
+
+void TestAppViewModel::analysisWithoutSelectionOrSettingsDoesNothing()
+{
+    QSignalSpy changed(m_model.get(), &AppViewModel::aiInsightsChanged);
+    m_model->generateAnalysis();
+    AppViewModel detached(*m_trustClient, *m_ollamaClient);
+    detached.setSelectedStartup(SampleStartups::detailStartup());
+    detached.generateAnalysis();
+    QVERIFY(!m_model->isAILoading());
+    QVERIFY(!detached.isAILoading());
+    QCOMPARE(changed.count(), 0);
+    QVERIFY(detached.aiInsights().isEmpty());
+}
+
+void TestAppViewModel::destroyedWithWorkInFlight()
+{
+    m_trust->setHandler([](const RecordedRequest&) {
+        return FakeHttpScript::head(200, {{"Content-Length", "100000"}}).write("{\"data\":[").hold();
+    });
+    m_ollama->setHandler([](const RecordedRequest&) {
+        return FakeHttpScript::head(200, {{"Transfer-Encoding", "chunked"}})
+            .chunk(generateLine(u"x"_s))
+            .hold();
+    });
+    m_model->setSelectedStartup(SampleStartups::detailStartup());
+    startLoad();
+    m_model->searchStartup(u"brisklet"_s);
+    m_model->generateAnalysis();
+    QTRY_COMPARE(m_trust->requests().size(), 2);
+    QTRY_COMPARE(m_model->aiInsight(SampleStartups::detailStartup().slug), u"x"_s);
+
+    m_model.reset();
+    m_trust->closeConnections();
+    m_ollama->closeConnections();
+
+    // Another window keeps working with the same clients afterwards.
+    m_trust->setHandler(
+        [](const RecordedRequest&) { return FakeHttpScript::json(200, SampleStartups::listBody(1)); });
+    AppViewModel other(*m_trustClient, *m_ollamaClient);
+    other.setSettings(m_settings.get());
+    other.loadStartups(u"0"_s, u"1000"_s, false);
+    QTRY_VERIFY(!other.isLoading());
+    QCOMPARE(other.startups().size(), 1);
+}
+
+QTEST_GUILESS_MAIN(TestAppViewModel)
+#include "tst_appviewmodel.moc"
