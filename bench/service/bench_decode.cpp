@@ -33,9 +33,14 @@ void decodeSingleStartup(benchmark::State& state)
 }
 BENCHMARK(decodeSingleStartup)->Unit(benchmark::kMicrosecond);
 
+// Plain output: colour codes would end up in front of the summary line.
 class PageTimeReporter final : public benchmark::ConsoleReporter
 {
 public:
+    PageTimeReporter()
+        : ConsoleReporter(OO_None)
+    { }
+
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs) {
