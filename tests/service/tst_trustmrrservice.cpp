@@ -21,6 +21,24 @@ class TestTrustMRRService final : public QObject
 {
     Q_OBJECT
 
+private:
+    template<class T>
+    struct Outcome
+    {
+        std::optional<FetchResult<T>> result;
+        int calls = 0;
+    };
+
+    std::shared_ptr<Outcome<TrustMRRResponse>> fetchList(const QString& key, qint64 min = 0,
+        qint64 max = 100000, qint64 page = 1, qint64 limit = 50, const QObject* context = nullptr);
+    std::shared_ptr<Outcome<Startup>> fetchOne(
+        const QString& key, const QString& slug, const QObject* context = nullptr);
+
+    std::unique_ptr<FakeHttpServer> m_server;
+    std::unique_ptr<QNetworkAccessManager> m_network;
+    std::unique_ptr<TrustMRRService> m_service;
+    std::unique_ptr<QObject> m_context;
+
 private slots:
     void init();
     void cleanup();
@@ -51,24 +69,6 @@ private slots:
     void destroyedContextGetsNoCallbackAndTheRequestIsAborted();
     void destroyedContextGetsNoImmediateFailure();
     void destroyedServiceAbortsItsRequests();
-
-private:
-    template<class T>
-    struct Outcome
-    {
-        std::optional<FetchResult<T>> result;
-        int calls = 0;
-    };
-
-    std::shared_ptr<Outcome<TrustMRRResponse>> fetchList(const QString& key, qint64 min = 0,
-        qint64 max = 100000, qint64 page = 1, qint64 limit = 50, const QObject* context = nullptr);
-    std::shared_ptr<Outcome<Startup>> fetchOne(
-        const QString& key, const QString& slug, const QObject* context = nullptr);
-
-    std::unique_ptr<FakeHttpServer> m_server;
-    std::unique_ptr<QNetworkAccessManager> m_network;
-    std::unique_ptr<TrustMRRService> m_service;
-    std::unique_ptr<QObject> m_context;
 };
 
 namespace {

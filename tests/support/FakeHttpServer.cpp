@@ -114,7 +114,7 @@ Parse parseRequest(const QByteArray& buffer, RecordedRequest& request, qsizetype
 {
     const qsizetype headEnd = buffer.indexOf("\r\n\r\n");
     if (headEnd < 0) {
-        return buffer.size() > 1024 * 1024 ? Parse::Malformed : Parse::Incomplete;
+        return buffer.size() > qsizetype(1024) * 1024 ? Parse::Malformed : Parse::Incomplete;
     }
     const QList<QByteArray> lines = buffer.left(headEnd).split('\n');
     const QList<QByteArray> requestLine = lines.first().trimmed().split(' ');

@@ -26,7 +26,7 @@ struct Path
 
     QString toString() const
     {
-        const QString prefix = parent ? parent->toString() : QString();
+        QString prefix = parent ? parent->toString() : QString();
         if (index >= 0) {
             return prefix + u'[' + QString::number(index) + u']';
         }
