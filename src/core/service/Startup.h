@@ -1,7 +1,5 @@
 #pragma once
 
-#include "service/HashHelpers.h"
-
 #include <QList>
 #include <QMetaType>
 #include <QString>
