@@ -101,6 +101,17 @@ void tst_LineSplitter::parsesLines_data()
     QTest::newRow("truncated character becomes U+FFFD")
         << "{\"response\":\"\xe4\xbd\"}"_ba << chunk(u"\uFFFD\uFFFD"_s);
     QTest::newRow("surrounding spaces") << " \t{\"response\":\"x\"} "_ba << chunk(u"x"_s);
+    // Unusual but valid lines read as Qt's JSON parser reads them.
+    QTest::newRow("repeated response, the last counts")
+        << R"({"response":"x","response":"y"})"_ba << chunk(u"y"_s);
+    QTest::newRow("escaped member name") << R"({"respons\u0065":"e"})"_ba << chunk(u"e"_s);
+    QTest::newRow("number out of range elsewhere") << R"({"response":"a","n":1e400})"_ba << nothing;
+    QTest::newRow("deep nesting elsewhere") << "{\"response\":\"d\",\"n\":"_ba + QByteArray(300, '[')
+            + QByteArray(300, ']') + "}" << chunk(u"d"_s);
+    QTest::newRow("numbers and literals elsewhere")
+        << R"({"a":[-0,0.5,-12.25e3,12345678901234567890,true,false,null,{},[]],"response":"n"})"_ba
+        << chunk(u"n"_s);
+    QTest::newRow("raw tab in a text is kept") << "{\"response\":\"a\tb\"}"_ba << chunk(u"a\tb"_s);
     QTest::newRow("error") << R"({"error":"model 'x' not found"})"_ba << error(u"model 'x' not found"_s);
     QTest::newRow("text wins over error") << R"({"error":"e","response":"r"})"_ba << chunk(u"r"_s);
     QTest::newRow("error not a text") << R"({"error":{"message":"e"}})"_ba << nothing;

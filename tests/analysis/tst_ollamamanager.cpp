@@ -182,6 +182,16 @@ void tst_OllamaManager::streams_data()
             .write(line(R"("a")") + '\n' + R"({"response":"b"})")
             .wait(30)
             .close()} << 60000ms << QStringList {u"chunk:a"_s, u"failed"_s};
+    QTest::newRow("an answer that is not HTTP")
+        << Script {FakeHttpScript().write("SSH-2.0-OpenSSH_9.2\r\n\r\n").close()} << 60000ms
+        << QStringList {u"failed"_s};
+    QTest::newRow("interim answer, then the stream") << Script {
+        FakeHttpScript()
+            .write("HTTP/1.1 100 Continue\r\n\r\n")
+            .wait(30)
+            .write("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n")
+            .chunk(line(R"("a")") + '\n')
+            .endChunks()} << 60000ms << QStringList {u"chunk:a"_s, u"finished"_s};
     QTest::newRow("idle timeout after some chunks")
         << Script {head().chunk(line(R"("a")") + '\n').hold()} << 300ms
         << QStringList {u"chunk:a"_s, u"failed:The model server sent no data in time."_s};
@@ -269,6 +279,10 @@ void tst_OllamaManager::requestOnTheWire()
     QCOMPARE(request.method, "POST"_ba);
     QCOMPARE(request.target, path);
     QCOMPARE(request.header("Content-Type"), "application/json"_ba);
+    // Nothing beyond what HTTP itself needs.
+    QCOMPARE(
+        request.headerNames(), (QList<QByteArray> {"Host", "Content-Type", "Content-Length", "Connection"}));
+    QCOMPARE(request.header("Host"), "127.0.0.1:" + QByteArray::number(m_server->port()));
     QVERIFY2(!request.body.contains('\n') && !request.body.contains(": "), request.body.constData());
 
     QJsonParseError error {};

@@ -2,58 +2,55 @@
 
 #include "analysis/GenerateLine.h"
 
-#include <QNetworkReply>
-#include <QTimer>
+#include <QPointer>
+#include <QTcpSocket>
+#if QT_CONFIG(ssl)
+#include <QSslSocket>
+#endif
+
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// Qt turns an HTTP error status into a reply error, but the server's body still arrives and is
-// read like any other; only a failure to get that body ends the stream as failed.
-bool isTransportFailure(const QNetworkReply& reply)
-{
-    const QNetworkReply::NetworkError error = reply.error();
-    if (error == QNetworkReply::NoError)
-        return false;
-    if (!reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
-        return true;
-    const bool fromStatus
-        = (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError)
-        || (error >= QNetworkReply::ProtocolInvalidOperationError && error <= QNetworkReply::ProtocolFailure)
-        || (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError)
-        || error == QNetworkReply::ProxyAuthenticationRequiredError;
-    return !fromStatus;
-}
-
-QString failureText(const QNetworkReply& reply)
-{
-    if (reply.error() == QNetworkReply::OperationCanceledError
-        || reply.error() == QNetworkReply::TimeoutError)
-        return u"The model server sent no data in time."_s;
-    return reply.errorString();
-}
-
-} // namespace
-
 ChunkStream::~ChunkStream()
 {
-    releaseReply();
+    releaseSocket();
 }
 
-void ChunkStream::start(QNetworkReply* reply)
+void ChunkStream::start(const QUrl& url, const QByteArray& request, const QNetworkProxy& proxy,
+    std::chrono::milliseconds idleTimeout)
 {
-    m_reply = reply;
-    connect(reply, &QNetworkReply::readyRead, this, &ChunkStream::readAvailable);
-    connect(reply, &QNetworkReply::finished, this, &ChunkStream::replyFinished);
-    // Destroyed under us (its network manager went first): nothing more will come.
-    connect(reply, &QObject::destroyed, this, [this] {
-        if (m_ended)
-            return;
-        m_reply = nullptr;
-        const QString error = u"The request was cancelled."_s;
+    m_request = request;
+    const bool secure = url.scheme() == u"https"_s;
+#if QT_CONFIG(ssl)
+    m_socket = secure ? new QSslSocket : new QTcpSocket;
+#else
+    m_socket = new QTcpSocket;
+#endif
+    m_socket->setProxy(proxy);
+    connect(m_socket, &QTcpSocket::readyRead, this, &ChunkStream::readAvailable);
+    connect(m_socket, &QTcpSocket::disconnected, this, &ChunkStream::connectionClosed);
+    connect(m_socket, &QTcpSocket::errorOccurred, this, &ChunkStream::socketFailed);
+    connect(m_socket, &QTcpSocket::bytesWritten, this, [this] { m_idleTimer.start(); });
+
+    m_idleTimer.setSingleShot(true);
+    m_idleTimer.setInterval(idleTimeout);
+    connect(&m_idleTimer, &QTimer::timeout, this, [this] {
+        const QString error = u"The model server sent no data in time."_s;
         end(&error);
     });
+    m_idleTimer.start();
+
+    const quint16 port = quint16(url.port(secure ? 443 : 80));
+#if QT_CONFIG(ssl)
+    if (auto* ssl = qobject_cast<QSslSocket*>(m_socket)) {
+        connect(ssl, &QSslSocket::encrypted, this, &ChunkStream::sendRequest);
+        ssl->connectToHostEncrypted(url.host(), port);
+        return;
+    }
+#endif
+    connect(m_socket, &QTcpSocket::connected, this, &ChunkStream::sendRequest);
+    m_socket->connectToHost(url.host(), port);
 }
 
 void ChunkStream::failLater(const QString& error)
@@ -66,32 +63,55 @@ void ChunkStream::failLater(const QString& error)
 
 void ChunkStream::cancel()
 {
-    releaseReply();
     m_ended = true;
+    m_idleTimer.stop();
+    releaseSocket();
+}
+
+void ChunkStream::sendRequest()
+{
+    m_socket->write(m_request);
+    m_request.clear();
 }
 
 void ChunkStream::readAvailable()
 {
-    if (m_ended || !m_reply || !m_reply->isReadable())
+    if (m_ended)
         return;
-    const QByteArray bytes = m_reply->readAll();
+    m_idleTimer.start();
+    const QByteArray bytes = m_socket->readAll();
+    m_body.clear();
+    m_response.feed(bytes, m_body);
     m_lines.clear();
-    m_splitter.feed(bytes, m_lines);
-    deliver(m_lines);
+    m_splitter.feed(m_body, m_lines);
+    if (!deliver(m_lines))
+        return;
+
+    if (m_response.hasFailed()) {
+        const QString error = m_response.errorString();
+        end(&error);
+    } else if (m_response.isComplete()) {
+        if (const std::optional<QByteArray> last = m_splitter.finish()) {
+            if (!deliver({*last}))
+                return;
+        }
+        end(nullptr);
+    }
 }
 
-void ChunkStream::replyFinished()
+void ChunkStream::connectionClosed()
 {
-    if (m_ended || !m_reply)
+    if (m_ended)
         return;
     QPointer<ChunkStream> self(this);
-    readAvailable();
-    if (!self || m_ended || !m_reply)
+    if (m_socket->bytesAvailable() > 0)
+        readAvailable();
+    if (!self || m_ended)
         return;
 
-    if (isTransportFailure(*m_reply)) {
-        // A line cut off by the failure is incomplete; it is not delivered.
-        const QString error = failureText(*m_reply);
+    if (!m_response.closeEndsBody()) {
+        // A line cut off here is incomplete; it is not delivered.
+        const QString error = u"The connection to the model server closed before the answer was complete."_s;
         end(&error);
         return;
     }
@@ -100,6 +120,17 @@ void ChunkStream::replyFinished()
             return;
     }
     end(nullptr);
+}
+
+void ChunkStream::socketFailed()
+{
+    if (m_ended)
+        return;
+    // The server ending the connection is judged by what it had sent by then.
+    if (m_socket->error() == QAbstractSocket::RemoteHostClosedError)
+        return connectionClosed();
+    const QString error = m_socket->errorString();
+    end(&error);
 }
 
 bool ChunkStream::deliver(const QList<QByteArray>& lines)
@@ -120,24 +151,23 @@ bool ChunkStream::deliver(const QList<QByteArray>& lines)
     return true;
 }
 
-void ChunkStream::releaseReply()
+void ChunkStream::releaseSocket()
 {
-    if (!m_reply)
+    if (!m_socket)
         return;
-    QNetworkReply* reply = m_reply;
-    m_reply = nullptr;
-    disconnect(reply, nullptr, this, nullptr);
-    if (reply->isRunning())
-        reply->abort();
+    QTcpSocket* socket = std::exchange(m_socket, nullptr);
+    disconnect(socket, nullptr, this, nullptr);
+    socket->abort();
     // Not deleted at once: we may be inside one of its signals.
-    reply->deleteLater();
+    socket->deleteLater();
 }
 
 void ChunkStream::end(const QString* error)
 {
     m_ended = true;
     const QString text = error ? *error : QString();
-    releaseReply();
+    m_idleTimer.stop();
+    releaseSocket();
     if (error)
         emit failed(text);
     else

@@ -1,18 +1,23 @@
 #pragma once
 
+#include "analysis/HttpResponseReader.h"
 #include "analysis/LineSplitter.h"
 
 #include <QByteArray>
 #include <QList>
+#include <QNetworkProxy>
 #include <QObject>
-#include <QPointer>
 #include <QString>
+#include <QTimer>
+#include <QUrl>
 
-class QNetworkReply;
+#include <chrono>
+
+class QTcpSocket;
 
 // One streamed generate request: chunks in order, then exactly one of finished() or failed().
 // Signals come from the event loop, never from the call that created the stream, so a consumer
-// connecting right after creation misses nothing. Destroying the stream aborts the request and
+// connecting right after creation misses nothing. Destroying the stream closes the connection and
 // silences it; the consumer may do so at any time, from inside its own slots too.
 class ChunkStream final : public QObject
 {
@@ -31,19 +36,26 @@ private:
     friend class OllamaManager;
 
     ChunkStream() = default;
-    void start(QNetworkReply* reply);
+    void start(const QUrl& url, const QByteArray& request, const QNetworkProxy& proxy,
+        std::chrono::milliseconds idleTimeout);
     void failLater(const QString& error);
     void cancel(); // ends without a signal
 
+    void sendRequest();
     void readAvailable();
-    void replyFinished();
+    void connectionClosed();
+    void socketFailed();
     // False once the stream has ended or the consumer destroyed it.
     bool deliver(const QList<QByteArray>& lines);
-    void releaseReply();
+    void releaseSocket();
     void end(const QString* error);
 
-    QPointer<QNetworkReply> m_reply;
+    QTcpSocket* m_socket = nullptr;
+    QByteArray m_request;
+    QTimer m_idleTimer;
+    HttpResponseReader m_response;
     LineSplitter m_splitter;
+    QByteArray m_body;
     QList<QByteArray> m_lines;
     bool m_ended = false;
 };

@@ -6,21 +6,404 @@
 
 using namespace Qt::StringLiterals;
 
-std::optional<GenerateLine> parseGenerateLine(QByteArrayView line)
-{
-    // The JSON reader refuses invalid UTF-8 outright; a round trip through QString turns it into
-    // U+FFFD so one bad byte costs a character, not the whole chunk.
-    const QByteArray bytes = line.isValidUtf8() ? QByteArray::fromRawData(line.data(), line.size())
-                                                : QString::fromUtf8(line).toUtf8();
+namespace {
 
+// A one-pass reader for the usual line: a JSON object whose "response" or "error" member is
+// wanted. It checks the whole line against the JSON grammar but answers only when it is sure;
+// anything unusual (escaped member names, repeated members, lone surrogates, deep nesting, extreme
+// numbers, invalid JSON) is left to Qt's parser, which then decides.
+class FastLineReader
+{
+public:
+    enum class Result { Sure, Unsure };
+
+    explicit FastLineReader(QByteArrayView line)
+        : m_pos(line.data())
+        , m_end(line.data() + line.size())
+    { }
+
+    Result read(std::optional<GenerateLine>& result)
+    {
+        skipSpace();
+        if (m_pos == m_end || *m_pos != '{')
+            return Result::Unsure;
+        ++m_pos;
+        bool haveResponse = false;
+        bool haveError = false;
+        QString response;
+        QString error;
+
+        skipSpace();
+        if (m_pos != m_end && *m_pos == '}') {
+            ++m_pos;
+        } else {
+            for (;;) {
+                skipSpace();
+                const char* keyStart = m_pos;
+                bool escaped = false;
+                if (!skipString(escaped) || escaped)
+                    return Result::Unsure;
+                const QByteArrayView key(keyStart + 1, m_pos - keyStart - 2);
+                skipSpace();
+                if (m_pos == m_end || *m_pos != ':')
+                    return Result::Unsure;
+                ++m_pos;
+                skipSpace();
+
+                const bool isResponse = key == "response";
+                const bool isError = key == "error";
+                if ((isResponse && haveResponse) || (isError && haveError))
+                    return Result::Unsure;
+                if ((isResponse || isError) && m_pos != m_end && *m_pos == '"') {
+                    QString& target = isResponse ? response : error;
+                    if (!readString(target))
+                        return Result::Unsure;
+                    (isResponse ? haveResponse : haveError) = true;
+                } else {
+                    if (!skipValue(1))
+                        return Result::Unsure;
+                    // A member given twice, once as text and once not, is left to Qt.
+                    if (isResponse || isError)
+                        (isResponse ? m_responseNotText : m_errorNotText) = true;
+                }
+                if ((haveResponse && m_responseNotText) || (haveError && m_errorNotText))
+                    return Result::Unsure;
+
+                skipSpace();
+                if (m_pos == m_end)
+                    return Result::Unsure;
+                if (*m_pos == ',') {
+                    ++m_pos;
+                    continue;
+                }
+                if (*m_pos != '}')
+                    return Result::Unsure;
+                ++m_pos;
+                break;
+            }
+        }
+        skipSpace();
+        if (m_pos != m_end)
+            return Result::Unsure;
+
+        if (haveResponse)
+            result = GenerateLine {GenerateLine::Kind::Chunk, std::move(response)};
+        else if (haveError)
+            result = GenerateLine {GenerateLine::Kind::Error, std::move(error)};
+        else
+            result.reset();
+        return Result::Sure;
+    }
+
+private:
+    static constexpr int maxDepth = 64;
+
+    void skipSpace()
+    {
+        while (m_pos != m_end && (*m_pos == ' ' || *m_pos == '\t' || *m_pos == '\n' || *m_pos == '\r'))
+            ++m_pos;
+    }
+
+    static bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+    static int hexValue(char c)
+    {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        return -1;
+    }
+
+    bool readHex4(char16_t& unit)
+    {
+        if (m_end - m_pos < 4)
+            return false;
+        unit = 0;
+        for (int i = 0; i < 4; ++i) {
+            const int v = hexValue(m_pos[i]);
+            if (v < 0)
+                return false;
+            unit = char16_t(unit * 16 + v);
+        }
+        m_pos += 4;
+        return true;
+    }
+
+    // At an opening quote; leaves m_pos after the closing one. The line is valid UTF-8.
+    bool skipString(bool& escaped)
+    {
+        if (m_pos == m_end || *m_pos != '"')
+            return false;
+        ++m_pos;
+        while (m_pos != m_end) {
+            const char c = *m_pos;
+            if (c == '"') {
+                ++m_pos;
+                return true;
+            }
+            if (static_cast<unsigned char>(c) < 0x20)
+                return false;
+            if (c == '\\') {
+                escaped = true;
+                ++m_pos;
+                if (m_pos == m_end)
+                    return false;
+                const char e = *m_pos++;
+                if (e == 'u') {
+                    char16_t unit = 0;
+                    if (!readHex4(unit))
+                        return false;
+                } else if (e != '"' && e != '\\' && e != '/' && e != 'b' && e != 'f' && e != 'n' && e != 'r'
+                    && e != 't') {
+                    return false;
+                }
+                continue;
+            }
+            ++m_pos;
+        }
+        return false;
+    }
+
+    static void appendUtf8(QByteArray& out, char32_t code)
+    {
+        if (code < 0x80) {
+            out += char(code);
+        } else if (code < 0x800) {
+            out += char(0xC0 | (code >> 6));
+            out += char(0x80 | (code & 0x3F));
+        } else if (code < 0x10000) {
+            out += char(0xE0 | (code >> 12));
+            out += char(0x80 | ((code >> 6) & 0x3F));
+            out += char(0x80 | (code & 0x3F));
+        } else {
+            out += char(0xF0 | (code >> 18));
+            out += char(0x80 | ((code >> 12) & 0x3F));
+            out += char(0x80 | ((code >> 6) & 0x3F));
+            out += char(0x80 | (code & 0x3F));
+        }
+    }
+
+    bool readString(QString& out)
+    {
+        ++m_pos; // the opening quote
+        const char* run = m_pos;
+        QByteArray unescaped; // used only once an escape turns up
+        bool escaped = false;
+        while (m_pos != m_end) {
+            const char c = *m_pos;
+            if (c == '"') {
+                if (!escaped) {
+                    out = QString::fromUtf8(run, m_pos - run);
+                } else {
+                    unescaped.append(run, m_pos - run);
+                    out = QString::fromUtf8(unescaped);
+                }
+                ++m_pos;
+                return true;
+            }
+            if (static_cast<unsigned char>(c) < 0x20)
+                return false;
+            if (c != '\\') {
+                ++m_pos;
+                continue;
+            }
+            escaped = true;
+            unescaped.append(run, m_pos - run);
+            ++m_pos;
+            if (m_pos == m_end)
+                return false;
+            const char e = *m_pos++;
+            switch (e) {
+            case '"':
+            case '\\':
+            case '/':
+                unescaped += e;
+                break;
+            case 'b':
+                unescaped += '\b';
+                break;
+            case 'f':
+                unescaped += '\f';
+                break;
+            case 'n':
+                unescaped += '\n';
+                break;
+            case 'r':
+                unescaped += '\r';
+                break;
+            case 't':
+                unescaped += '\t';
+                break;
+            case 'u': {
+                char16_t unit = 0;
+                if (!readHex4(unit) || QChar::isLowSurrogate(unit))
+                    return false;
+                if (QChar::isHighSurrogate(unit)) {
+                    char16_t low = 0;
+                    if (m_end - m_pos < 6 || m_pos[0] != '\\' || m_pos[1] != 'u')
+                        return false;
+                    m_pos += 2;
+                    if (!readHex4(low) || !QChar::isLowSurrogate(low))
+                        return false;
+                    appendUtf8(unescaped, QChar::surrogateToUcs4(unit, low));
+                } else {
+                    appendUtf8(unescaped, unit);
+                }
+                break;
+            }
+            default:
+                return false;
+            }
+            run = m_pos;
+        }
+        return false;
+    }
+
+    bool skipNumber()
+    {
+        const char* start = m_pos;
+        if (*m_pos == '-')
+            ++m_pos;
+        if (m_pos == m_end)
+            return false;
+        if (*m_pos == '0') {
+            ++m_pos;
+        } else if (isDigit(*m_pos)) {
+            while (m_pos != m_end && isDigit(*m_pos))
+                ++m_pos;
+        } else {
+            return false;
+        }
+        if (m_pos != m_end && *m_pos == '.') {
+            ++m_pos;
+            if (m_pos == m_end || !isDigit(*m_pos))
+                return false;
+            while (m_pos != m_end && isDigit(*m_pos))
+                ++m_pos;
+        }
+        if (m_pos != m_end && (*m_pos == 'e' || *m_pos == 'E')) {
+            // Exponents may overflow a double, which Qt judges on its own.
+            return false;
+        }
+        return m_pos - start <= 40;
+    }
+
+    bool skipLiteral(QByteArrayView literal)
+    {
+        if (QByteArrayView(m_pos, m_end - m_pos).startsWith(literal)) {
+            m_pos += literal.size();
+            return true;
+        }
+        return false;
+    }
+
+    bool skipValue(int depth)
+    {
+        if (m_pos == m_end || depth > maxDepth)
+            return false;
+        switch (*m_pos) {
+        case '"': {
+            bool escaped = false;
+            return skipString(escaped);
+        }
+        case '{': {
+            ++m_pos;
+            skipSpace();
+            if (m_pos != m_end && *m_pos == '}') {
+                ++m_pos;
+                return true;
+            }
+            for (;;) {
+                skipSpace();
+                bool escaped = false;
+                if (!skipString(escaped))
+                    return false;
+                skipSpace();
+                if (m_pos == m_end || *m_pos != ':')
+                    return false;
+                ++m_pos;
+                skipSpace();
+                if (!skipValue(depth + 1))
+                    return false;
+                skipSpace();
+                if (m_pos == m_end)
+                    return false;
+                if (*m_pos == '}') {
+                    ++m_pos;
+                    return true;
+                }
+                if (*m_pos != ',')
+                    return false;
+                ++m_pos;
+            }
+        }
+        case '[': {
+            ++m_pos;
+            skipSpace();
+            if (m_pos != m_end && *m_pos == ']') {
+                ++m_pos;
+                return true;
+            }
+            for (;;) {
+                skipSpace();
+                if (!skipValue(depth + 1))
+                    return false;
+                skipSpace();
+                if (m_pos == m_end)
+                    return false;
+                if (*m_pos == ']') {
+                    ++m_pos;
+                    return true;
+                }
+                if (*m_pos != ',')
+                    return false;
+                ++m_pos;
+            }
+        }
+        case 't':
+            return skipLiteral("true");
+        case 'f':
+            return skipLiteral("false");
+        case 'n':
+            return skipLiteral("null");
+        default:
+            return skipNumber();
+        }
+    }
+
+    const char* m_pos;
+    const char* const m_end;
+    bool m_responseNotText = false;
+    bool m_errorNotText = false;
+};
+
+std::optional<GenerateLine> parseWithQt(const QByteArray& bytes)
+{
     const QJsonDocument document = QJsonDocument::fromJson(bytes);
     if (!document.isObject())
         return std::nullopt;
     const QJsonObject object = document.object();
-
     if (const QJsonValue response = object.value("response"_L1); response.isString())
         return GenerateLine {GenerateLine::Kind::Chunk, response.toString()};
     if (const QJsonValue error = object.value("error"_L1); error.isString())
         return GenerateLine {GenerateLine::Kind::Error, error.toString()};
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<GenerateLine> parseGenerateLine(QByteArrayView line)
+{
+    // The JSON reader refuses invalid UTF-8 outright; a round trip through QString turns it into
+    // U+FFFD so one bad byte costs a character, not the whole chunk.
+    if (!line.isValidUtf8())
+        return parseWithQt(QString::fromUtf8(line).toUtf8());
+
+    std::optional<GenerateLine> result;
+    if (FastLineReader(line).read(result) == FastLineReader::Result::Sure)
+        return result;
+    return parseWithQt(QByteArray::fromRawData(line.data(), line.size()));
 }

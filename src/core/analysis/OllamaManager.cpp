@@ -3,11 +3,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 
 #include <algorithm>
-#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -22,7 +19,22 @@ QUrl generateUrl(const QUrl& base)
     url.setPath(path + u"/api/generate"_s);
     url.setQuery(QString());
     url.setFragment(QString());
+    url.setUserInfo(QString());
     return url;
+}
+
+QByteArray requestBytes(const QUrl& url, const QString& prompt, const QString& model)
+{
+    const QJsonObject object {
+        {u"model"_s, model},
+        {u"prompt"_s, prompt},
+        {u"stream"_s, true},
+    };
+    const QByteArray body = QJsonDocument(object).toJson(QJsonDocument::Compact);
+    return "POST " + url.path(QUrl::FullyEncoded).toLatin1()
+        + " HTTP/1.1\r\nHost: " + url.authority(QUrl::FullyEncoded).toLatin1()
+        + "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size())
+        + "\r\nConnection: close\r\n\r\n" + body;
 }
 
 } // namespace
@@ -58,24 +70,12 @@ std::unique_ptr<ChunkStream> OllamaManager::generateStream(const QString& prompt
     m_streams.append(stream.get());
 
     const QUrl url = generateUrl(m_baseUrl);
-    if (!m_baseUrl.isValid() || m_baseUrl.isRelative() || m_baseUrl.host().isEmpty()) {
+    const QString scheme = url.scheme();
+    if (!url.isValid() || (scheme != u"http"_s && scheme != u"https"_s) || url.host().isEmpty()) {
         stream->failLater(u"The model server address is not valid: %1"_s.arg(m_baseUrl.toString()));
         return stream;
     }
-
-    QNetworkRequest request(url);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, u"application/json"_s);
-    // Stricter than Qt's default: the prompt never follows a redirect to another server.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
-    const auto timeout = std::clamp<std::chrono::milliseconds::rep>(
-        m_idleTimeout.count(), 1, std::numeric_limits<int>::max());
-    request.setTransferTimeout(static_cast<int>(timeout));
-
-    const QJsonObject body {
-        {u"model"_s, model},
-        {u"prompt"_s, prompt},
-        {u"stream"_s, true},
-    };
-    stream->start(m_network.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact)));
+    stream->start(url, requestBytes(url, prompt, model), m_network.proxy(),
+        std::max(m_idleTimeout, std::chrono::milliseconds(1)));
     return stream;
 }
