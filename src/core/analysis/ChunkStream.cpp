@@ -82,21 +82,31 @@ void ChunkStream::readAvailable()
     const QByteArray bytes = m_socket->readAll();
     m_body.clear();
     m_response.feed(bytes, m_body);
-    m_lines.clear();
-    m_splitter.feed(m_body, m_lines);
-    if (!deliver(m_lines))
+    m_parsed.clear();
+    m_splitter.feed(m_body, [this](QByteArrayView line) {
+        if (std::optional<GenerateLine> parsed = parseGenerateLine(line))
+            m_parsed.append(std::move(*parsed));
+    });
+    if (!deliver())
         return;
 
     if (m_response.hasFailed()) {
         const QString error = m_response.errorString();
         end(&error);
     } else if (m_response.isComplete()) {
-        if (const std::optional<QByteArray> last = m_splitter.finish()) {
-            if (!deliver({*last}))
-                return;
-        }
-        end(nullptr);
+        deliverLastLine();
     }
+}
+
+void ChunkStream::deliverLastLine()
+{
+    m_parsed.clear();
+    if (const std::optional<QByteArray> last = m_splitter.finish()) {
+        if (std::optional<GenerateLine> parsed = parseGenerateLine(*last))
+            m_parsed.append(std::move(*parsed));
+    }
+    if (deliver())
+        end(nullptr);
 }
 
 void ChunkStream::connectionClosed()
@@ -115,11 +125,7 @@ void ChunkStream::connectionClosed()
         end(&error);
         return;
     }
-    if (const std::optional<QByteArray> last = m_splitter.finish()) {
-        if (!deliver({*last}))
-            return;
-    }
-    end(nullptr);
+    deliverLastLine();
 }
 
 void ChunkStream::socketFailed()
@@ -133,18 +139,16 @@ void ChunkStream::socketFailed()
     end(&error);
 }
 
-bool ChunkStream::deliver(const QList<QByteArray>& lines)
+bool ChunkStream::deliver()
 {
     QPointer<ChunkStream> self(this);
-    for (const QByteArray& line : lines) {
-        const std::optional<GenerateLine> parsed = parseGenerateLine(line);
-        if (!parsed)
-            continue;
-        if (parsed->kind == GenerateLine::Kind::Error) {
-            end(&parsed->text);
+    for (const GenerateLine& line : std::as_const(m_parsed)) {
+        if (line.kind == GenerateLine::Kind::Error) {
+            const QString error = line.text;
+            end(&error);
             return false;
         }
-        emit chunkReceived(parsed->text);
+        emit chunkReceived(line.text);
         if (!self || m_ended)
             return false;
     }

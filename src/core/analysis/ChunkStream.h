@@ -1,5 +1,6 @@
 #pragma once
 
+#include "analysis/GenerateLine.h"
 #include "analysis/HttpResponseReader.h"
 #include "analysis/LineSplitter.h"
 
@@ -45,8 +46,9 @@ private:
     void readAvailable();
     void connectionClosed();
     void socketFailed();
-    // False once the stream has ended or the consumer destroyed it.
-    bool deliver(const QList<QByteArray>& lines);
+    // Emits the lines parsed so far; false once the stream has ended or the consumer destroyed it.
+    bool deliver();
+    void deliverLastLine();
     void releaseSocket();
     void end(const QString* error);
 
@@ -56,6 +58,6 @@ private:
     HttpResponseReader m_response;
     LineSplitter m_splitter;
     QByteArray m_body;
-    QList<QByteArray> m_lines;
+    QList<GenerateLine> m_parsed;
     bool m_ended = false;
 };

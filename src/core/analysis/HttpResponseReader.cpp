@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -62,7 +63,7 @@ void HttpResponseReader::fail(const QString& error)
     m_head.clear();
 }
 
-bool HttpResponseReader::takeLine(QByteArrayView& bytes, QByteArray& line)
+bool HttpResponseReader::takeLine(QByteArrayView& bytes, QByteArrayView& line)
 {
     const qsizetype lf = bytes.indexOf('\n');
     if (lf < 0) {
@@ -72,8 +73,13 @@ bool HttpResponseReader::takeLine(QByteArrayView& bytes, QByteArray& line)
             fail(u"The server's answer has a malformed line."_s);
         return false;
     }
-    line = m_pending + bytes.first(lf);
-    m_pending.clear();
+    if (m_pending.isEmpty()) {
+        line = bytes.first(lf);
+    } else {
+        m_pending.append(bytes.first(lf));
+        m_line = std::exchange(m_pending, {});
+        line = m_line;
+    }
     bytes = bytes.sliced(lf + 1);
     if (line.endsWith('\r'))
         line.chop(1);
@@ -135,7 +141,7 @@ void HttpResponseReader::parseHead()
 
 void HttpResponseReader::feed(QByteArrayView bytes, QByteArray& body)
 {
-    QByteArray line;
+    QByteArrayView line;
     while (!bytes.isEmpty()) {
         switch (m_state) {
         case State::Head:

@@ -39,11 +39,12 @@ private:
     void fail(const QString& error);
     void parseHead();
     // Takes one line (up to LF, CR dropped) from the buffered and new bytes; false if incomplete.
-    bool takeLine(QByteArrayView& bytes, QByteArray& line);
+    bool takeLine(QByteArrayView& bytes, QByteArrayView& line);
 
     State m_state = State::Head;
     QByteArray m_head; // complete head lines so far, each ending in LF
     QByteArray m_pending; // a line that is not complete yet
+    QByteArray m_line; // a line completed from m_pending
     qint64 m_remaining = 0;
     int m_status = 0;
     QString m_error;

@@ -13,6 +13,11 @@
 class LineSplitter final
 {
 public:
+    // Calls onLine(QByteArrayView) for each complete line in `bytes`, in order; the view is valid
+    // only during the call.
+    template<typename OnLine>
+    void feed(QByteArrayView bytes, OnLine&& onLine);
+
     // Appends the complete lines found in `bytes` to `lines`.
     void feed(QByteArrayView bytes, QList<QByteArray>& lines);
     [[nodiscard]] QList<QByteArray> feed(QByteArrayView bytes);
@@ -21,6 +26,45 @@ public:
     [[nodiscard]] std::optional<QByteArray> finish();
 
 private:
+    static constexpr bool isLineEnd(char byte)
+    {
+        return byte == '\n' || byte == '\r' || byte == '\v' || byte == '\f';
+    }
+
     QByteArray m_partial;
     bool m_afterCr = false;
 };
+
+template<typename OnLine>
+void LineSplitter::feed(QByteArrayView bytes, OnLine&& onLine)
+{
+    const char* pos = bytes.data();
+    const char* const end = pos + bytes.size();
+    if (pos != end && m_afterCr && *pos == '\n')
+        ++pos;
+    m_afterCr = false;
+
+    while (pos != end) {
+        const char* lineEnd = pos;
+        while (lineEnd != end && !isLineEnd(*lineEnd))
+            ++lineEnd;
+        if (lineEnd == end) {
+            m_partial.append(pos, end - pos);
+            return;
+        }
+        if (!m_partial.isEmpty()) {
+            m_partial.append(pos, lineEnd - pos);
+            onLine(QByteArrayView(m_partial));
+            m_partial.clear();
+        } else if (lineEnd != pos) {
+            onLine(QByteArrayView(pos, lineEnd - pos));
+        }
+        pos = lineEnd + 1;
+        if (*lineEnd == '\r') {
+            if (pos == end)
+                m_afterCr = true;
+            else if (*pos == '\n')
+                ++pos;
+        }
+    }
+}
