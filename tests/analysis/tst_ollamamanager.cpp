@@ -89,7 +89,7 @@ private slots:
     void droppingTheStreamAbortsTheRequest();
     void droppingTheManagerSilencesItsStreams();
 
-private:
+private: // NOLINT(readability-redundant-access-specifiers): the slots above are private too
     std::unique_ptr<FakeHttpServer> m_server;
     std::unique_ptr<QNetworkAccessManager> m_network;
     std::unique_ptr<OllamaManager> m_manager;
@@ -140,9 +140,7 @@ void tst_OllamaManager::streams_data()
             .endChunks()} << 60000ms << QStringList {u"chunk:你"_s, u"chunk:好"_s, u"finished"_s};
     QTest::newRow("lines without a text response dropped") << Script {FakeHttpScript::chunked(200,
         {"not json\n", line(R"("a")") + '\n', "[1,2]\n\"text\"\n", line("5") + '\n', line("null") + '\n',
-            R"({"done":true})"
-            "\n",
-            line(R"("b")") + '\n'},
+            QByteArray(R"({"done":true})") + '\n', line(R"("b")") + '\n'},
         ndjson)} << 60000ms << QStringList {u"chunk:a"_s, u"chunk:b"_s, u"finished"_s};
     QTest::newRow("raw LS and NEL inside a response")
         << Script {FakeHttpScript::response(200, "{\"response\":\"x\xe2\x80\xa8y\xc2\x85z\"}\n", ndjson)}
@@ -153,8 +151,7 @@ void tst_OllamaManager::streams_data()
     QTest::newRow("error line after some chunks")
         << Script {FakeHttpScript::chunked(200,
                {line(R"("a")") + '\n', line(R"("b")") + '\n',
-                   R"({"error":"an error was encountered while running the model"})"
-                   "\n",
+                   QByteArray(R"({"error":"an error was encountered while running the model"})") + '\n',
                    line(R"("never")") + '\n'},
                ndjson)}
         << 60000ms

@@ -10,8 +10,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr qsizetype maxHeadSize = 64 * 1024;
-constexpr qsizetype maxLineSize = 8 * 1024;
+constexpr qsizetype maxHeadSize = qsizetype(64) * 1024;
+constexpr qsizetype maxLineSize = qsizetype(8) * 1024;
 
 bool parseDecimal(QByteArrayView text, qint64& value)
 {
