@@ -135,6 +135,30 @@ void TestStartupJson::numbersDecodeByTheirJsonValue_data()
         << std::optional<qint64>(9007199254740993LL);
     QTest::newRow("integral value written with a fraction")
         << QByteArray(R"("xFollowerCount":12.0)") << std::optional<double>() << std::optional<qint64>(12);
+    QTest::newRow("largest integer written with a fraction")
+        << QByteArray(R"("xFollowerCount":9223372036854775807.000)") << std::optional<double>()
+        << std::optional<qint64>(std::numeric_limits<qint64>::max());
+    QTest::newRow("smallest integer with an exponent")
+        << QByteArray(R"("xFollowerCount":-92233720368547758080e-1)") << std::optional<double>()
+        << std::optional<qint64>(std::numeric_limits<qint64>::min());
+    QTest::newRow("zero in many forms")
+        << QByteArray(R"("xFollowerCount":-0.000e99)") << std::optional<double>() << std::optional<qint64>(0);
+    QTest::newRow("escaped key") << QByteArray(R"("xFollower\u0043ount":7.0)") << std::optional<double>()
+                                 << std::optional<qint64>(7);
+    QTest::newRow("duplicate key, the last wins") << QByteArray(R"("xFollowerCount":1.5,"xFollowerCount":3)")
+                                                  << std::optional<double>() << std::optional<qint64>(3);
+    QTest::newRow("largest integer written with a fraction")
+        << QByteArray(R"("xFollowerCount":9223372036854775807.000)") << std::optional<double>()
+        << std::optional<qint64>(std::numeric_limits<qint64>::max());
+    QTest::newRow("smallest integer with an exponent")
+        << QByteArray(R"("xFollowerCount":-92233720368547758080e-1)") << std::optional<double>()
+        << std::optional<qint64>(std::numeric_limits<qint64>::min());
+    QTest::newRow("zero in many forms")
+        << QByteArray(R"("xFollowerCount":-0.000e99)") << std::optional<double>() << std::optional<qint64>(0);
+    QTest::newRow("escaped key") << QByteArray(R"("xFollower\u0043ount":7.0)") << std::optional<double>()
+                                 << std::optional<qint64>(7);
+    QTest::newRow("duplicate key, the last wins") << QByteArray(R"("xFollowerCount":1.5,"xFollowerCount":3)")
+                                                  << std::optional<double>() << std::optional<qint64>(3);
     QTest::newRow("integral value written with an exponent")
         << QByteArray(R"("xFollowerCount":1e18)") << std::optional<double>()
         << std::optional<qint64>(1000000000000000000LL);
@@ -213,6 +237,56 @@ void TestStartupJson::failures_data()
                                      << u"xFollowerCount"_s << u"integer out of range"_s;
     QTest::newRow("followers 2^63") << bare << startupWith(R"("xFollowerCount":9223372036854775808)")
                                     << u"xFollowerCount"_s << u"integer out of range"_s;
+    QTest::newRow("followers just below -2^63")
+        << bare << startupWith(R"("xFollowerCount":-9223372036854775809)") << u"xFollowerCount"_s
+        << u"integer out of range"_s;
+    QTest::newRow("followers 2^63 written with a fraction")
+        << bare << startupWith(R"("xFollowerCount":9223372036854775808.0)") << u"xFollowerCount"_s
+        << u"integer out of range"_s;
+    QTest::newRow("fraction below double precision")
+        << bare << startupWith(R"("xFollowerCount":1.0000000000000001)") << u"xFollowerCount"_s
+        << u"expected an integer"_s;
+    QTest::newRow("fraction on a large integer")
+        << bare << startupWith(R"("xFollowerCount":1000000000000000000.5)") << u"xFollowerCount"_s
+        << u"expected an integer"_s;
+    QTest::newRow("huge exponent") << bare << startupWith(R"("xFollowerCount":1e99999999999999999999)")
+                                   << QString() << u"not valid JSON"_s;
+    QTest::newRow("page below -2^63 in meta")
+        << list << listOf({minimal}, R"({"total":1,"page":-9223372036854775809,"limit":50,"hasMore":false})")
+        << u"meta.page"_s << u"integer out of range"_s;
+    QTest::newRow("fractional total in the second of two metas")
+        << list
+        << QByteArray(
+               R"({"data":[],"meta":{"total":1,"page":1,"limit":50,"hasMore":false},"meta":{"total":0.5,"page":1,"limit":50,"hasMore":false}})")
+        << u"meta.total"_s << u"expected an integer"_s;
+    QTest::newRow("fraction in a tech item named like a meta field")
+        << bare << startupWith(R"("techStack":[{"slug":"a","total":0.5}],"xFollowerCount":1.5)")
+        << u"xFollowerCount"_s << u"expected an integer"_s;
+    QTest::newRow("followers just below -2^63")
+        << bare << startupWith(R"("xFollowerCount":-9223372036854775809)") << u"xFollowerCount"_s
+        << u"integer out of range"_s;
+    QTest::newRow("followers 2^63 written with a fraction")
+        << bare << startupWith(R"("xFollowerCount":9223372036854775808.0)") << u"xFollowerCount"_s
+        << u"integer out of range"_s;
+    QTest::newRow("fraction below double precision")
+        << bare << startupWith(R"("xFollowerCount":1.0000000000000001)") << u"xFollowerCount"_s
+        << u"expected an integer"_s;
+    QTest::newRow("fraction on a large integer")
+        << bare << startupWith(R"("xFollowerCount":1000000000000000000.5)") << u"xFollowerCount"_s
+        << u"expected an integer"_s;
+    QTest::newRow("huge exponent") << bare << startupWith(R"("xFollowerCount":1e99999999999999999999)")
+                                   << QString() << u"not valid JSON"_s;
+    QTest::newRow("page below -2^63 in meta")
+        << list << listOf({minimal}, R"({"total":1,"page":-9223372036854775809,"limit":50,"hasMore":false})")
+        << u"meta.page"_s << u"integer out of range"_s;
+    QTest::newRow("fractional total in the second of two metas")
+        << list
+        << QByteArray(
+               R"({"data":[],"meta":{"total":1,"page":1,"limit":50,"hasMore":false},"meta":{"total":0.5,"page":1,"limit":50,"hasMore":false}})")
+        << u"meta.total"_s << u"expected an integer"_s;
+    QTest::newRow("fraction in a tech item named like a meta field")
+        << bare << startupWith(R"("techStack":[{"slug":"a","total":0.5}],"xFollowerCount":1.5)")
+        << u"xFollowerCount"_s << u"expected an integer"_s;
     QTest::newRow("followers numeric text")
         << bare << startupWith(R"("xFollowerCount":"12")") << u"xFollowerCount"_s << u"expected a number"_s;
     QTest::newRow("techStack an object")
