@@ -189,7 +189,9 @@ void TestTrustMRRService::onlyTheAuthorizationHeaderIsOurs()
     std::sort(baseline.begin(), baseline.end());
     std::sort(ours.begin(), ours.end());
     QCOMPARE(ours, baseline);
-    qInfo("headers sent: %s", m_server->requests().at(1).headerNames().join(", ").constData());
+    for (const auto& [name, value] : m_server->requests().at(1).headers) {
+        qInfo("sent %s: %s", name.constData(), name == "Authorization" ? "(key)" : value.constData());
+    }
 }
 
 void TestTrustMRRService::listPageDecodes()
