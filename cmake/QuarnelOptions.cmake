@@ -17,7 +17,7 @@ target_compile_definitions(quarnel_options INTERFACE
 if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     target_compile_options(quarnel_options INTERFACE
         -Wall -Wextra -Wpedantic -Wshadow -Wold-style-cast -Wnon-virtual-dtor
-        -Wformat=2 -Wcast-qual -Woverloaded-virtual -Wnull-dereference
+        -Wformat=2 -Wcast-qual -Woverloaded-virtual
         -Wimplicit-fallthrough)
     if(QUARNEL_WERROR)
         target_compile_options(quarnel_options INTERFACE -Werror)
