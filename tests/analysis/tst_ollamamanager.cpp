@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
+#include <QNetworkProxy>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -81,6 +82,7 @@ private slots:
     void streams();
     void connectionRefused();
     void invalidAddressFailsLater();
+    void immediateSocketFailureFailsLater();
     void requestOnTheWire_data();
     void requestOnTheWire();
     void defaults();
@@ -237,6 +239,18 @@ void tst_OllamaManager::invalidAddressFailsLater()
     QCOMPARE(recorder.ends, 0);
     QTRY_COMPARE(recorder.ends, 1);
     QVERIFY(recorder.events[0].startsWith(u"failed:"_s));
+}
+
+void tst_OllamaManager::immediateSocketFailureFailsLater()
+{
+    // A proxy kind a plain socket cannot use makes the socket fail inside connectToHost().
+    m_network->setProxy(QNetworkProxy(QNetworkProxy::HttpCachingProxy, u"127.0.0.1"_s, 9));
+    const std::unique_ptr<ChunkStream> stream = m_manager->generateStream(u"p"_s, u"m"_s);
+    Recorder recorder(*stream);
+    QTRY_COMPARE(recorder.ends, 1);
+    QCOMPARE(recorder.events.size(), 1);
+    QVERIFY(recorder.events[0].startsWith(u"failed:"_s));
+    QCOMPARE(m_server->requests().size(), 0);
 }
 
 void tst_OllamaManager::requestOnTheWire_data()

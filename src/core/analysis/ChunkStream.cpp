@@ -41,16 +41,20 @@ void ChunkStream::start(const QUrl& url, const QByteArray& request, const QNetwo
     });
     m_idleTimer.start();
 
+    // A socket may report a failure from inside connectToHost(); the consumer is not listening yet.
+    m_starting = true;
     const quint16 port = quint16(url.port(secure ? 443 : 80));
 #if QT_CONFIG(ssl)
     if (auto* ssl = qobject_cast<QSslSocket*>(m_socket)) {
         connect(ssl, &QSslSocket::encrypted, this, &ChunkStream::sendRequest);
         ssl->connectToHostEncrypted(url.host(), port);
+        m_starting = false;
         return;
     }
 #endif
     connect(m_socket, &QTcpSocket::connected, this, &ChunkStream::sendRequest);
     m_socket->connectToHost(url.host(), port);
+    m_starting = false;
 }
 
 void ChunkStream::failLater(const QString& error)
@@ -172,6 +176,10 @@ void ChunkStream::end(const QString* error)
     const QString text = error ? *error : QString();
     m_idleTimer.stop();
     releaseSocket();
+    if (m_starting) {
+        QTimer::singleShot(0, this, [this, text] { emit failed(text); });
+        return;
+    }
     if (error)
         emit failed(text);
     else

@@ -60,4 +60,5 @@ private:
     QByteArray m_body;
     QList<GenerateLine> m_parsed;
     bool m_ended = false;
+    bool m_starting = false;
 };
