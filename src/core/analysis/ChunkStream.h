@@ -20,6 +20,10 @@ class QTcpSocket;
 // Signals come from the event loop, never from the call that created the stream, so a consumer
 // connecting right after creation misses nothing. Destroying the stream closes the connection and
 // silences it; the consumer may do so at any time, from inside its own slots too.
+//
+// The answer is read straight off the socket: QNetworkAccessManager hands each HTTP chunk over from
+// its own thread as a separate event, and a model's answer is one small chunk per line, which made
+// that hand-over cost more than all of our reading and parsing together.
 class ChunkStream final : public QObject
 {
     Q_OBJECT
