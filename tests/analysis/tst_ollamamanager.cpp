@@ -85,6 +85,7 @@ private slots:
     void immediateSocketFailureFailsLater();
     void requestOnTheWire_data();
     void requestOnTheWire();
+    void ipv6Loopback();
     void defaults();
     void overlappingStreams();
     void droppingTheStreamAbortsTheRequest_data();
@@ -307,6 +308,29 @@ void tst_OllamaManager::requestOnTheWire()
     QVERIFY(body.value("prompt"_L1).isString());
     QCOMPARE(body.value("prompt"_L1).toString(), prompt);
     QCOMPARE(body.value("stream"_L1), QJsonValue(true));
+}
+
+void tst_OllamaManager::ipv6Loopback()
+{
+    QTcpServer server;
+    if (!server.listen(QHostAddress::LocalHostIPv6))
+        QSKIP("no IPv6 loopback here");
+    QUrl url(u"http://[::1]"_s);
+    url.setPort(server.serverPort());
+    m_manager->setBaseUrl(url);
+
+    const std::unique_ptr<ChunkStream> stream = m_manager->generateStream(u"p"_s, u"m"_s);
+    Recorder recorder(*stream);
+    QTRY_VERIFY(server.hasPendingConnections());
+    QTcpSocket* socket = server.nextPendingConnection();
+    QByteArray request;
+    QTRY_VERIFY((request += socket->readAll()).contains("\r\n\r\n"));
+    QVERIFY2(
+        request.contains(QByteArray("\r\nHost: [::1]:" + QByteArray::number(server.serverPort()) + "\r\n")),
+        request.constData());
+    socket->write("HTTP/1.1 200 OK\r\nContent-Length: 17\r\n\r\n{\"response\":\"v6\"}");
+    QTRY_COMPARE(recorder.ends, 1);
+    QCOMPARE(recorder.events, (QStringList {u"chunk:v6"_s, u"finished"_s}));
 }
 
 void tst_OllamaManager::defaults()
