@@ -41,7 +41,7 @@ ensure_node() {
 }
 
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qtkeychain-qt6-dev libsecret-1-0)
-TEST_PACKAGES=(gnome-keyring dbus-daemon clang libclang-rt-14-dev libbenchmark-dev)
+TEST_PACKAGES=(gnome-keyring dbus-daemon clang libclang-rt-14-dev clang-format clang-tidy libbenchmark-dev git)
 BENCH_PACKAGES=(libbenchmark-dev)
 
 # configure_and_build DIR [CMAKE ARGS...]
