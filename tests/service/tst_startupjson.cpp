@@ -262,31 +262,6 @@ void TestStartupJson::failures_data()
     QTest::newRow("fraction in a tech item named like a meta field")
         << bare << startupWith(R"("techStack":[{"slug":"a","total":0.5}],"xFollowerCount":1.5)")
         << u"xFollowerCount"_s << u"expected an integer"_s;
-    QTest::newRow("followers just below -2^63")
-        << bare << startupWith(R"("xFollowerCount":-9223372036854775809)") << u"xFollowerCount"_s
-        << u"integer out of range"_s;
-    QTest::newRow("followers 2^63 written with a fraction")
-        << bare << startupWith(R"("xFollowerCount":9223372036854775808.0)") << u"xFollowerCount"_s
-        << u"integer out of range"_s;
-    QTest::newRow("fraction below double precision")
-        << bare << startupWith(R"("xFollowerCount":1.0000000000000001)") << u"xFollowerCount"_s
-        << u"expected an integer"_s;
-    QTest::newRow("fraction on a large integer")
-        << bare << startupWith(R"("xFollowerCount":1000000000000000000.5)") << u"xFollowerCount"_s
-        << u"expected an integer"_s;
-    QTest::newRow("huge exponent") << bare << startupWith(R"("xFollowerCount":1e99999999999999999999)")
-                                   << QString() << u"not valid JSON"_s;
-    QTest::newRow("page below -2^63 in meta")
-        << list << listOf({minimal}, R"({"total":1,"page":-9223372036854775809,"limit":50,"hasMore":false})")
-        << u"meta.page"_s << u"integer out of range"_s;
-    QTest::newRow("fractional total in the second of two metas")
-        << list
-        << QByteArray(
-               R"({"data":[],"meta":{"total":1,"page":1,"limit":50,"hasMore":false},"meta":{"total":0.5,"page":1,"limit":50,"hasMore":false}})")
-        << u"meta.total"_s << u"expected an integer"_s;
-    QTest::newRow("fraction in a tech item named like a meta field")
-        << bare << startupWith(R"("techStack":[{"slug":"a","total":0.5}],"xFollowerCount":1.5)")
-        << u"xFollowerCount"_s << u"expected an integer"_s;
     QTest::newRow("followers numeric text")
         << bare << startupWith(R"("xFollowerCount":"12")") << u"xFollowerCount"_s << u"expected a number"_s;
     QTest::newRow("techStack an object")
