@@ -147,18 +147,6 @@ void TestStartupJson::numbersDecodeByTheirJsonValue_data()
                                  << std::optional<qint64>(7);
     QTest::newRow("duplicate key, the last wins") << QByteArray(R"("xFollowerCount":1.5,"xFollowerCount":3)")
                                                   << std::optional<double>() << std::optional<qint64>(3);
-    QTest::newRow("largest integer written with a fraction")
-        << QByteArray(R"("xFollowerCount":9223372036854775807.000)") << std::optional<double>()
-        << std::optional<qint64>(std::numeric_limits<qint64>::max());
-    QTest::newRow("smallest integer with an exponent")
-        << QByteArray(R"("xFollowerCount":-92233720368547758080e-1)") << std::optional<double>()
-        << std::optional<qint64>(std::numeric_limits<qint64>::min());
-    QTest::newRow("zero in many forms")
-        << QByteArray(R"("xFollowerCount":-0.000e99)") << std::optional<double>() << std::optional<qint64>(0);
-    QTest::newRow("escaped key") << QByteArray(R"("xFollower\u0043ount":7.0)") << std::optional<double>()
-                                 << std::optional<qint64>(7);
-    QTest::newRow("duplicate key, the last wins") << QByteArray(R"("xFollowerCount":1.5,"xFollowerCount":3)")
-                                                  << std::optional<double>() << std::optional<qint64>(3);
     QTest::newRow("integral value written with an exponent")
         << QByteArray(R"("xFollowerCount":1e18)") << std::optional<double>()
         << std::optional<qint64>(1000000000000000000LL);
