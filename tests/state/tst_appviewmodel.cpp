@@ -49,11 +49,6 @@ FakeHttpScript streamScript(const QStringList& texts, int delayMs = 0)
         200, generateLines(texts), {{"Content-Type", "application/x-ndjson"}}, delayMs);
 }
 
-QByteArray pageQuery(const RecordedRequest& request)
-{
-    return request.query();
-}
-
 } // namespace
 
 // The state object driven with the real clients against fake servers on loopback.
@@ -247,7 +242,7 @@ void TestAppViewModel::boundsAsSent()
     QVERIFY(waitIdle());
     QCOMPARE(m_trust->requests().size(), 1);
     QCOMPARE(m_trust->requests().first().path(), QByteArray("/api/v1/startups"));
-    QCOMPARE(pageQuery(m_trust->requests().first()), query);
+    QCOMPARE(m_trust->requests().first().query(), query);
 }
 
 void TestAppViewModel::firstPageResetsBeforeResponse()

@@ -60,7 +60,6 @@ AppSettings::AppSettings(const Environment& environment, QObject* parent)
     const QVariant legacyKey = m_preferences.value(apiKeyKey);
     if (legacyKey.isValid()) {
         m_apiKey = legacyKey.toString();
-        m_migrating = true;
         m_secretStore->save(m_apiKey);
     } else {
         m_secretStore->load();
@@ -112,7 +111,6 @@ void AppSettings::setApiKey(const QString& key)
     // A key the user assigns now outranks whatever the store or an old preferences file still holds.
     m_apiKeyAssigned = true;
     if (m_preferences.contains(apiKeyKey)) {
-        m_migrating = false;
         m_preferences.remove(apiKeyKey);
         m_preferences.sync();
     }
@@ -145,8 +143,8 @@ void AppSettings::setApiKeyStorage(ApiKeyStorage storage)
 
 void AppSettings::onSaved()
 {
-    if (m_migrating) {
-        m_migrating = false;
+    // Only a migration leaves the old plaintext copy in place until the store holds the key.
+    if (m_preferences.contains(apiKeyKey)) {
         m_preferences.remove(apiKeyKey);
         m_preferences.sync();
     }

@@ -94,5 +94,4 @@ private:
     QString m_ollamaBaseURL;
     ApiKeyStorage m_apiKeyStorage = ApiKeyStorage::Loading;
     bool m_apiKeyAssigned = false;
-    bool m_migrating = false;
 };
