@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QGuiApplication>
+#include <QPalette>
+
+// The named text styles and colours the screens are drawn with, derived from the application font
+// and palette so they follow the platform, its font size and dark mode.
+namespace Theme {
+
+enum class Font {
+    LargeTitle,
+    Title2,
+    Headline,
+    Subheadline,
+    Body,
+    Callout,
+    Caption,
+    Caption2,
+};
+
+// The role's size is relative to the application font, which stands for the body text.
+QFont font(Font role);
+// The same role in the system's fixed-pitch family.
+QFont monospacedFont(Font role = Font::Body);
+
+enum class Color {
+    Primary, // text and symbols of first rank
+    Secondary, // supporting text, hints
+    WindowBackground,
+    ControlBackground, // cards and fields
+    Separator,
+    Red,
+    Green,
+    Orange,
+    Blue,
+};
+
+QColor color(Color role, const QPalette& palette = QGuiApplication::palette());
+QColor withOpacity(QColor color, qreal opacity);
+bool isDark(const QPalette& palette = QGuiApplication::palette());
+
+} // namespace Theme
