@@ -1,0 +1,264 @@
+#include "views/MarkdownWebView.h"
+
+#include "views/MarkdownBridge.h"
+#include "views/PassThroughWebView.h"
+#include "views/RendererPage.h"
+#include "views/RendererScript.h"
+#include "views/Theme.h"
+
+#include <QEvent>
+#include <QFile>
+#include <QFontInfo>
+#include <QPointer>
+#include <QVBoxLayout>
+#include <QWebChannel>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString rendererResource = u":/web/markdown-renderer.html"_s;
+
+QUrl rendererUrl()
+{
+    return QUrl(u"qrc:/web/markdown-renderer.html"_s);
+}
+
+// Diagnostics for developers, never shown to the user.
+void printDiagnostic(const QString& text)
+{
+    const QByteArray line = (u"❌ "_s + text + u'\n').toUtf8();
+    std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stdout);
+    std::fflush(stdout);
+}
+
+QString cssColor(const QColor& color)
+{
+    return u"rgba(%1, %2, %3, %4)"_s.arg(color.red())
+        .arg(color.green())
+        .arg(color.blue())
+        .arg(QString::number(color.alphaF(), 'f', 3));
+}
+
+} // namespace
+
+MarkdownWebView::MarkdownWebView(QWidget* parent)
+    : QWidget(parent)
+    , m_layout(new QVBoxLayout(this))
+    , m_bridge(new MarkdownBridge(this))
+    , m_channel(new QWebChannel(this))
+{
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFixedHeight(static_cast<int>(initialHeight));
+
+    m_frame.setSingleShot(true);
+    m_frame.setTimerType(Qt::PreciseTimer);
+    m_frame.setInterval(16);
+    connect(&m_frame, &QTimer::timeout, this, &MarkdownWebView::pushPending);
+
+    m_bridge->setTheme(theme());
+    m_channel->registerObject(u"bridge"_s, m_bridge);
+    // Page messages are handled in a later turn of the event loop, never inside the channel's
+    // delivery.
+    connect(m_bridge, &MarkdownBridge::readyReceived, this, &MarkdownWebView::onReady, Qt::QueuedConnection);
+    connect(m_bridge, &MarkdownBridge::heightReceived, this, &MarkdownWebView::onHeightReported,
+        Qt::QueuedConnection);
+
+    // The engine's view is made on the next turn: a card that shows this view only for a moment
+    // (two state changes in one turn) never starts a page.
+    QTimer::singleShot(0, this, &MarkdownWebView::createWebView);
+}
+
+MarkdownWebView::~MarkdownWebView()
+{
+    // The page answers pending script calls with empty results while it goes; those are no
+    // failures worth a diagnostic.
+    m_destroying = true;
+    delete m_webView;
+}
+
+void MarkdownWebView::createWebView()
+{
+    m_webView = new PassThroughWebView(this);
+    m_webView->setAccessibleName(tr("AI 商业洞察"));
+    auto* page = new RendererPage(rendererUrl(), m_webView);
+    page->setWebChannel(m_channel);
+
+    QWebEngineScript style;
+    style.setName(u"quarnel-hide-overflow"_s);
+    style.setSourceCode(RendererScript::injectedStyleSource());
+    style.setInjectionPoint(QWebEngineScript::DocumentReady);
+    style.setRunsOnSubFrames(false);
+    style.setWorldId(QWebEngineScript::MainWorld);
+    page->scripts().insert(style);
+
+    m_webView->setPage(page);
+    connect(page, &QWebEnginePage::linkHovered, m_webView,
+        [view = m_webView](const QString& url) { view->setToolTip(url); });
+    // The page refuses navigation, but the engine lets a few addresses (about:blank) past that
+    // check: the renderer comes back at once and shows the current text again when it is ready.
+    connect(page, &QWebEnginePage::urlChanged, this, [this, page](const QUrl& url) {
+        if (url != rendererUrl()) {
+            m_isReady = false;
+            m_renderPending = false;
+            page->load(rendererUrl());
+        }
+    });
+    m_layout->addWidget(m_webView);
+
+    if (!QFile::exists(rendererResource)) {
+        printDiagnostic(u"markdown-renderer.html 不在 Bundle 中"_s);
+        return;
+    }
+    page->load(rendererUrl());
+}
+
+void MarkdownWebView::setContent(const QString& content)
+{
+    if (content == m_content) {
+        return;
+    }
+    m_content = content;
+    if (!m_isReady) {
+        return;
+    }
+    if (m_pacing == Pacing::PerChange) {
+        sendRender(m_isStreaming, true);
+        return;
+    }
+    m_renderPending = true;
+    m_pendingStreaming = m_isStreaming;
+    if (!m_frame.isActive()) {
+        pushPending();
+    }
+}
+
+void MarkdownWebView::setStreaming(bool isStreaming)
+{
+    if (isStreaming == m_isStreaming) {
+        return;
+    }
+    m_isStreaming = isStreaming;
+    // While a render waits for its frame, the flag follows it (see pushPending), so the page
+    // still sees the text first and the flag after.
+    if (m_isReady && !m_renderPending) {
+        sendStreamingFlag(isStreaming);
+    }
+}
+
+void MarkdownWebView::setPacing(Pacing pacing)
+{
+    m_pacing = pacing;
+    if (pacing == Pacing::PerChange && m_renderPending) {
+        pushPending();
+    }
+}
+
+void MarkdownWebView::pushPending()
+{
+    if (!m_renderPending) {
+        return;
+    }
+    m_renderPending = false;
+    sendRender(m_pendingStreaming, true);
+    if (m_isStreaming != m_pendingStreaming) {
+        sendStreamingFlag(m_isStreaming);
+    }
+    m_frame.start();
+}
+
+void MarkdownWebView::onReady()
+{
+    if (!m_webView) {
+        return;
+    }
+    m_isReady = true;
+    m_renderPending = false;
+    sendRender(m_isStreaming, false);
+    if (m_pacing == Pacing::PerFrame) {
+        m_frame.start();
+    }
+}
+
+void MarkdownWebView::sendRender(bool isStreaming, bool reportFailure)
+{
+    QWebEnginePage* page = m_webView ? m_webView->page() : nullptr;
+    if (!page) {
+        return;
+    }
+    const QString call = RendererScript::renderCall(m_content, isStreaming);
+    if (!reportFailure) {
+        page->runJavaScript(call);
+        return;
+    }
+    // runJavaScript reports no errors of its own: the call is wrapped so that an exception comes
+    // back as its text and a normal end as true.
+    page->runJavaScript(u"try {\n"_s + call + u"\ntrue;\n} catch (error) {\nString(error);\n}"_s,
+        [self = QPointer<MarkdownWebView>(this)](const QVariant& result) {
+            if (!self || self->m_destroying || result.typeId() == QMetaType::Bool) {
+                return;
+            }
+            const QString description = result.typeId() == QMetaType::QString
+                ? result.toString()
+                : u"the page did not run the script"_s;
+            printDiagnostic(u"更新内容失败: "_s + description);
+        });
+}
+
+void MarkdownWebView::sendStreamingFlag(bool isStreaming)
+{
+    if (QWebEnginePage* page = m_webView ? m_webView->page() : nullptr) {
+        page->runJavaScript(RendererScript::streamingFlagStatement(isStreaming));
+    }
+}
+
+void MarkdownWebView::onHeightReported(double height)
+{
+    const qreal newHeight = height + 8;
+    // Small fluctuations neither resize the view nor move the surrounding pane.
+    if (std::abs(newHeight - m_webViewHeight) <= 2) {
+        return;
+    }
+    m_webViewHeight = newHeight;
+    applyHeight();
+    emit heightChanged();
+}
+
+void MarkdownWebView::applyHeight()
+{
+    const qreal pixels = std::clamp(std::ceil(m_webViewHeight), 0.0, qreal(QWIDGETSIZE_MAX));
+    setFixedHeight(static_cast<int>(pixels));
+}
+
+void MarkdownWebView::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange) {
+        m_bridge->setTheme(theme());
+    }
+    QWidget::changeEvent(event);
+}
+
+QVariantMap MarkdownWebView::theme() const
+{
+    using Theme::Color;
+    const QPalette& p = palette();
+    const bool dark = Theme::isDark(p);
+    const QColor text = Theme::color(Color::Primary, p);
+    return {
+        {u"dark"_s, dark},
+        {u"text"_s, cssColor(text)},
+        {u"secondary"_s, cssColor(Theme::color(Color::Secondary, p))},
+        {u"link"_s, cssColor(Theme::color(Color::Blue, p))},
+        {u"accent"_s, cssColor(Theme::color(Color::Orange, p))},
+        {u"border"_s, cssColor(Theme::color(Color::Separator, p))},
+        {u"codeBackground"_s, cssColor(Theme::withOpacity(text, dark ? 0.08 : 0.05))},
+        {u"fontSize"_s, QFontInfo(Theme::font(Theme::Font::Body)).pixelSize()},
+    };
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QString>
+#include <QTimer>
+#include <QVariantMap>
+#include <QWidget>
+
+class MarkdownBridge;
+class PassThroughWebView;
+class QVBoxLayout;
+class QWebChannel;
+
+// Shows Markdown text, growing while a model writes it, rendered by the renderer page in a web
+// view. The host never renders Markdown: it pushes the whole current text to the page, tells it
+// whether text is still arriving, and takes the content height the page reports as its own fixed
+// height, so the surrounding scroll area does all the scrolling.
+//
+// Nothing is sent before the page reports ready; it then renders the text and flag current at
+// that moment. Afterwards a content change sends the whole text again, at most once per frame
+// with the latest text (a fast model would otherwise flood the page), and a change of the flag
+// alone sends only the flag.
+class MarkdownWebView final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(MarkdownWebView)
+
+public:
+    // How content changes reach the page.
+    enum class Pacing {
+        PerFrame, // at most one render call per frame, carrying the latest text
+        PerChange, // one render call for every change (kept for comparison in measurements)
+    };
+    Q_ENUM(Pacing)
+
+    static constexpr qreal initialHeight = 24;
+
+    explicit MarkdownWebView(QWidget* parent = nullptr);
+    ~MarkdownWebView() override;
+
+    QString content() const { return m_content; }
+    void setContent(const QString& content);
+
+    bool isStreaming() const { return m_isStreaming; }
+    void setStreaming(bool isStreaming);
+
+    // The page has reported that it can render.
+    bool isReady() const { return m_isReady; }
+    // The height given to the web view: the page's content height plus 8, 24 until it reports.
+    qreal webViewHeight() const { return m_webViewHeight; }
+
+    Pacing pacing() const { return m_pacing; }
+    void setPacing(Pacing pacing);
+
+signals:
+    // The applied height changed.
+    void heightChanged();
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void createWebView();
+    void onReady();
+    void onHeightReported(double height);
+    void pushPending();
+    void sendRender(bool isStreaming, bool reportFailure);
+    void sendStreamingFlag(bool isStreaming);
+    void applyHeight();
+    QVariantMap theme() const;
+
+    QString m_content;
+    bool m_isStreaming = false;
+    bool m_isReady = false;
+    qreal m_webViewHeight = initialHeight;
+    Pacing m_pacing = Pacing::PerFrame;
+
+    // A content change waiting for the next frame, and the flag it was made under.
+    bool m_renderPending = false;
+    bool m_pendingStreaming = false;
+    QTimer m_frame;
+
+    bool m_destroying = false;
+    QVBoxLayout* m_layout;
+    MarkdownBridge* m_bridge;
+    QWebChannel* m_channel;
+    PassThroughWebView* m_webView = nullptr;
+};
