@@ -1,0 +1,88 @@
+#pragma once
+
+#include "service/Startup.h"
+#include "views/MarkdownWebView.h"
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+class ActivityIndicator;
+class AppViewModel;
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
+
+// The box in the detail pane that offers, shows and manages the AI analysis of one startup. It
+// holds no analysis of its own: what it shows comes from the state object's entry for the startup
+// and its loading flag, and its buttons only start the state object's operations.
+//
+//   entry      loading   header left      header right    body
+//   absent     no        -                -               generate button
+//   absent     yes       thinking row     -               generate button
+//   empty      yes       thinking row     -               connecting row
+//   empty      no        -                -               web view, empty
+//   text       yes       thinking row     -               web view, streaming
+//   text       no        copy button      regenerate      web view
+//
+// While this startup's own analysis streams, the header's right slot holds a stop button instead.
+class AIInsightCard final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(AIInsightCard)
+
+public:
+    // How long the copy button confirms a copy.
+    static constexpr int copiedConfirmationMs = 2000;
+
+    AIInsightCard(const Startup& startup, AppViewModel& viewModel, QWidget* parent = nullptr);
+    ~AIInsightCard() override;
+
+    QString slug() const { return m_startup.slug; }
+
+    // How the web view sends text to its page (a second way is kept for measurements).
+    void setRenderPacing(MarkdownWebView::Pacing pacing);
+
+signals:
+    // The height of the rendered analysis changed.
+    void contentHeightChanged();
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    enum class Body { GenerateButton, Connecting, WebView };
+
+    void refresh();
+    void showWebView(const QString& text, bool isStreaming);
+    void dropWebView();
+    void copyReport();
+    void setShowCopiedAlert(bool show);
+    void updateCopyButton();
+    void updateColours();
+
+    const Startup m_startup;
+    AppViewModel& m_viewModel;
+    bool m_showCopiedAlert = false;
+    MarkdownWebView::Pacing m_pacing = MarkdownWebView::Pacing::PerFrame;
+
+    QLabel* m_titleIcon;
+    QLabel* m_title;
+    QWidget* m_box;
+    QWidget* m_header;
+    QWidget* m_thinkingRow;
+    ActivityIndicator* m_thinkingIndicator;
+    QLabel* m_thinkingLabel;
+    QPushButton* m_copyButton;
+    QToolButton* m_regenerateButton;
+    QToolButton* m_stopButton;
+    QVBoxLayout* m_bodyLayout;
+    QWidget* m_generateRow;
+    QPushButton* m_generateButton;
+    QWidget* m_connectingRow;
+    QLabel* m_connectingLabel;
+    QPointer<MarkdownWebView> m_webView;
+};
