@@ -1,4 +1,5 @@
 #include "FakeHttpServer.h"
+#include "ModelStream.h"
 #include "SampleStartups.h"
 #include "analysis/InsightPrompt.h"
 #include "analysis/OllamaManager.h"
@@ -23,31 +24,6 @@ const QString noKeyMessage = u"请先在设置中填入 API Key"_s;
 const QString loadFailedMessage = u"请求失败，请检查网络或 API Key。"_s;
 const QString lookupFailedMessage = u"未找到该项目，请检查 Slug 是否正确（如 brisklet）。"_s;
 const QString analysisFailedMessage = u"AI 分析失败，请确保本地 Ollama 正在运行且模型名称正确。"_s;
-
-// One line of a generate stream as the model server writes it.
-QByteArray generateLine(const QString& text)
-{
-    QJsonObject line {{u"model"_s, u"gemma3:4b"_s}, {u"created_at"_s, u"2026-12-16T10:00:00.000000Z"_s},
-        {u"response"_s, text}, {u"done"_s, false}};
-    return QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n';
-}
-
-QList<QByteArray> generateLines(const QStringList& texts)
-{
-    QList<QByteArray> lines;
-    for (const QString& text : texts) {
-        lines.append(generateLine(text));
-    }
-    lines.append(QByteArrayLiteral(R"({"model":"gemma3:4b","response":"","done":true,"done_reason":"stop"})"
-                                   "\n"));
-    return lines;
-}
-
-FakeHttpScript streamScript(const QStringList& texts, int delayMs = 0)
-{
-    return FakeHttpScript::chunked(
-        200, generateLines(texts), {{"Content-Type", "application/x-ndjson"}}, delayMs);
-}
 
 } // namespace
 
@@ -180,8 +156,9 @@ void TestAppViewModel::blankKeyIsAKey()
     QVERIFY(waitIdle());
     QCOMPARE(m_model->errorMessage(), std::nullopt);
     QCOMPARE(m_model->startups().size(), 2);
-    // HTTP drops the trailing blanks of a header value when reading it.
-    QCOMPARE(m_trust->requests().value(0).header("Authorization"), QByteArray("Bearer"));
+    // Sent as stored: "Bearer " and the three blanks.
+    QCOMPARE(
+        m_trust->requests().value(0).headerLine("Authorization"), QByteArray("Authorization: Bearer    "));
 }
 
 void TestAppViewModel::refusesSilentlyWhileLoading()
@@ -430,7 +407,8 @@ void TestAppViewModel::analysisStreamsIntoEntry()
 {
     const Startup startup = SampleStartups::detailStartup();
     m_model->setSelectedStartup(startup);
-    m_ollama->enqueue(streamScript({u"### 1. "_s, u"商业模式"_s, QString(), u"拆解\n"_s}, 10));
+    m_ollama->enqueue(
+        ModelStream::generateStreamScript({u"### 1. "_s, u"商业模式"_s, QString(), u"拆解\n"_s}, 10));
 
     QStringList seen;
     connect(m_model.get(), &AppViewModel::aiInsightChanged, this,
@@ -451,7 +429,7 @@ void TestAppViewModel::analysisStreamsIntoEntry()
     QCOMPARE(body.value(u"prompt"_s).toString(), buildInsightPrompt(startup, u"zh"_s));
 
     // Regenerating empties the entry first.
-    m_ollama->enqueue(streamScript({u"again"_s}));
+    m_ollama->enqueue(ModelStream::generateStreamScript({u"again"_s}));
     m_settings->setOllamaModelName(u"qwen3:8b"_s);
     m_model->generateAnalysis();
     QCOMPARE(m_model->aiInsight(startup.slug), QString());
@@ -467,7 +445,10 @@ void TestAppViewModel::analysisFailureReplacesPartialText()
     const Startup startup = SampleStartups::detailStartup();
     m_model->setSelectedStartup(startup);
     FakeHttpScript script = FakeHttpScript::head(200, {{"Transfer-Encoding", "chunked"}});
-    script.chunk(generateLine(u"partial "_s)).wait(20).chunk(generateLine(u"text"_s)).wait(20);
+    script.chunk(ModelStream::generateLine(u"partial "_s))
+        .wait(20)
+        .chunk(ModelStream::generateLine(u"text"_s))
+        .wait(20);
     script
         .chunk(R"({"error":"model runner has unexpectedly stopped"})"
                "\n")
@@ -495,7 +476,7 @@ void TestAppViewModel::analysisKeepsItsStartupWhenSelectionChanges()
     const Startup first = SampleStartups::listStartup(0);
     const Startup second = SampleStartups::listStartup(1);
     m_model->setSelectedStartup(first);
-    m_ollama->enqueue(streamScript({u"A1 "_s, u"A2 "_s, u"A3"_s}, 40));
+    m_ollama->enqueue(ModelStream::generateStreamScript({u"A1 "_s, u"A2 "_s, u"A3"_s}, 40));
     connect(m_model.get(), &AppViewModel::aiInsightChanged, this, [&](const QString&, const QString& text) {
         if (text == u"A1 "_s) {
             m_model->setSelectedStartup(second);
@@ -516,8 +497,9 @@ void TestAppViewModel::twoAnalysesSideBySide()
     // The short answer goes to the first startup, whichever request reaches the server first.
     const QByteArray firstName = first.name.toUtf8();
     m_ollama->setHandler([firstName](const RecordedRequest& request) {
-        return request.body.contains(firstName) ? streamScript({u"a"_s, u"b"_s, u"c"_s}, 30)
-                                                : streamScript({u"x"_s, u"y"_s, u"z"_s, u"w"_s, u"v"_s}, 80);
+        return request.body.contains(firstName)
+            ? ModelStream::generateStreamScript({u"a"_s, u"b"_s, u"c"_s}, 30)
+            : ModelStream::generateStreamScript({u"x"_s, u"y"_s, u"z"_s, u"w"_s, u"v"_s}, 80);
     });
     m_model->setSelectedStartup(first);
     m_model->generateAnalysis();
@@ -555,7 +537,7 @@ void TestAppViewModel::destroyedWithWorkInFlight()
     });
     m_ollama->setHandler([](const RecordedRequest&) {
         return FakeHttpScript::head(200, {{"Transfer-Encoding", "chunked"}})
-            .chunk(generateLine(u"x"_s))
+            .chunk(ModelStream::generateLine(u"x"_s))
             .hold();
     });
     m_model->setSelectedStartup(SampleStartups::detailStartup());
