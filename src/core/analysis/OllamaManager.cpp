@@ -10,17 +10,24 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QUrl generateUrl(const QUrl& base)
+// `endpoint` appended to the base URL's own path.
+QUrl endpointUrl(const QUrl& base, const QString& endpoint)
 {
     QUrl url = base;
     QString path = base.path();
     while (path.endsWith(u'/'))
         path.chop(1);
-    url.setPath(path + u"/api/generate"_s);
+    url.setPath(path + endpoint);
     url.setQuery(QString());
     url.setFragment(QString());
     url.setUserInfo(QString());
     return url;
+}
+
+bool isUsable(const QUrl& url)
+{
+    return url.isValid() && (url.scheme() == u"http"_s || url.scheme() == u"https"_s)
+        && !url.host().isEmpty();
 }
 
 QByteArray requestBytes(const QUrl& url, const QString& prompt, const QString& model)
@@ -45,13 +52,7 @@ OllamaManager::OllamaManager(QNetworkAccessManager& network, QObject* parent)
     , m_baseUrl(u"http://127.0.0.1:11434"_s)
 { }
 
-OllamaManager::~OllamaManager()
-{
-    for (const QPointer<ChunkStream>& stream : std::as_const(m_streams)) {
-        if (stream)
-            stream->cancel();
-    }
-}
+OllamaManager::~OllamaManager() = default;
 
 void OllamaManager::setBaseUrl(const QUrl& url)
 {
@@ -66,12 +67,8 @@ void OllamaManager::setIdleTimeout(std::chrono::milliseconds timeout)
 std::unique_ptr<ChunkStream> OllamaManager::generateStream(const QString& prompt, const QString& model)
 {
     std::unique_ptr<ChunkStream> stream(new ChunkStream);
-    m_streams.removeIf([](const QPointer<ChunkStream>& s) { return s.isNull(); });
-    m_streams.append(stream.get());
-
-    const QUrl url = generateUrl(m_baseUrl);
-    const QString scheme = url.scheme();
-    if (!url.isValid() || (scheme != u"http"_s && scheme != u"https"_s) || url.host().isEmpty()) {
+    const QUrl url = endpointUrl(m_baseUrl, u"/api/generate"_s);
+    if (!isUsable(url)) {
         stream->failLater(u"The model server address is not valid: %1"_s.arg(m_baseUrl.toString()));
         return stream;
     }

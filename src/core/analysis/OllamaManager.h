@@ -2,9 +2,7 @@
 
 #include "analysis/ChunkStream.h"
 
-#include <QList>
 #include <QObject>
-#include <QPointer>
 #include <QUrl>
 
 #include <chrono>
@@ -12,7 +10,8 @@
 
 class QNetworkAccessManager;
 
-// Client of the Ollama server's generate endpoint. The application owns one and passes it on.
+// Client of the Ollama server. The application owns one and passes it on. It keeps nothing of
+// the streams it starts: they run on if it is destroyed first.
 class OllamaManager final : public QObject
 {
     Q_OBJECT
@@ -36,5 +35,4 @@ private:
     QNetworkAccessManager& m_network;
     QUrl m_baseUrl;
     std::chrono::milliseconds m_idleTimeout {std::chrono::seconds(60)};
-    QList<QPointer<ChunkStream>> m_streams;
 };
