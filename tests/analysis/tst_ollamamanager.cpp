@@ -19,6 +19,7 @@
 #include <QTest>
 
 #include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -77,9 +78,26 @@ QByteArray line(const QByteArray& response)
 const QByteArray finalLine
     = R"({"model":"gemma3:4b","created_at":"2025-01-01T00:00:01Z","response":"","done":true,"done_reason":"stop","context":[1,2,3],"total_duration":100,"eval_count":3})";
 
+struct Names
+{
+    std::optional<FetchResult<QStringList>> result;
+    int calls = 0;
+};
+
+std::shared_ptr<Names> fetchNames(OllamaManager& manager, const QObject* context)
+{
+    auto outcome = std::make_shared<Names>();
+    manager.fetchModelNames(context, [outcome](const FetchResult<QStringList>& result) {
+        outcome->result = result;
+        ++outcome->calls;
+    });
+    return outcome;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Script)
+Q_DECLARE_METATYPE(FetchError::Kind)
 
 class tst_OllamaManager final : public QObject
 {
@@ -103,6 +121,16 @@ private slots:
     void streamsOutliveTheManager();
     void httpsStream_data();
     void httpsStream();
+
+    void modelNames_data();
+    void modelNames();
+    void modelNamesRequestOnTheWire();
+    void modelNamesWithoutAServer();
+    void modelNamesFromASilentServerTimeOut();
+    void modelNamesDroppedWithTheirContext_data();
+    void modelNamesDroppedWithTheirContext();
+    void modelNamesOutliveTheManager();
+    void modelNamesWhenTheNetworkGoesFirst();
 
 private: // NOLINT(readability-redundant-access-specifiers): the slots above are private too
     std::unique_ptr<FakeHttpServer> m_server;
@@ -540,6 +568,177 @@ void tst_OllamaManager::httpsStream()
             qPrintable(recorder.events.constFirst()));
         QVERIFY(request.isEmpty());
     }
+}
+
+void tst_OllamaManager::modelNames_data()
+{
+    QTest::addColumn<Script>("script");
+    QTest::addColumn<std::optional<QStringList>>("names"); // nullopt: a failure
+    QTest::addColumn<FetchError::Kind>("kind");
+
+    const QStringList installed {u"gemma3:4b"_s, u"qwen3:8b"_s, u"llama3.2:latest"_s, u"deepseek-r1:14b"_s};
+    QTest::newRow("the server's answer, in its order")
+        << Script {FakeHttpScript::json(200, ModelStream::tagsBody(installed))}
+        << std::optional<QStringList>(installed) << FetchError::Kind::BadUrl;
+    QTest::newRow("no model installed")
+        << Script {FakeHttpScript::json(200, ModelStream::tagsBody({}))}
+        << std::optional<QStringList>(QStringList {}) << FetchError::Kind::BadUrl;
+    QTest::newRow("entries without a text name skipped") << Script {FakeHttpScript::json(200,
+        R"({"models":[{"name":"a:1"},{"model":"b:2"},{"name":5},"c",null,{"name":null},{"name":"d:4"}]})")}
+                                                         << std::optional<QStringList>(
+                                                                QStringList {u"a:1"_s, u"d:4"_s})
+                                                         << FetchError::Kind::BadUrl;
+    QTest::newRow("chunked answer") << Script {FakeHttpScript::chunked(
+        200, {ModelStream::tagsBody(installed).first(40), ModelStream::tagsBody(installed).sliced(40)})}
+                                    << std::optional<QStringList>(installed) << FetchError::Kind::BadUrl;
+    QTest::newRow("error status with a list")
+        << Script {FakeHttpScript::json(500, ModelStream::tagsBody(installed))}
+        << std::optional<QStringList>() << FetchError::Kind::BadStatus;
+    QTest::newRow("not found, plain text")
+        << Script {FakeHttpScript::response(404, "404 page not found", {{"Content-Type", "text/plain"}})}
+        << std::optional<QStringList>() << FetchError::Kind::BadStatus;
+    QTest::newRow("garbage") << Script {FakeHttpScript::json(200, "<html>not a model server</html>")}
+                             << std::optional<QStringList>() << FetchError::Kind::Decoding;
+    QTest::newRow("an object without a list")
+        << Script {FakeHttpScript::json(200, R"({"error":"something"})")} << std::optional<QStringList>()
+        << FetchError::Kind::Decoding;
+    QTest::newRow("a list that is not one")
+        << Script {FakeHttpScript::json(200, R"({"models":{"name":"a"}})")} << std::optional<QStringList>()
+        << FetchError::Kind::Decoding;
+    QTest::newRow("a top-level list") << Script {FakeHttpScript::json(200, R"([{"name":"a"}])")}
+                                      << std::optional<QStringList>() << FetchError::Kind::Decoding;
+    QTest::newRow("connection dropped mid-answer")
+        << Script {FakeHttpScript::head(200, {{"Content-Length", "5000"}}).write(R"({"models":[)").abort()}
+        << std::optional<QStringList>() << FetchError::Kind::Transport;
+}
+
+void tst_OllamaManager::modelNames()
+{
+    QFETCH(Script, script);
+    QFETCH(std::optional<QStringList>, names);
+    QFETCH(FetchError::Kind, kind);
+
+    m_server->enqueue(script.script);
+    QObject context;
+    const auto outcome = fetchNames(*m_manager, &context);
+    QCOMPARE(outcome->calls, 0);
+    QTRY_COMPARE(outcome->calls, 1);
+    QVERIFY(outcome->result.has_value());
+    if (names) {
+        QVERIFY2(outcome->result->ok(),
+            qPrintable(outcome->result->ok() ? QString() : outcome->result->error().message));
+        QCOMPARE(outcome->result->value(), *names);
+    } else {
+        QVERIFY(!outcome->result->ok());
+        QCOMPARE(outcome->result->error().kind, kind);
+    }
+    QTest::qWait(0);
+    QCOMPARE(outcome->calls, 1);
+}
+
+void tst_OllamaManager::modelNamesRequestOnTheWire()
+{
+    QUrl url = m_server->url();
+    url.setPath(u"/ollama/"_s);
+    m_manager->setBaseUrl(url);
+    m_server->enqueue(FakeHttpScript::json(200, ModelStream::tagsBody({u"gemma3:4b"_s})));
+    QObject context;
+    const auto outcome = fetchNames(*m_manager, &context);
+    QTRY_COMPARE(outcome->calls, 1);
+    QCOMPARE(m_server->requests().size(), 1);
+    QCOMPARE(m_server->requests().constFirst().method, "GET"_ba);
+    QCOMPARE(m_server->requests().constFirst().target, "/ollama/api/tags"_ba);
+    QVERIFY(m_server->requests().constFirst().body.isEmpty());
+}
+
+void tst_OllamaManager::modelNamesWithoutAServer()
+{
+    QObject context;
+    const quint16 port = m_server->port();
+    m_server.reset();
+    QUrl url(u"http://127.0.0.1"_s);
+    url.setPort(port);
+    m_manager->setBaseUrl(url);
+    const auto refused = fetchNames(*m_manager, &context);
+    m_manager->setBaseUrl(QUrl(u"not a url"_s));
+    const auto invalid = fetchNames(*m_manager, &context);
+    QCOMPARE(invalid->calls, 0);
+    QTRY_VERIFY(refused->calls == 1 && invalid->calls == 1);
+    QCOMPARE(refused->result->error().kind, FetchError::Kind::Transport);
+    QCOMPARE(invalid->result->error().kind, FetchError::Kind::BadUrl);
+}
+
+void tst_OllamaManager::modelNamesFromASilentServerTimeOut()
+{
+    m_server->enqueue(FakeHttpScript().hold());
+    QObject context;
+    const auto outcome = fetchNames(*m_manager, &context);
+    QTRY_COMPARE_WITH_TIMEOUT(outcome->calls, 1, 15000);
+    QCOMPARE(outcome->result->error().kind, FetchError::Kind::Timeout);
+}
+
+// A widget announces its end from its own destructor, before its guards clear; the call must stay
+// silent then too.
+class EarlyAnnouncingContext final : public QObject
+{
+    Q_OBJECT
+
+public:
+    ~EarlyAnnouncingContext() override { emit destroyed(this); }
+};
+
+void tst_OllamaManager::modelNamesDroppedWithTheirContext_data()
+{
+    QTest::addColumn<bool>("announcesEarly");
+    QTest::addColumn<bool>("managerFirst");
+    QTest::newRow("plain object") << false << false;
+    QTest::newRow("announcing early, like a widget") << true << false;
+    QTest::newRow("manager destroyed first, no turn between") << false << true;
+}
+
+void tst_OllamaManager::modelNamesDroppedWithTheirContext()
+{
+    QFETCH(bool, announcesEarly);
+    QFETCH(bool, managerFirst);
+
+    m_server->enqueue(FakeHttpScript::headOnly(200, {{"Content-Length", "1000"}}));
+    std::unique_ptr<QObject> context
+        = announcesEarly ? std::make_unique<EarlyAnnouncingContext>() : std::make_unique<QObject>();
+    const auto outcome = fetchNames(*m_manager, context.get());
+    QTRY_COMPARE(m_server->openConnectionCount(), 1);
+    QTRY_COMPARE(m_server->requests().size(), 1);
+    if (managerFirst)
+        m_manager.reset();
+    context.reset();
+    // The request goes with its caller.
+    QTRY_COMPARE(m_server->openConnectionCount(), 0);
+    QTest::qWait(0);
+    QCOMPARE(outcome->calls, 0);
+}
+
+void tst_OllamaManager::modelNamesOutliveTheManager()
+{
+    m_server->enqueue(
+        FakeHttpScript().wait(50).append(FakeHttpScript::json(200, ModelStream::tagsBody({u"m:1"_s}))));
+    QObject context;
+    const auto outcome = fetchNames(*m_manager, &context);
+    m_manager.reset();
+    QTRY_COMPARE(outcome->calls, 1);
+    QVERIFY(outcome->result->ok());
+    QCOMPARE(outcome->result->value(), QStringList {u"m:1"_s});
+}
+
+void tst_OllamaManager::modelNamesWhenTheNetworkGoesFirst()
+{
+    m_server->enqueue(FakeHttpScript::headOnly(200, {{"Content-Length", "1000"}}));
+    QObject context;
+    const auto outcome = fetchNames(*m_manager, &context);
+    QTRY_COMPARE(m_server->requests().size(), 1);
+    m_manager.reset();
+    m_network.reset();
+    QCOMPARE(outcome->calls, 0);
+    QTRY_COMPARE(outcome->calls, 1);
+    QCOMPARE(outcome->result->error().kind, FetchError::Kind::Cancelled);
 }
 
 QTEST_GUILESS_MAIN(tst_OllamaManager)
