@@ -57,9 +57,15 @@ private slots:
     void analysisFailureReplacesPartialText();
     void analysisKeepsItsStartupWhenSelectionChanges();
     void twoAnalysesSideBySide();
+    void regeneratingReplacesTheRunningAnalysis_data();
+    void regeneratingReplacesTheRunningAnalysis();
+    void stoppingKeepsTheTextWithoutFailure_data();
+    void stoppingKeepsTheTextWithoutFailure();
+    void stoppingOneOfTwoKeepsTheOtherRunning();
     void analysisWithoutSelectionOrSettingsDoesNothing();
 
     void destroyedWithWorkInFlight();
+    void clientsTornDownBeforeTheWindow();
 
 private:
     void startLoad(const QString& min = u"0"_s, const QString& max = u"1000"_s, bool more = false)
@@ -501,20 +507,170 @@ void TestAppViewModel::twoAnalysesSideBySide()
             ? ModelStream::generateStreamScript({u"a"_s, u"b"_s, u"c"_s}, 30)
             : ModelStream::generateStreamScript({u"x"_s, u"y"_s, u"z"_s, u"w"_s, u"v"_s}, 80);
     });
+    QList<std::pair<QString, bool>> running;
+    connect(
+        m_model.get(), &AppViewModel::analysisRunningChanged, this, [&](const QString& slug, bool isRunning) {
+            running.append({slug, isRunning});
+        });
+    QSignalSpy loading(m_model.get(), &AppViewModel::isAILoadingChanged);
     m_model->setSelectedStartup(first);
     m_model->generateAnalysis();
     m_model->setSelectedStartup(second);
     m_model->generateAnalysis();
+    QVERIFY(m_model->isAnalysisRunning(first.slug));
+    QVERIFY(m_model->isAnalysisRunning(second.slug));
 
     std::optional<QString> secondWhenFlagFell;
-    connect(m_model.get(), &AppViewModel::isAILoadingChanged, this,
-        [&](bool loading) { secondWhenFlagFell = loading ? std::nullopt : m_model->aiInsight(second.slug); });
-    QTRY_COMPARE(m_model->aiInsight(second.slug), u"xyzwv"_s);
+    connect(m_model.get(), &AppViewModel::isAILoadingChanged, this, [&](bool isLoading) {
+        secondWhenFlagFell = isLoading ? std::nullopt : m_model->aiInsight(second.slug);
+    });
+    QTRY_VERIFY(!m_model->isAnalysisRunning(first.slug));
     QCOMPARE(m_model->aiInsight(first.slug), u"abc"_s);
-    // The first to end lowered the flag while the other still streamed.
-    QVERIFY(secondWhenFlagFell.has_value());
-    QVERIFY(secondWhenFlagFell->size() < 5);
+    // The first one ended; the other still streams, and so the window still counts as busy.
+    QVERIFY(m_model->isAILoading());
+    QVERIFY(m_model->isAnalysisRunning(second.slug));
+    QVERIFY(waitAIIdle());
+    QCOMPARE(secondWhenFlagFell, u"xyzwv"_s);
+    QCOMPARE(loading.count(), 2);
+    const QList<std::pair<QString, bool>> expected {
+        {first.slug, true}, {second.slug, true}, {first.slug, false}, {second.slug, false}};
+    QCOMPARE(running, expected);
+}
+
+void TestAppViewModel::regeneratingReplacesTheRunningAnalysis_data()
+{
+    QTest::addColumn<bool>("fromInsideTheNotification");
+    QTest::newRow("after the first chunk") << false;
+    QTest::newRow("from inside the first chunk's notification") << true;
+}
+
+void TestAppViewModel::regeneratingReplacesTheRunningAnalysis()
+{
+    QFETCH(bool, fromInsideTheNotification);
+    const Startup startup = SampleStartups::detailStartup();
+    m_model->setSelectedStartup(startup);
+    // A slow answer first, a quick one for the second press.
+    const QStringList slow {u"A1 "_s, u"A2 "_s, u"A3 "_s, u"A4 "_s, u"A5 "_s, u"A6"_s};
+    int served = 0;
+    m_ollama->setHandler([&](const RecordedRequest&) {
+        return ++served == 1 ? ModelStream::generateStreamScript(slow, 60)
+                             : ModelStream::generateStreamScript({u"B1 "_s, u"B2"_s}, 10);
+    });
+    QStringList seen;
+    QList<bool> running;
+    connect(m_model.get(), &AppViewModel::analysisRunningChanged, this,
+        [&](const QString&, bool isRunning) { running.append(isRunning); });
+    QSignalSpy loading(m_model.get(), &AppViewModel::isAILoadingChanged);
+    bool pressedAgain = false;
+    QList<bool> runningAtReset; // observers of the emptied entry already see the new run
+    connect(
+        m_model.get(), &AppViewModel::aiInsightChanged, this, [&](const QString& slug, const QString& text) {
+            seen.append(text);
+            if (text.isEmpty()) {
+                runningAtReset.append(m_model->isAnalysisRunning(slug));
+            }
+            if (fromInsideTheNotification && text == u"A1 "_s && !pressedAgain) {
+                pressedAgain = true;
+                m_model->generateAnalysis();
+            }
+        });
+    m_model->generateAnalysis();
+    QTRY_VERIFY(seen.contains(u"A1 "_s));
+    if (!fromInsideTheNotification) {
+        m_model->generateAnalysis();
+    }
+    QVERIFY(m_model->isAnalysisRunning(startup.slug));
+    QVERIFY(waitAIIdle());
+    QCOMPARE(m_model->aiInsight(startup.slug), u"B1 B2"_s);
+
+    // Every connection is closed only once the slow answer's would have delivered all of it, had it
+    // been left running.
+    QTRY_COMPARE(m_ollama->openConnectionCount(), 0);
+    QCOMPARE(m_model->aiInsight(startup.slug), u"B1 B2"_s);
+    const qsizetype restart = seen.indexOf(QString(), 1);
+    QVERIFY(restart > 0);
+    for (const QString& text : seen.mid(restart)) {
+        QVERIFY2(!text.contains(u'A'), qPrintable(text));
+    }
+    // The startup ran all along: one start, one end.
+    QCOMPARE(runningAtReset, (QList<bool> {true, true}));
+    QCOMPARE(running, (QList<bool> {true, false}));
+    QCOMPARE(loading.count(), 2);
+}
+
+void TestAppViewModel::stoppingKeepsTheTextWithoutFailure_data()
+{
+    QTest::addColumn<bool>("fromInsideTheNotification");
+    QTest::newRow("after two chunks") << false;
+    QTest::newRow("from inside the second chunk's notification") << true;
+}
+
+void TestAppViewModel::stoppingKeepsTheTextWithoutFailure()
+{
+    QFETCH(bool, fromInsideTheNotification);
+    const Startup startup = SampleStartups::detailStartup();
+    m_model->setSelectedStartup(startup);
+    // Two lines in one chunk, so a stop from the first's notification still has one pending.
+    FakeHttpScript script = FakeHttpScript::head(200, {{"Transfer-Encoding", "chunked"}});
+    script.chunk(ModelStream::generateLine(u"one "_s)).wait(20);
+    script.chunk(ModelStream::generateLine(u"two "_s) + ModelStream::generateLine(u"three "_s)).wait(300);
+    script.chunk(ModelStream::generateLine(u"four"_s)).endChunks();
+    m_ollama->enqueue(script);
+    QList<bool> running;
+    connect(m_model.get(), &AppViewModel::analysisRunningChanged, this,
+        [&](const QString&, bool isRunning) { running.append(isRunning); });
+    QStringList seen;
+    connect(
+        m_model.get(), &AppViewModel::aiInsightChanged, this, [&](const QString& slug, const QString& text) {
+            seen.append(text);
+            if (fromInsideTheNotification && text == u"one two "_s) {
+                m_model->stopAnalysis(slug);
+            }
+        });
+    m_model->generateAnalysis();
+    QTRY_VERIFY(seen.contains(u"one two "_s));
+    if (!fromInsideTheNotification) {
+        QVERIFY(m_model->isAILoading());
+        m_model->stopAnalysis(startup.slug);
+    }
+    // At once, not on a later turn.
     QVERIFY(!m_model->isAILoading());
+    QVERIFY(!m_model->isAnalysisRunning(startup.slug));
+    QCOMPARE(running, (QList<bool> {true, false}));
+    const QString kept = fromInsideTheNotification ? u"one two "_s : u"one two three "_s;
+    QCOMPARE(m_model->aiInsight(startup.slug), kept);
+
+    // Closed by us: the server would have held it until the end of its answer.
+    QTRY_COMPARE(m_ollama->openConnectionCount(), 0);
+    QCOMPARE(m_model->aiInsight(startup.slug), kept);
+    QCOMPARE(seen.last(), kept);
+
+    // Nothing running: nothing to stop, nothing said.
+    m_model->stopAnalysis(startup.slug);
+    m_model->stopAnalysis(u"never-analysed"_s);
+    QCOMPARE(running.size(), 2);
+}
+
+void TestAppViewModel::stoppingOneOfTwoKeepsTheOtherRunning()
+{
+    const Startup first = SampleStartups::listStartup(0);
+    const Startup second = SampleStartups::listStartup(1);
+    m_ollama->setHandler([](const RecordedRequest&) {
+        return ModelStream::generateStreamScript({u"p "_s, u"q "_s, u"r"_s}, 100);
+    });
+    m_model->setSelectedStartup(first);
+    m_model->generateAnalysis();
+    m_model->setSelectedStartup(second);
+    m_model->generateAnalysis();
+    QSignalSpy loading(m_model.get(), &AppViewModel::isAILoadingChanged);
+    m_model->stopAnalysis(first.slug);
+    QVERIFY(!m_model->isAnalysisRunning(first.slug));
+    QVERIFY(m_model->isAnalysisRunning(second.slug));
+    QVERIFY(m_model->isAILoading());
+    QCOMPARE(loading.count(), 0);
+    QVERIFY(waitAIIdle());
+    QCOMPARE(m_model->aiInsight(first.slug), QString());
+    QCOMPARE(m_model->aiInsight(second.slug), u"p q r"_s);
 }
 
 void TestAppViewModel::analysisWithoutSelectionOrSettingsDoesNothing()
@@ -559,6 +715,47 @@ void TestAppViewModel::destroyedWithWorkInFlight()
     other.loadStartups(u"0"_s, u"1000"_s, false);
     QTRY_VERIFY(!other.isLoading());
     QCOMPARE(other.startups().size(), 1);
+}
+
+void TestAppViewModel::clientsTornDownBeforeTheWindow()
+{
+    // Quitting may tear the shared clients down while a window still waits on them.
+    m_trust->setHandler([](const RecordedRequest&) { return FakeHttpScript::headOnly(200); });
+    m_ollama->enqueue(ModelStream::generateStreamScript({u"still "_s, u"here"_s}, 50));
+    const Startup startup = SampleStartups::detailStartup();
+    m_model->setSelectedStartup(startup);
+    startLoad();
+    m_model->generateAnalysis();
+    QTRY_COMPARE(m_trust->requests().size(), 1);
+    QTRY_COMPARE(m_ollama->requests().size(), 1);
+    m_trustClient.reset();
+    m_ollamaClient.reset();
+    // The list load ends as a failure; the analysis needs nothing of its client and runs on.
+    QVERIFY(waitIdle());
+    QCOMPARE(m_model->errorMessage(), loadFailedMessage);
+    QVERIFY(waitAIIdle());
+    QCOMPARE(m_model->aiInsight(startup.slug), u"still here"_s);
+
+    // Clients first, then the window, with no event between.
+    m_model.reset();
+    m_trustClient = std::make_unique<TrustMRRService>(*m_network);
+    m_ollamaClient = std::make_unique<OllamaManager>(*m_network);
+    m_model = std::make_unique<AppViewModel>(*m_trustClient, *m_ollamaClient);
+    m_model->setSettings(m_settings.get());
+    m_model->setSelectedStartup(startup);
+    m_ollama->setHandler([](const RecordedRequest&) {
+        return FakeHttpScript::head(200, {{"Transfer-Encoding", "chunked"}}).hold();
+    });
+    startLoad();
+    m_model->searchStartup(u"brisklet"_s);
+    m_model->generateAnalysis();
+    QTRY_COMPARE(m_trust->requests().size(), 3);
+    QTRY_COMPARE(m_ollama->requests().size(), 2);
+    m_trustClient.reset();
+    m_ollamaClient.reset();
+    m_model.reset();
+    QTRY_COMPARE(m_trust->openConnectionCount(), 0);
+    QTRY_COMPARE(m_ollama->openConnectionCount(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestAppViewModel)
