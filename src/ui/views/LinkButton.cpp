@@ -69,7 +69,7 @@ void LinkButton::paintEvent(QPaintEvent* /*event*/)
     // The symbol a little smaller than the line, like a glyph of the text.
     const int symbol = metrics.height();
     const QRectF symbolRect(content.left() + textWidth + spacing, content.top(), symbol, content.height());
-    Icons::paint(painter, m_symbol, symbolRect.adjusted(2, 2, -2, -2), blue);
+    Icons::paint(painter, m_symbol, symbolRect.adjusted(1, 1, -1, -1), blue, Icons::Weight::Bold);
 
     if (hasFocus()) {
         QStyleOptionFocusRect option;
