@@ -59,6 +59,7 @@ file(WRITE ${CMAKE_BINARY_DIR}/packaging/third-party-licenses.txt "${_license_na
 #   libsecret-1-0              QtKeychain opens it at run time to reach the Secret Service
 #   ca-certificates            the system CA bundle Qt's TLS backend verifies the API host with
 #   fonts-noto-cjk             Simplified Chinese glyphs for the interface and the analysis
+#   fonts-noto-color-emoji     the emoji in the interface's texts
 # A credential store is only recommended (without one the key lasts for the run only), as is the
 # native Wayland platform plugin (without it Qt runs through XWayland).
 set(QUARNEL_PACKAGE_MAINTAINER "Quarnel maintainers <maintainers@quarnel.app>"
@@ -89,7 +90,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libqt6webenginecore6-bin, libqt6webengine6-data, libqt6svg6, libsecret-1-0, ca-certificates, fonts-noto-cjk")
+    "libqt6webenginecore6-bin, libqt6webengine6-data, libqt6svg6, libsecret-1-0, ca-certificates, fonts-noto-cjk, \
+fonts-noto-color-emoji")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gnome-keyring | kwalletmanager, qt6-wayland")
 
 include(CPack)
