@@ -1,4 +1,5 @@
 #include "CoreFixture.h"
+#include "ModelStream.h"
 #include "SampleStartups.h"
 #include "ScreenGrab.h"
 #include "UiTestMain.h"
@@ -23,34 +24,18 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const HttpHeaders streamHeaders {{"Content-Type", "application/x-ndjson"}, {"Transfer-Encoding", "chunked"}};
-
-QByteArray generateLine(const QString& text)
-{
-    const QJsonObject line {{u"model"_s, u"gemma3:4b"_s}, {u"created_at"_s, u"2026-12-16T10:00:00.000000Z"_s},
-        {u"response"_s, text}, {u"done"_s, false}};
-    return QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n';
-}
-
-const QByteArray doneLine = R"({"model":"gemma3:4b","response":"","done":true,"done_reason":"stop"})"
-                            "\n";
-
-// A whole answer, one chunk per piece.
 FakeHttpScript answer(const QStringList& pieces)
 {
-    FakeHttpScript script = FakeHttpScript::head(200, streamHeaders);
-    for (const QString& piece : pieces) {
-        script.chunk(generateLine(piece));
-    }
-    return script.chunk(doneLine).endChunks();
+    return ModelStream::generateStreamScript(pieces);
 }
 
 // The first pieces, then silence: the model is still writing.
 FakeHttpScript unfinishedAnswer(const QStringList& pieces)
 {
-    FakeHttpScript script = FakeHttpScript::head(200, streamHeaders);
+    FakeHttpScript script = FakeHttpScript::head(
+        200, {{"Content-Type", "application/x-ndjson"}, {"Transfer-Encoding", "chunked"}});
     for (const QString& piece : pieces) {
-        script.chunk(generateLine(piece));
+        script.chunk(ModelStream::generateLine(piece));
     }
     return script.hold();
 }
@@ -188,6 +173,7 @@ enum class Scenario {
     OtherStartupAnalysed,
     Connecting,
     Streaming,
+    Stopped,
     Finished,
     FinishedWithoutText,
     Failed,
@@ -222,8 +208,9 @@ void TestAIInsightCard::showsWhatTheStateCalls_data()
     const QList<std::tuple<const char*, Scenario, QString, QString>> rows {
         {"no analysis", Scenario::NoAnalysis, u"- | - | generateButton"_s, {}},
         {"another startup analysed", Scenario::OtherStartupAnalysed, u"thinking | - | generateButton"_s, {}},
-        {"connecting", Scenario::Connecting, u"thinking | - | connectingRow"_s, {}},
-        {"streaming", Scenario::Streaming, u"thinking | - | streaming web view"_s, u"自由职业者"_s},
+        {"connecting", Scenario::Connecting, u"thinking | stop | connectingRow"_s, {}},
+        {"streaming", Scenario::Streaming, u"thinking | stop | streaming web view"_s, u"自由职业者"_s},
+        {"stopped", Scenario::Stopped, u"copy | regenerate | web view"_s, u"自由职业者"_s},
         {"finished", Scenario::Finished, u"copy | regenerate | web view"_s, u"增长稳健"_s},
         {"finished without text", Scenario::FinishedWithoutText, u"- | - | web view"_s, QString()},
         {"failed", Scenario::Failed, u"copy | regenerate | web view"_s, u"模型名称正确"_s},
@@ -266,6 +253,16 @@ void TestAIInsightCard::showsWhatTheStateCalls()
         f.core.modelServer.enqueue(unfinishedAnswer(sampleAnswer.mid(0, 3)));
         f.click(u"generateButton"_s);
         expectedEntry = sampleAnswer.mid(0, 3).join(QString());
+        break;
+    case Scenario::Stopped:
+        f.core.modelServer.enqueue(unfinishedAnswer(sampleAnswer.mid(0, 3)));
+        f.click(u"generateButton"_s);
+        expectedEntry = sampleAnswer.mid(0, 3).join(QString());
+        QVERIFY(f.waitForEntry(expectedEntry));
+        QVERIFY(WebEngineWait::until([&] { return f.shows(u"stopButton"_s); }));
+        QCOMPARE(f.part<QToolButton>(u"stopButton"_s)->toolTip(), u"停止生成"_s);
+        f.click(u"stopButton"_s);
+        QVERIFY(!f.core.viewModel.isAnalysisRunning(SampleStartups::detailStartup().slug));
         break;
     case Scenario::Finished:
         f.core.modelServer.enqueue(answer(sampleAnswer));
@@ -358,7 +355,7 @@ void TestAIInsightCard::regenerateStartsAFreshViewWithTheNewText()
     f.core.modelServer.enqueue(unfinishedAnswer({u"## 第二版\n\n"_s}));
     f.click(u"regenerateButton"_s);
     QVERIFY(first.isNull()); // the emptied entry took the old view with it
-    QCOMPARE(f.state(), u"thinking | - | connectingRow"_s);
+    QCOMPARE(f.state(), u"thinking | stop | connectingRow"_s);
 
     QVERIFY(f.waitForEntry(u"## 第二版\n\n"_s));
     QVERIFY(f.webView());

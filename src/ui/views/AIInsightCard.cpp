@@ -106,6 +106,9 @@ AIInsightCard::AIInsightCard(const Startup& startup, AppViewModel& viewModel, QW
     m_stopButton->setObjectName(u"stopButton"_s);
     m_stopButton->setAutoRaise(true);
     m_stopButton->setIcon(Icons::icon(u"stop.fill", Theme::Color::Secondary));
+    // Smaller than the other symbols: at full size a filled square reads as a check box.
+    m_stopButton->setIconSize(QSize(11, 11));
+    m_stopButton->setFixedSize(m_regenerateButton->sizeHint());
     m_stopButton->setToolTip(tr("停止生成"));
     m_stopButton->setAccessibleName(tr("停止生成"));
     m_stopButton->setFocusPolicy(Qt::StrongFocus);
@@ -140,8 +143,14 @@ AIInsightCard::AIInsightCard(const Startup& startup, AppViewModel& viewModel, QW
     connect(m_generateButton, &QPushButton::clicked, &m_viewModel, &AppViewModel::generateAnalysis);
     connect(m_regenerateButton, &QToolButton::clicked, &m_viewModel, &AppViewModel::generateAnalysis);
     connect(m_copyButton, &QPushButton::clicked, this, &AIInsightCard::copyReport);
+    connect(m_stopButton, &QToolButton::clicked, this, [this] { m_viewModel.stopAnalysis(m_startup.slug); });
 
     connect(&m_viewModel, &AppViewModel::aiInsightChanged, this, [this](const QString& slug) {
+        if (slug == m_startup.slug) {
+            refresh();
+        }
+    });
+    connect(&m_viewModel, &AppViewModel::analysisRunningChanged, this, [this](const QString& slug) {
         if (slug == m_startup.slug) {
             refresh();
         }
@@ -168,7 +177,7 @@ void AIInsightCard::refresh()
     const std::optional<QString> entry = m_viewModel.aiInsight(m_startup.slug);
     const bool loading = m_viewModel.isAILoading();
     const bool hasText = entry && !entry->isEmpty();
-    const bool ownRunning = false;
+    const bool ownRunning = m_viewModel.isAnalysisRunning(m_startup.slug);
 
     m_thinkingRow->setVisible(loading);
     m_copyButton->setVisible(!loading && hasText);
