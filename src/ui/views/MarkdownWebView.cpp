@@ -8,6 +8,7 @@
 
 #include <QEvent>
 #include <QFile>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -36,6 +37,24 @@ void printDiagnostic(const QString& text)
     const QByteArray line = (u"❌ "_s + text + u'\n').toUtf8();
     std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stdout);
     std::fflush(stdout);
+}
+
+// The first installed face of those the page names for Chinese text, found once: the engine
+// looks for each missing face before it reaches an installed one, for every run of text.
+QString chineseTextFace()
+{
+    static const QString face = [] {
+        const QStringList installed = QFontDatabase::families();
+        for (const QString& candidate : {u"PingFang SC"_s, u"Hiragino Sans GB"_s, u"Microsoft YaHei UI"_s,
+                 u"Microsoft YaHei"_s, u"Noto Sans CJK SC"_s, u"Noto Sans SC"_s, u"Source Han Sans SC"_s,
+                 u"Source Han Sans CN"_s, u"WenQuanYi Micro Hei"_s}) {
+            if (installed.contains(candidate)) {
+                return candidate;
+            }
+        }
+        return QString();
+    }();
+    return face;
 }
 
 QString cssColor(const QColor& color)
@@ -260,5 +279,7 @@ QVariantMap MarkdownWebView::theme() const
         {u"border"_s, cssColor(Theme::color(Color::Separator, p))},
         {u"codeBackground"_s, cssColor(Theme::withOpacity(text, dark ? 0.08 : 0.05))},
         {u"fontSize"_s, QFontInfo(Theme::font(Theme::Font::Body)).pixelSize()},
+        {u"textFace"_s, chineseTextFace()},
+        {u"codeFace"_s, QFontInfo(Theme::monospacedFont()).family()},
     };
 }

@@ -183,6 +183,12 @@ function applyTheme(theme) {
             root.setProperty(property, theme[name]);
         }
     }
+    if (typeof theme.textFace === 'string' && theme.textFace) {
+        root.setProperty('--text-face', JSON.stringify(theme.textFace));
+    }
+    if (typeof theme.codeFace === 'string' && theme.codeFace) {
+        root.setProperty('--code-face', JSON.stringify(theme.codeFace));
+    }
     if (typeof theme.fontSize === 'number' && theme.fontSize > 0) {
         root.setProperty('--font-size', theme.fontSize + 'px');
     }
@@ -191,6 +197,32 @@ function applyTheme(theme) {
     codeLight.disabled = dark;
     codeDark.disabled = !dark;
 }
+
+// The first rendering of a long answer pays for compiling the parser and for preparing the fonts:
+// pay for it once with a short sample, laid out out of sight, before reporting ready.
+function warmUp() {
+    const sample = [
+        '## 一、商业模式 Business model',
+        '**加粗**、*斜体*、`code` 与 [链接](https://example.com)，增长 12%，收入 $9/月。',
+        '- 要点一：订阅制\n- 要点二：SEO 获客\n\n1. 第一\n2. 第二',
+        '| 指标 | 数值 |\n|:---|---:|\n| MRR | $12,400 |',
+        '> 提示：数据未经审计。',
+        '```python\nfor month in range(12):\n    print(f"{month}: ok")\n```',
+        '```js\nconst total = items.reduce((sum, item) => sum + item.price, 0);\n```',
+    ].join('\n\n');
+    const scratch = document.createElement('div');
+    scratch.setAttribute('aria-hidden', 'true');
+    scratch.className = 'warm-up';
+    document.body.appendChild(scratch);
+    for (let i = 0; i < 8; ++i) {
+        scratch.innerHTML = renderBlocks(sample).join('');
+        scratch.getBoundingClientRect();
+    }
+    scratch.remove();
+    highlighted.clear();
+}
+
+warmUp();
 
 new QWebChannel(qt.webChannelTransport, (channel) => {
     const bridge = channel.objects.bridge;
