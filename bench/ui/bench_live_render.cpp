@@ -44,7 +44,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int chunkCount = 5000;
-constexpr qsizetype answerBytes = 30 * 1024;
+constexpr qsizetype answerBytes = qsizetype(30) * 1024;
 const QString endMark = u"END-OF-ANSWER-7f3a"_s;
 
 // Sets the page's title once its content holds the mark that ends the answer.
