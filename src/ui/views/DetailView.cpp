@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -133,9 +134,10 @@ QWidget* DetailView::buildContent()
             QDesktopServices::openUrl(*m_website);
         }
     });
-    header->addWidget(m_name, 0, Qt::AlignVCenter);
+    // The link follows the name; a long name wraps beside it rather than pushing it away.
+    header->addWidget(m_name, 1, Qt::AlignVCenter);
     header->addWidget(m_link, 0, Qt::AlignVCenter);
-    header->addStretch(1);
+    header->addStretch(0);
     m_contentLayout->addLayout(header);
 
     m_description = new QLabel;
@@ -217,6 +219,7 @@ void DetailView::showSelection()
 void DetailView::showStartup(const Startup& startup)
 {
     m_name->setText(startup.name);
+    m_name->setMaximumWidth(QFontMetrics(m_name->font()).horizontalAdvance(startup.name) + 2);
     m_website = websiteUrl(startup.website);
     m_link->setVisible(m_website.has_value());
     m_link->setToolTip(m_website ? m_website->toDisplayString() : QString());
@@ -283,6 +286,9 @@ void DetailView::handleScrollWheel(const QWheelEvent& event)
     if (m_viewModel.isAILoading() && !m_isProgrammaticScrolling
         && upwardScrollDelta(event) > wheelThreshold) {
         m_shouldAutoScroll = false;
+        // An earlier scroll's reset can lower the flag while a later scroll still runs: the user
+        // takes over from it rather than being pulled back to the end.
+        m_scroll.stop();
     }
 }
 
@@ -299,6 +305,13 @@ void DetailView::anchorPositionChanged(qreal position)
 
 void DetailView::observeAnchor()
 {
+    // When the card grows, its new height is laid out before the scroll area makes the content
+    // taller: for that moment the anchor sits where it will not stay. Wait for the resize.
+    const int needed = m_content->hasHeightForWidth() ? m_content->heightForWidth(m_content->width())
+                                                      : m_content->sizeHint().height();
+    if (m_content->height() < needed) {
+        return;
+    }
     const int position = m_anchor->mapTo(m_scrollArea->viewport(), QPoint(0, 0)).y();
     if (m_anchorPosition == position) {
         return;

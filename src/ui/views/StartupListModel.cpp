@@ -30,7 +30,7 @@ const Startup* StartupListModel::startupAt(int row) const
 
 Qt::ItemFlags StartupListModel::flags(const QModelIndex& index) const
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) {
+    if (!index.isValid() || !checkIndex(index, CheckIndexOption::ParentIsInvalid)) {
         return Qt::NoItemFlags;
     }
     return Qt::ItemIsEnabled | Qt::ItemNeverHasChildren
@@ -39,7 +39,7 @@ Qt::ItemFlags StartupListModel::flags(const QModelIndex& index) const
 
 QVariant StartupListModel::data(const QModelIndex& index, int role) const
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) {
+    if (!index.isValid() || !checkIndex(index, CheckIndexOption::ParentIsInvalid)) {
         return {};
     }
     const Startup* startup = startupAt(index.row());

@@ -480,6 +480,10 @@ void StartupListView::updateLoadMoreRow()
     }
     if (m_loadMoreButton && index.isValid()) {
         const bool loading = m_viewModel.isLoading();
+        // A disabled button passes its focus on along the chain, which would land in the Min field.
+        if (loading && m_loadMoreButton->hasFocus()) {
+            m_list->setFocus();
+        }
         m_loadMoreButton->setEnabled(!loading);
         m_loadMoreButton->setText(loading ? QString() : tr("加载更多案例"));
         m_loadMoreSpinner->setVisible(loading);
