@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QDateTime>
+#include <QFutureWatcher>
 #include <QImage>
 #include <QImageReader>
 #include <QNetworkCacheMetaData>
@@ -9,6 +10,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QStandardPaths>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <array>
 
@@ -89,7 +91,8 @@ std::optional<QImage> decodeLogo(const QByteArray& bytes)
     if (image.isNull()) {
         return std::nullopt;
     }
-    return image;
+    // The format a pixmap is made from without another conversion on the GUI thread.
+    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 } // namespace
@@ -112,8 +115,9 @@ LogoCache::LogoCache(const QString& diskFolder, QObject* parent)
 
 LogoCache::~LogoCache()
 {
-    // Replies go with the manager; their finished() must not reach a half-destroyed cache.
-    for (QNetworkReply* reply : std::as_const(m_pending)) {
+    // Replies go with the manager; their finished() must not reach a half-destroyed cache. A
+    // decode still running finishes on its own; its watcher goes with this object.
+    for (QNetworkReply* reply : std::as_const(m_replies)) {
         reply->disconnect(this);
         reply->abort();
     }
@@ -159,10 +163,12 @@ void LogoCache::start(const QUrl& url)
     QNetworkRequest request(url);
     // A logo stored in an earlier run is used as it is, without asking the host again.
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false); // keepOnDisk() stores it
     request.setMaximumRedirectsAllowed(maxRedirects);
     request.setTransferTimeout(transferTimeoutMs);
     QNetworkReply* reply = m_network.get(request);
-    m_pending.insert(url, reply);
+    m_pending.insert(url);
+    m_replies.insert(url, reply);
 
     connect(reply, &QNetworkReply::redirected, this, [reply](const QUrl& target) {
         if (isWebScheme(target)) {
@@ -188,20 +194,48 @@ void LogoCache::finish(QNetworkReply* reply)
 {
     reply->deleteLater();
     const QUrl url = reply->request().url();
-    m_pending.remove(url);
+    m_replies.remove(url);
 
-    std::optional<QImage> image;
     QByteArray bytes;
     if (reply->error() == QNetworkReply::NoError) {
         bytes = reply->read(maxResponseBytes + 1);
-        if (bytes.size() <= maxResponseBytes) {
-            image = decodeLogo(bytes);
+    }
+    if (bytes.isEmpty() || bytes.size() > maxResponseBytes) {
+        settle(url, std::nullopt);
+        return;
+    }
+
+    // Only a logo that decodes is stored; a host that forbids storing gets its way.
+    const bool store = !reply->attribute(QNetworkRequest::SourceIsFromCacheAttribute).toBool()
+        && !reply->rawHeader("Cache-Control").toLower().contains("no-store");
+    QNetworkCacheMetaData::RawHeaderList headers;
+    for (const QNetworkReply::RawHeaderPair& header : reply->rawHeaderPairs()) {
+        const QByteArray name = header.first.toLower();
+        if (name == "content-type" || name == "last-modified" || name == "etag") {
+            headers.append(header);
         }
     }
+
+    // Fifty logos arriving together would hold the window for a noticeable time if decoded
+    // here; the decoder is a pure function of the bytes, so it runs on the thread pool.
+    auto* watcher = new QFutureWatcher<std::optional<QImage>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [=, this] {
+        watcher->deleteLater();
+        const std::optional<QImage> image = watcher->result();
+        if (image && store) {
+            keepOnDisk(url, headers, bytes);
+        }
+        settle(url, image);
+    });
+    watcher->setFuture(QtConcurrent::run(decodeLogo, bytes));
+}
+
+void LogoCache::settle(const QUrl& url, const std::optional<QImage>& image)
+{
+    m_pending.remove(url);
     if (image) {
-        keepOnDisk(*reply, bytes);
         auto* pixmap = new QPixmap(QPixmap::fromImage(*image));
-        const qint64 kib = std::max<qint64>(1, pixmap->width() * pixmap->height() * 4 / 1024);
+        const qint64 kib = std::max<qint64>(1, qint64(pixmap->width()) * pixmap->height() * 4 / 1024);
         m_images.insert(url, pixmap, static_cast<int>(kib));
     } else {
         m_failed.insert(url);
@@ -209,40 +243,22 @@ void LogoCache::finish(QNetworkReply* reply)
     emit logoSettled(url);
 }
 
-void LogoCache::keepOnDisk(const QNetworkReply& reply, const QByteArray& bytes)
+void LogoCache::keepOnDisk(
+    const QUrl& url, const QNetworkCacheMetaData::RawHeaderList& headers, const QByteArray& bytes)
 {
-    // Qt's HTTP cache keeps a response only as long as its headers say, and serves one without a
-    // lifetime or validator never again. Logos are kept until the disk cache needs the room, so
-    // the next run shows them without a download; a host that forbids storing gets its way.
-    if (reply.attribute(QNetworkRequest::SourceIsFromCacheAttribute).toBool()
-        || reply.rawHeader("Cache-Control").toLower().contains("no-store")) {
-        return;
-    }
+    // Stored here rather than by Qt's HTTP cache, which keeps a response only as long as its
+    // headers allow and never serves one without a lifetime or validator again. A logo stays
+    // until the disk cache needs the room, so the next run shows it without a download.
+    QNetworkCacheMetaData meta;
+    meta.setUrl(url);
+    meta.setRawHeaders(headers);
+    meta.setAttributes({{QNetworkRequest::HttpStatusCodeAttribute, 200},
+        {QNetworkRequest::HttpReasonPhraseAttribute, QByteArrayLiteral("OK")}});
+    meta.setExpirationDate(QDateTime::currentDateTimeUtc().addYears(keptYears));
+    meta.setSaveToDisk(true);
     QAbstractNetworkCache* disk = m_network.cache();
-    const QDateTime keptUntil = QDateTime::currentDateTimeUtc().addYears(keptYears);
-    for (const QUrl& key : {reply.request().url(), reply.url()}) {
-        QNetworkCacheMetaData meta = disk->metaData(key);
-        if (meta.isValid()) {
-            meta.setExpirationDate(keptUntil);
-            disk->updateMetaData(meta);
-            continue;
-        }
-        meta.setUrl(key);
-        QNetworkCacheMetaData::RawHeaderList headers;
-        for (const QNetworkReply::RawHeaderPair& header : reply.rawHeaderPairs()) {
-            const QByteArray name = header.first.toLower();
-            if (name != "transfer-encoding" && name != "connection" && name != "keep-alive") {
-                headers.append(header);
-            }
-        }
-        meta.setRawHeaders(headers);
-        meta.setAttributes({{QNetworkRequest::HttpStatusCodeAttribute, 200},
-            {QNetworkRequest::HttpReasonPhraseAttribute, QByteArrayLiteral("OK")}});
-        meta.setExpirationDate(keptUntil);
-        meta.setSaveToDisk(true);
-        if (QIODevice* device = disk->prepare(meta)) {
-            device->write(bytes);
-            disk->insert(device);
-        }
+    if (QIODevice* device = disk->prepare(meta)) {
+        device->write(bytes);
+        disk->insert(device);
     }
 }

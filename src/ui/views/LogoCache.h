@@ -2,7 +2,9 @@
 
 #include <QCache>
 #include <QHash>
+#include <QImage>
 #include <QNetworkAccessManager>
+#include <QNetworkCacheMetaData>
 #include <QObject>
 #include <QPixmap>
 #include <QSet>
@@ -58,6 +60,7 @@ public:
     Logo logo(const QUrl& url);
 
     QString diskFolder() const { return m_diskFolder; }
+    // Logos being downloaded or decoded.
     int pendingCount() const { return static_cast<int>(m_pending.size()); }
 
 signals:
@@ -67,11 +70,14 @@ signals:
 private:
     void start(const QUrl& url);
     void finish(QNetworkReply* reply);
-    void keepOnDisk(const QNetworkReply& reply, const QByteArray& bytes);
+    void settle(const QUrl& url, const std::optional<QImage>& image);
+    void keepOnDisk(
+        const QUrl& url, const QNetworkCacheMetaData::RawHeaderList& headers, const QByteArray& bytes);
 
     QString m_diskFolder;
     QNetworkAccessManager m_network;
     QCache<QUrl, QPixmap> m_images; // cost in KiB
-    QHash<QUrl, QNetworkReply*> m_pending;
+    QSet<QUrl> m_pending;
+    QHash<QUrl, QNetworkReply*> m_replies;
     QSet<QUrl> m_failed;
 };
