@@ -202,10 +202,11 @@ void TestLogoCache::refusedLogosShowTheSymbol_data()
     QTest::newRow("html page") << image("<!doctype html><title>Logo</title>", "text/html");
     QTest::newRow("truncated png") << image(SampleLogos::png(128).left(300));
     QByteArray large = SampleLogos::png(64);
-    large.append(QByteArray(3 * 1024 * 1024, 'x'));
+    constexpr qsizetype mebibyte = qsizetype(1024) * 1024;
+    large.append(QByteArray(3 * mebibyte, 'x'));
     QTest::newRow("over 2 MB with its length") << image(large);
     QTest::newRow("over 2 MB without a length") << FakeHttpScript::chunked(200,
-        {large.left(1024 * 1024), large.mid(1024 * 1024, 1024 * 1024), large.mid(2 * 1024 * 1024)},
+        {large.left(mebibyte), large.mid(mebibyte, mebibyte), large.mid(2 * mebibyte)},
         {{"Content-Type", "image/png"}});
     QTest::newRow("huge declared png") << image(SampleLogos::pngDeclaring(60000, 60000));
     QTest::newRow("png wider than allowed")

@@ -18,7 +18,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr qint64 diskCacheBytes = 64 * 1024 * 1024;
+constexpr qint64 diskCacheBytes = qint64(64) * 1024 * 1024;
 constexpr int memoryCacheKiB = 48 * 1024;
 constexpr int transferTimeoutMs = 30000;
 constexpr int maxRedirects = 5;

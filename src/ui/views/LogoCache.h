@@ -39,7 +39,7 @@ public:
     };
 
     // A response larger than this is dropped unread.
-    static constexpr qint64 maxResponseBytes = 2 * 1024 * 1024;
+    static constexpr qint64 maxResponseBytes = qint64(2) * 1024 * 1024;
     // An image declaring a larger width or height is refused before it is decoded.
     static constexpr int maxImageSide = 2048;
     // Logos are kept at most this large in memory; a logo is drawn at 26 points.
