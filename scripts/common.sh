@@ -45,9 +45,14 @@ ensure_node() {
 # plugins.
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-webengine-dev qt6-webchannel-dev qt6-svg-dev
     qtkeychain-qt6-dev libsecret-1-0)
-RUN_PACKAGES=(fonts-noto-cjk qt6-qpa-plugins)
+RUN_PACKAGES=(fonts-noto-cjk fonts-noto-color-emoji qt6-qpa-plugins)
 TEST_PACKAGES=(gnome-keyring dbus-daemon clang libclang-rt-14-dev clang-format clang-tidy libbenchmark-dev git)
 BENCH_PACKAGES=(libbenchmark-dev)
+# Packaging: dpkg-shlibdeps and file for CPack's Debian generator; the package check validates the
+# desktop entry and the AppStream metadata.
+PACKAGE_PACKAGES=(dpkg-dev file desktop-file-utils appstream)
+# Trying the app against the stand-ins: a private D-Bus session with a throw-away keyring.
+DEMO_PACKAGES=(gnome-keyring dbus-daemon)
 
 # ensure_build PKG...: what building needs, and the given extra packages.
 ensure_build() {

@@ -1,14 +1,25 @@
 #include "FakeHttpServer.h"
+#include "ModelStream.h"
 #include "analysis/OllamaManager.h"
 
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+
+#include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -67,9 +78,26 @@ QByteArray line(const QByteArray& response)
 const QByteArray finalLine
     = R"({"model":"gemma3:4b","created_at":"2025-01-01T00:00:01Z","response":"","done":true,"done_reason":"stop","context":[1,2,3],"total_duration":100,"eval_count":3})";
 
+struct Names
+{
+    std::optional<FetchResult<QStringList>> result;
+    int calls = 0;
+};
+
+std::shared_ptr<Names> fetchNames(OllamaManager& manager, const QObject* context)
+{
+    auto outcome = std::make_shared<Names>();
+    manager.fetchModelNames(context, [outcome](const FetchResult<QStringList>& result) {
+        outcome->result = result;
+        ++outcome->calls;
+    });
+    return outcome;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Script)
+Q_DECLARE_METATYPE(FetchError::Kind)
 
 class tst_OllamaManager final : public QObject
 {
@@ -86,11 +114,23 @@ private slots:
     void requestOnTheWire_data();
     void requestOnTheWire();
     void ipv6Loopback();
-    void defaults();
+    void defaultAddressIsTheLocalServer();
     void overlappingStreams();
     void droppingTheStreamAbortsTheRequest_data();
     void droppingTheStreamAbortsTheRequest();
-    void droppingTheManagerSilencesItsStreams();
+    void streamsOutliveTheManager();
+    void httpsStream_data();
+    void httpsStream();
+
+    void modelNames_data();
+    void modelNames();
+    void modelNamesRequestOnTheWire();
+    void modelNamesWithoutAServer();
+    void modelNamesFromASilentServerTimeOut();
+    void modelNamesDroppedWithTheirContext_data();
+    void modelNamesDroppedWithTheirContext();
+    void modelNamesOutliveTheManager();
+    void modelNamesWhenTheNetworkGoesFirst();
 
 private: // NOLINT(readability-redundant-access-specifiers): the slots above are private too
     std::unique_ptr<FakeHttpServer> m_server;
@@ -150,7 +190,7 @@ void tst_OllamaManager::streams_data()
         << 60000ms << QStringList {u"chunk:x\u2028y\u0085z"_s, u"finished"_s};
     QTest::newRow("unknown model: 404 with an error")
         << Script {FakeHttpScript::json(404, R"({"error":"model 'x' not found"})")} << 60000ms
-        << QStringList {u"failed:model 'x' not found"_s};
+        << QStringList {u"failed:The model server answered HTTP 404: model 'x' not found"_s};
     QTest::newRow("error line after some chunks")
         << Script {FakeHttpScript::chunked(200,
                {line(R"("a")") + '\n', line(R"("b")") + '\n',
@@ -162,10 +202,30 @@ void tst_OllamaManager::streams_data()
                u"chunk:a"_s, u"chunk:b"_s, u"failed:an error was encountered while running the model"_s};
     QTest::newRow("error status, body without either member")
         << Script {FakeHttpScript::json(500, R"({"detail":"overloaded"})")} << 60000ms
-        << QStringList {u"finished"_s};
+        << QStringList {u"failed:The model server answered HTTP 500."_s};
     QTest::newRow("error status, plain text body")
         << Script {FakeHttpScript::response(404, "404 page not found", {{"Content-Type", "text/plain"}})}
-        << 60000ms << QStringList {u"finished"_s};
+        << 60000ms << QStringList {u"failed:The model server answered HTTP 404."_s};
+    QTest::newRow("error status, proxy page ended by close") << Script {
+        FakeHttpScript::head(502, {{"Content-Type", "text/html"}, {"Connection", "close"}})
+            .write("<html><body><h1>502 Bad Gateway</h1></body></html>\n")
+            .close()} << 60000ms << QStringList {u"failed:The model server answered HTTP 502."_s};
+    QTest::newRow("error status, empty body")
+        << Script {FakeHttpScript::response(503, {})} << 60000ms
+        << QStringList {u"failed:The model server answered HTTP 503."_s};
+    QTest::newRow("error status with answer lines: no chunk, the message kept")
+        << Script {FakeHttpScript::chunked(500,
+               {line(R"("not an answer")") + '\n',
+                   R"({"error":"  out of memory "})"
+                   "\n"},
+               ndjson)}
+        << 60000ms << QStringList {u"failed:The model server answered HTTP 500: out of memory"_s};
+    QTest::newRow("redirect is not followed")
+        << Script {FakeHttpScript::response(301, {}, {{"Location", "http://127.0.0.1:1/api/generate"}})}
+        << 60000ms << QStringList {u"failed:The model server answered HTTP 301."_s};
+    QTest::newRow("other 2xx status streams")
+        << Script {FakeHttpScript::chunked(201, {line(R"("a")") + '\n'}, ndjson)} << 60000ms
+        << QStringList {u"chunk:a"_s, u"finished"_s};
     QTest::newRow("body ends by close mid-line") << Script {
         FakeHttpScript::head(200, {{"Connection", "close"}})
             .write(line(R"("a")") + '\n' + R"({"response":"cut)")
@@ -195,6 +255,12 @@ void tst_OllamaManager::streams_data()
     QTest::newRow("idle timeout after some chunks")
         << Script {head().chunk(line(R"("a")") + '\n').hold()} << 300ms
         << QStringList {u"chunk:a"_s, u"failed:The model server sent no data in time."_s};
+    QTest::newRow("steady chunks outlast the idle timeout")
+        << Script {ModelStream::generateStreamScript(
+               {u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s, u"6"_s, u"7"_s, u"8"_s}, 100)}
+        << 300ms
+        << QStringList {u"chunk:1"_s, u"chunk:2"_s, u"chunk:3"_s, u"chunk:4"_s, u"chunk:5"_s, u"chunk:6"_s,
+               u"chunk:7"_s, u"chunk:8"_s, u"chunk:"_s, u"finished"_s};
     QTest::newRow("idle timeout before the head") << Script {
         FakeHttpScript().hold()} << 300ms << QStringList {u"failed:The model server sent no data in time."_s};
 }
@@ -333,12 +399,26 @@ void tst_OllamaManager::ipv6Loopback()
     QCOMPARE(recorder.events, (QStringList {u"chunk:v6"_s, u"finished"_s}));
 }
 
-void tst_OllamaManager::defaults()
+void tst_OllamaManager::defaultAddressIsTheLocalServer()
 {
+    QTcpServer server;
+    if (!server.listen(QHostAddress::LocalHost, 11434))
+        QSKIP("port 11434 is taken here (a model server running?)");
     QNetworkAccessManager network;
-    const OllamaManager manager(network);
-    QCOMPARE(manager.baseUrl(), QUrl(u"http://127.0.0.1:11434"_s));
+    OllamaManager manager(network);
     QCOMPARE(manager.idleTimeout(), 60000ms);
+
+    const std::unique_ptr<ChunkStream> stream = manager.generateStream(u"p"_s, u"m"_s);
+    Recorder recorder(*stream);
+    QTRY_VERIFY(server.hasPendingConnections());
+    QTcpSocket* socket = server.nextPendingConnection();
+    QByteArray request;
+    QTRY_VERIFY((request += socket->readAll()).contains("\r\n\r\n"));
+    QVERIFY2(request.startsWith("POST /api/generate HTTP/1.1\r\n"), request.constData());
+    QVERIFY2(request.contains("\r\nHost: 127.0.0.1:11434\r\n"), request.constData());
+    socket->write("HTTP/1.1 200 OK\r\nContent-Length: 19\r\n\r\n{\"response\":\"here\"}");
+    QTRY_COMPARE(recorder.ends, 1);
+    QCOMPARE(recorder.events, (QStringList {u"chunk:here"_s, u"finished"_s}));
 }
 
 void tst_OllamaManager::overlappingStreams()
@@ -399,8 +479,9 @@ void tst_OllamaManager::droppingTheStreamAbortsTheRequest()
     QCOMPARE(events, fromInsideTheSlot ? QStringList {u"a"_s} : (QStringList {u"a"_s, u"b"_s}));
 }
 
-void tst_OllamaManager::droppingTheManagerSilencesItsStreams()
+void tst_OllamaManager::streamsOutliveTheManager()
 {
+    // A consumer still listening must hear its stream end, whatever happens to the manager.
     m_server->enqueue(FakeHttpScript::head(200, {{"Transfer-Encoding", "chunked"}})
                           .chunk(line(R"("a")") + '\n')
                           .wait(50)
@@ -410,18 +491,254 @@ void tst_OllamaManager::droppingTheManagerSilencesItsStreams()
     Recorder recorder(*stream);
     QTRY_VERIFY(!recorder.events.isEmpty());
     m_manager.reset();
+    m_network.reset();
+    QTRY_COMPARE(recorder.ends, 1);
+    QCOMPARE(recorder.events, (QStringList {u"chunk:a"_s, u"chunk:b"_s, u"finished"_s}));
+}
 
-    // The second line and the end would come next; let the server finish, then make sure
-    // nothing reached the stream.
-    QSignalSpy served(m_server.get(), &FakeHttpServer::requestReceived);
-    m_manager = std::make_unique<OllamaManager>(*m_network);
-    m_manager->setBaseUrl(m_server->url());
-    m_server->enqueue(FakeHttpScript::json(200, R"({"response":"x"})"));
-    const std::unique_ptr<ChunkStream> next = m_manager->generateStream(u"p"_s, u"m"_s);
-    Recorder nextRecorder(*next);
-    QTRY_COMPARE(nextRecorder.ends, 1);
-    QCOMPARE(recorder.events, QStringList {u"chunk:a"_s});
-    QCOMPARE(recorder.ends, 0);
+// The https branch against a loopback TLS server whose certificate (tests/analysis/tls, made once
+// with openssl) is signed by a test CA that nothing trusts unless the test says so.
+void tst_OllamaManager::httpsStream_data()
+{
+    QTest::addColumn<bool>("trusted");
+    QTest::newRow("untrusted certificate") << false;
+    QTest::newRow("trusted certificate") << true;
+}
+
+void tst_OllamaManager::httpsStream()
+{
+    QFETCH(bool, trusted);
+    if (!QSslSocket::supportsSsl())
+        QSKIP("no TLS backend here");
+
+    QFile certificateFile(QFINDTESTDATA(u"tls/server.pem"_s));
+    QFile keyFile(QFINDTESTDATA(u"tls/server-key.pem"_s));
+    QVERIFY(certificateFile.open(QIODevice::ReadOnly) && keyFile.open(QIODevice::ReadOnly));
+    QSslConfiguration serverConfiguration = QSslConfiguration::defaultConfiguration();
+    serverConfiguration.setLocalCertificate(QSslCertificate(&certificateFile, QSsl::Pem));
+    serverConfiguration.setPrivateKey(QSslKey(&keyFile, QSsl::Ec, QSsl::Pem));
+    serverConfiguration.setPeerVerifyMode(QSslSocket::VerifyNone);
+    QVERIFY(!serverConfiguration.localCertificate().isNull() && !serverConfiguration.privateKey().isNull());
+    QSslServer server;
+    server.setSslConfiguration(serverConfiguration);
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+
+    // The request is answered once it is read in full: its JSON body ends the bytes.
+    QByteArray request;
+    connect(&server, &QTcpServer::pendingConnectionAvailable, this, [&] {
+        QTcpSocket* socket = server.nextPendingConnection();
+        connect(socket, &QTcpSocket::readyRead, socket, [&request, socket] {
+            request += socket->readAll();
+            if (request.contains("\r\n\r\n") && request.endsWith('}')) {
+                QByteArray body;
+                for (const QByteArray& part : ModelStream::generateLines({u"secure"_s, u" answer"_s}))
+                    body += part;
+                socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/x-ndjson\r\nContent-Length: "
+                    + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+                socket->disconnectFromHost();
+            }
+        });
+    });
+
+    // "Trusted" the way a user's system trust store would make it: the test CA joins the
+    // process's default configuration.
+    const QSslConfiguration systemDefault = QSslConfiguration::defaultConfiguration();
+    const auto restore = qScopeGuard([&] { QSslConfiguration::setDefaultConfiguration(systemDefault); });
+    if (trusted) {
+        QSslConfiguration withTestCa = systemDefault;
+        withTestCa.addCaCertificates(QSslCertificate::fromPath(QFINDTESTDATA(u"tls/ca.pem"_s)));
+        QCOMPARE(withTestCa.caCertificates().size(), systemDefault.caCertificates().size() + 1);
+        QSslConfiguration::setDefaultConfiguration(withTestCa);
+    }
+
+    QUrl url(u"https://127.0.0.1"_s);
+    url.setPort(server.serverPort());
+    m_manager->setBaseUrl(url);
+    const std::unique_ptr<ChunkStream> stream = m_manager->generateStream(u"p"_s, u"m"_s);
+    Recorder recorder(*stream);
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.ends, 1, 10000);
+    if (trusted) {
+        QCOMPARE(recorder.events,
+            (QStringList {u"chunk:secure"_s, u"chunk: answer"_s, u"chunk:"_s, u"finished"_s}));
+        QVERIFY2(request.startsWith("POST /api/generate HTTP/1.1\r\n"), request.constData());
+    } else {
+        QCOMPARE(recorder.events.size(), 1);
+        qInfo("untrusted: %s", qPrintable(recorder.events.constFirst()));
+        QVERIFY2(recorder.events.constFirst().startsWith(u"failed:The model server's certificate"_s),
+            qPrintable(recorder.events.constFirst()));
+        QVERIFY(request.isEmpty());
+    }
+}
+
+void tst_OllamaManager::modelNames_data()
+{
+    QTest::addColumn<Script>("script");
+    QTest::addColumn<std::optional<QStringList>>("names"); // nullopt: a failure
+    QTest::addColumn<FetchError::Kind>("kind");
+
+    const QStringList installed {u"gemma3:4b"_s, u"qwen3:8b"_s, u"llama3.2:latest"_s, u"deepseek-r1:14b"_s};
+    QTest::newRow("the server's answer, in its order")
+        << Script {FakeHttpScript::json(200, ModelStream::tagsBody(installed))}
+        << std::optional<QStringList>(installed) << FetchError::Kind::BadUrl;
+    QTest::newRow("no model installed")
+        << Script {FakeHttpScript::json(200, ModelStream::tagsBody({}))}
+        << std::optional<QStringList>(QStringList {}) << FetchError::Kind::BadUrl;
+    QTest::newRow("entries without a text name skipped") << Script {FakeHttpScript::json(200,
+        R"({"models":[{"name":"a:1"},{"model":"b:2"},{"name":5},"c",null,{"name":null},{"name":"d:4"}]})")}
+                                                         << std::optional<QStringList>(
+                                                                QStringList {u"a:1"_s, u"d:4"_s})
+                                                         << FetchError::Kind::BadUrl;
+    QTest::newRow("chunked answer") << Script {FakeHttpScript::chunked(
+        200, {ModelStream::tagsBody(installed).first(40), ModelStream::tagsBody(installed).sliced(40)})}
+                                    << std::optional<QStringList>(installed) << FetchError::Kind::BadUrl;
+    QTest::newRow("error status with a list")
+        << Script {FakeHttpScript::json(500, ModelStream::tagsBody(installed))}
+        << std::optional<QStringList>() << FetchError::Kind::BadStatus;
+    QTest::newRow("not found, plain text")
+        << Script {FakeHttpScript::response(404, "404 page not found", {{"Content-Type", "text/plain"}})}
+        << std::optional<QStringList>() << FetchError::Kind::BadStatus;
+    QTest::newRow("garbage") << Script {FakeHttpScript::json(200, "<html>not a model server</html>")}
+                             << std::optional<QStringList>() << FetchError::Kind::Decoding;
+    QTest::newRow("an object without a list")
+        << Script {FakeHttpScript::json(200, R"({"error":"something"})")} << std::optional<QStringList>()
+        << FetchError::Kind::Decoding;
+    QTest::newRow("a list that is not one")
+        << Script {FakeHttpScript::json(200, R"({"models":{"name":"a"}})")} << std::optional<QStringList>()
+        << FetchError::Kind::Decoding;
+    QTest::newRow("a top-level list") << Script {FakeHttpScript::json(200, R"([{"name":"a"}])")}
+                                      << std::optional<QStringList>() << FetchError::Kind::Decoding;
+    QTest::newRow("connection dropped mid-answer")
+        << Script {FakeHttpScript::head(200, {{"Content-Length", "5000"}}).write(R"({"models":[)").abort()}
+        << std::optional<QStringList>() << FetchError::Kind::Transport;
+}
+
+void tst_OllamaManager::modelNames()
+{
+    QFETCH(Script, script);
+    QFETCH(std::optional<QStringList>, names);
+    QFETCH(FetchError::Kind, kind);
+
+    m_server->enqueue(script.script);
+    QObject context;
+    const auto outcome = fetchNames(*m_manager, &context);
+    QCOMPARE(outcome->calls, 0);
+    QTRY_COMPARE(outcome->calls, 1);
+    QVERIFY(outcome->result.has_value());
+    if (names) {
+        QVERIFY2(outcome->result->ok(),
+            qPrintable(outcome->result->ok() ? QString() : outcome->result->error().message));
+        QCOMPARE(outcome->result->value(), *names);
+    } else {
+        QVERIFY(!outcome->result->ok());
+        QCOMPARE(outcome->result->error().kind, kind);
+    }
+    QTest::qWait(0);
+    QCOMPARE(outcome->calls, 1);
+}
+
+void tst_OllamaManager::modelNamesRequestOnTheWire()
+{
+    QUrl url = m_server->url();
+    url.setPath(u"/ollama/"_s);
+    m_manager->setBaseUrl(url);
+    m_server->enqueue(FakeHttpScript::json(200, ModelStream::tagsBody({u"gemma3:4b"_s})));
+    QObject context;
+    const auto outcome = fetchNames(*m_manager, &context);
+    QTRY_COMPARE(outcome->calls, 1);
+    QCOMPARE(m_server->requests().size(), 1);
+    QCOMPARE(m_server->requests().constFirst().method, "GET"_ba);
+    QCOMPARE(m_server->requests().constFirst().target, "/ollama/api/tags"_ba);
+    QVERIFY(m_server->requests().constFirst().body.isEmpty());
+}
+
+void tst_OllamaManager::modelNamesWithoutAServer()
+{
+    QObject context;
+    const quint16 port = m_server->port();
+    m_server.reset();
+    QUrl url(u"http://127.0.0.1"_s);
+    url.setPort(port);
+    m_manager->setBaseUrl(url);
+    const auto refused = fetchNames(*m_manager, &context);
+    m_manager->setBaseUrl(QUrl(u"not a url"_s));
+    const auto invalid = fetchNames(*m_manager, &context);
+    QCOMPARE(invalid->calls, 0);
+    QTRY_VERIFY(refused->calls == 1 && invalid->calls == 1);
+    QCOMPARE(refused->result->error().kind, FetchError::Kind::Transport);
+    QCOMPARE(invalid->result->error().kind, FetchError::Kind::BadUrl);
+}
+
+void tst_OllamaManager::modelNamesFromASilentServerTimeOut()
+{
+    m_server->enqueue(FakeHttpScript().hold());
+    QObject context;
+    const auto outcome = fetchNames(*m_manager, &context);
+    QTRY_COMPARE_WITH_TIMEOUT(outcome->calls, 1, 15000);
+    QCOMPARE(outcome->result->error().kind, FetchError::Kind::Timeout);
+}
+
+// A widget announces its end from its own destructor, before its guards clear; the call must stay
+// silent then too.
+class EarlyAnnouncingContext final : public QObject
+{
+    Q_OBJECT
+
+public:
+    ~EarlyAnnouncingContext() override { emit destroyed(this); }
+};
+
+void tst_OllamaManager::modelNamesDroppedWithTheirContext_data()
+{
+    QTest::addColumn<bool>("announcesEarly");
+    QTest::addColumn<bool>("managerFirst");
+    QTest::newRow("plain object") << false << false;
+    QTest::newRow("announcing early, like a widget") << true << false;
+    QTest::newRow("manager destroyed first, no turn between") << false << true;
+}
+
+void tst_OllamaManager::modelNamesDroppedWithTheirContext()
+{
+    QFETCH(bool, announcesEarly);
+    QFETCH(bool, managerFirst);
+
+    m_server->enqueue(FakeHttpScript::headOnly(200, {{"Content-Length", "1000"}}));
+    std::unique_ptr<QObject> context
+        = announcesEarly ? std::make_unique<EarlyAnnouncingContext>() : std::make_unique<QObject>();
+    const auto outcome = fetchNames(*m_manager, context.get());
+    QTRY_COMPARE(m_server->openConnectionCount(), 1);
+    QTRY_COMPARE(m_server->requests().size(), 1);
+    if (managerFirst)
+        m_manager.reset();
+    context.reset();
+    // The request goes with its caller.
+    QTRY_COMPARE(m_server->openConnectionCount(), 0);
+    QTest::qWait(0);
+    QCOMPARE(outcome->calls, 0);
+}
+
+void tst_OllamaManager::modelNamesOutliveTheManager()
+{
+    m_server->enqueue(
+        FakeHttpScript().wait(50).append(FakeHttpScript::json(200, ModelStream::tagsBody({u"m:1"_s}))));
+    QObject context;
+    const auto outcome = fetchNames(*m_manager, &context);
+    m_manager.reset();
+    QTRY_COMPARE(outcome->calls, 1);
+    QVERIFY(outcome->result->ok());
+    QCOMPARE(outcome->result->value(), QStringList {u"m:1"_s});
+}
+
+void tst_OllamaManager::modelNamesWhenTheNetworkGoesFirst()
+{
+    m_server->enqueue(FakeHttpScript::headOnly(200, {{"Content-Length", "1000"}}));
+    QObject context;
+    const auto outcome = fetchNames(*m_manager, &context);
+    QTRY_COMPARE(m_server->requests().size(), 1);
+    m_manager.reset();
+    m_network.reset();
+    QCOMPARE(outcome->calls, 0);
+    QTRY_COMPARE(outcome->calls, 1);
+    QCOMPARE(outcome->result->error().kind, FetchError::Kind::Cancelled);
 }
 
 QTEST_GUILESS_MAIN(tst_OllamaManager)

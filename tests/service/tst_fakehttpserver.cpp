@@ -52,7 +52,8 @@ void TestFakeHttpServer::recordsRequestAsSentOnTheWire()
     QVERIFY(server.isListening());
     server.enqueue(FakeHttpScript::json(200, R"({"ok":true})"));
     QNetworkAccessManager network;
-    auto reply = get(network, at(server, u"/api/v1/x?b=2&a=-1"_s), {{"X-Mixed-Case", "v 1"}});
+    auto reply = get(network, at(server, u"/api/v1/x?b=2&a=-1"_s),
+        {{"X-Mixed-Case", "v 1"}, {"X-Blanks", "  inside and after  "}});
     QSignalSpy finished(reply.get(), &QNetworkReply::finished);
     QVERIFY(finished.wait());
     QCOMPARE(reply->error(), QNetworkReply::NoError);
@@ -67,6 +68,9 @@ void TestFakeHttpServer::recordsRequestAsSentOnTheWire()
     QCOMPARE(request.query(), QByteArray("b=2&a=-1"));
     QVERIFY(request.headerNames().contains("X-Mixed-Case"));
     QCOMPARE(request.header("x-mixed-case"), QByteArray("v 1"));
+    // Values are trimmed; the raw line keeps every blank the client sent.
+    QCOMPARE(request.header("X-Blanks"), QByteArray("inside and after"));
+    QCOMPARE(request.headerLine("x-blanks"), QByteArray("X-Blanks:   inside and after  "));
     QVERIFY(request.body.isEmpty());
 }
 

@@ -83,9 +83,16 @@ void TestStartupJson::minimalStartupHasEveryOptionalAbsent()
     Startup expected;
     expected.name = u"A"_s;
     expected.slug = u"a"_s;
-    QCOMPARE(decodedStartup(minimal), expected);
-    QVERIFY(!expected.revenue.mrr && !expected.revenue.last30Days && !expected.revenue.total);
-    QVERIFY(!expected.techStack && !expected.startupInsights && !expected.xFollowerCount);
+    const Startup decoded = decodedStartup(minimal);
+    QCOMPARE(decoded, expected);
+    // Field by field as well, so the check does not rest on the record's equality alone.
+    QCOMPARE(decoded.name, u"A"_s);
+    QCOMPARE(decoded.slug, u"a"_s);
+    QVERIFY(!decoded.icon && !decoded.description && !decoded.website && !decoded.category);
+    QVERIFY(!decoded.foundedDate && !decoded.growth30d && !decoded.askingPrice && !decoded.founderMessage);
+    QVERIFY(!decoded.revenue.mrr && !decoded.revenue.last30Days && !decoded.revenue.total);
+    QVERIFY(
+        !decoded.techStack && !decoded.startupInsights && !decoded.xFollowerCount && !decoded.xFounderName);
 }
 
 void TestStartupJson::nullAndMissingOptionalsAreAbsentEmptyIsPresent()

@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
+#include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QSignalSpy>
 #include <QTest>
@@ -61,6 +62,8 @@ private slots:
     void basePathPrefixIsKept();
     void badBaseUrlFailsOnALaterTurn_data();
     void badBaseUrlFailsOnALaterTurn();
+    void clearTextOnlyToThisMachine_data();
+    void clearTextOnlyToThisMachine();
     void keyWithControlCharactersIsNeverSent_data();
     void keyWithControlCharactersIsNeverSent();
     void crossOriginRedirectIsRefused();
@@ -68,7 +71,9 @@ private slots:
     void callsRunIndependently();
     void destroyedContextGetsNoCallbackAndTheRequestIsAborted();
     void destroyedContextGetsNoImmediateFailure();
-    void destroyedServiceAbortsItsRequests();
+    void destroyedClientAbortsAndTellsALivingCaller_data();
+    void destroyedClientAbortsAndTellsALivingCaller();
+    void serviceDestroyedBeforeTheContextWithoutATurn();
 };
 
 namespace {
@@ -392,6 +397,54 @@ void TestTrustMRRService::badBaseUrlFailsOnALaterTurn()
     QCOMPARE(single->result->error().kind, FetchError::Kind::BadUrl);
 }
 
+void TestTrustMRRService::clearTextOnlyToThisMachine_data()
+{
+    QTest::addColumn<QUrl>("base");
+    QTest::addColumn<bool>("sent");
+
+    QTest::newRow("https elsewhere") << QUrl(u"https://trustmrr.example"_s) << true;
+    QTest::newRow("http elsewhere") << QUrl(u"http://trustmrr.example"_s) << false;
+    QTest::newRow("http to a private address") << QUrl(u"http://10.0.0.5:8080"_s) << false;
+    QTest::newRow("http to an IPv6 address") << QUrl(u"http://[2001:db8::1]/"_s) << false;
+    QTest::newRow("http to a name starting with localhost")
+        << QUrl(u"http://localhost.trustmrr.example"_s) << false;
+    QTest::newRow("http to a name starting with 127") << QUrl(u"http://127.0.0.1.example"_s) << false;
+    QTest::newRow("http to 127.0.0.1") << QUrl(u"http://127.0.0.1:8080"_s) << true;
+    QTest::newRow("http elsewhere in 127/8") << QUrl(u"http://127.45.6.7:8080"_s) << true;
+    QTest::newRow("http to ::1") << QUrl(u"http://[::1]:8080"_s) << true;
+    QTest::newRow("http to localhost") << QUrl(u"http://LocalHost:8080/proxy/"_s) << true;
+}
+
+void TestTrustMRRService::clearTextOnlyToThisMachine()
+{
+    QFETCH(QUrl, base);
+    QFETCH(bool, sent);
+
+    // Every request goes to the fake server as a proxy: nothing leaves this machine, and the
+    // proxy sees whatever would have been sent.
+    m_network->setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, u"127.0.0.1"_s, m_server->port()));
+    m_service->setBaseUrl(base);
+    const auto list = fetchList(u"secret-key"_s);
+    const auto single = fetchOne(u"secret-key"_s, u"a"_s);
+    QCOMPARE(list->calls, 0);
+    QVERIFY(finished(list));
+    QVERIFY(finished(single));
+    QVERIFY(!list->result->ok());
+    if (sent) {
+        QVERIFY(!m_server->requests().isEmpty());
+        QVERIFY(list->result->error().kind != FetchError::Kind::InsecureUrl);
+        const QByteArray target = m_server->requests().constFirst().target;
+        QVERIFY2(base.scheme() == u"https"_s ? m_server->requests().constFirst().method == "CONNECT"
+                                             : target.startsWith("http://"),
+            target.constData());
+    } else {
+        QCOMPARE(list->result->error().kind, FetchError::Kind::InsecureUrl);
+        QCOMPARE(single->result->error().kind, FetchError::Kind::InsecureUrl);
+        QVERIFY2(list->result->error().message.contains(u"https"_s), failureText(*list->result).constData());
+        QCOMPARE(m_server->connectionCount(), 0);
+    }
+}
+
 void TestTrustMRRService::keyWithControlCharactersIsNeverSent_data()
 {
     QTest::addColumn<QString>("key");
@@ -501,16 +554,51 @@ void TestTrustMRRService::destroyedContextGetsNoImmediateFailure()
     QCOMPARE(badSlug->calls, 0);
 }
 
-void TestTrustMRRService::destroyedServiceAbortsItsRequests()
+void TestTrustMRRService::destroyedClientAbortsAndTellsALivingCaller_data()
 {
+    QTest::addColumn<bool>("networkFirst");
+    QTest::newRow("service destroyed") << false;
+    QTest::newRow("network manager destroyed") << true;
+}
+
+void TestTrustMRRService::destroyedClientAbortsAndTellsALivingCaller()
+{
+    QFETCH(bool, networkFirst);
     m_server->enqueue(FakeHttpScript::headOnly(200, {{"Content-Length", "1000"}}));
     m_server->enqueue(FakeHttpScript::headOnly(200, {{"Content-Length", "1000"}}));
     QSignalSpy received(m_server.get(), &FakeHttpServer::requestReceived);
     const auto list = fetchList(u"key"_s);
     const auto single = fetchOne(u"key"_s, u"a"_s);
     QTRY_COMPARE(received.size(), 2);
-    m_service.reset();
+    if (networkFirst) {
+        m_network.reset();
+    } else {
+        m_service.reset();
+    }
+    // Not from inside the destructor: the caller may be in the middle of something.
+    QCOMPARE(list->calls, 0);
     QTRY_COMPARE(m_server->openConnectionCount(), 0);
+    QVERIFY(finished(list));
+    QVERIFY(finished(single));
+    QCOMPARE(list->result->error().kind, FetchError::Kind::Cancelled);
+    QCOMPARE(single->result->error().kind, FetchError::Kind::Cancelled);
+    m_service.reset();
+}
+
+void TestTrustMRRService::serviceDestroyedBeforeTheContextWithoutATurn()
+{
+    // What quitting does: the clients go first, the window right after, no event between.
+    m_server->enqueue(FakeHttpScript::headOnly(200, {{"Content-Length", "1000"}}));
+    m_server->enqueue(FakeHttpScript::headOnly(200, {{"Content-Length", "1000"}}));
+    auto context = std::make_unique<QObject>();
+    QSignalSpy received(m_server.get(), &FakeHttpServer::requestReceived);
+    const auto list = fetchList(u"key"_s, 0, 100000, 1, 50, context.get());
+    const auto single = fetchOne(u"key"_s, u"a"_s, context.get());
+    QTRY_COMPARE(received.size(), 2);
+    m_service.reset();
+    context.reset();
+    QTRY_COMPARE(m_server->openConnectionCount(), 0);
+    QTest::qWait(0);
     QCOMPARE(list->calls, 0);
     QCOMPARE(single->calls, 0);
 }

@@ -1,4 +1,5 @@
 #include "FakeHttpServer.h"
+#include "ModelStream.h"
 #include "SampleStartups.h"
 #include "analysis/InsightPrompt.h"
 #include "analysis/OllamaManager.h"
@@ -23,31 +24,6 @@ const QString noKeyMessage = u"请先在设置中填入 API Key"_s;
 const QString loadFailedMessage = u"请求失败，请检查网络或 API Key。"_s;
 const QString lookupFailedMessage = u"未找到该项目，请检查 Slug 是否正确（如 brisklet）。"_s;
 const QString analysisFailedMessage = u"AI 分析失败，请确保本地 Ollama 正在运行且模型名称正确。"_s;
-
-// One line of a generate stream as the model server writes it.
-QByteArray generateLine(const QString& text)
-{
-    QJsonObject line {{u"model"_s, u"gemma3:4b"_s}, {u"created_at"_s, u"2026-12-16T10:00:00.000000Z"_s},
-        {u"response"_s, text}, {u"done"_s, false}};
-    return QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n';
-}
-
-QList<QByteArray> generateLines(const QStringList& texts)
-{
-    QList<QByteArray> lines;
-    for (const QString& text : texts) {
-        lines.append(generateLine(text));
-    }
-    lines.append(QByteArrayLiteral(R"({"model":"gemma3:4b","response":"","done":true,"done_reason":"stop"})"
-                                   "\n"));
-    return lines;
-}
-
-FakeHttpScript streamScript(const QStringList& texts, int delayMs = 0)
-{
-    return FakeHttpScript::chunked(
-        200, generateLines(texts), {{"Content-Type", "application/x-ndjson"}}, delayMs);
-}
 
 } // namespace
 
@@ -81,9 +57,15 @@ private slots:
     void analysisFailureReplacesPartialText();
     void analysisKeepsItsStartupWhenSelectionChanges();
     void twoAnalysesSideBySide();
+    void regeneratingReplacesTheRunningAnalysis_data();
+    void regeneratingReplacesTheRunningAnalysis();
+    void stoppingKeepsTheTextWithoutFailure_data();
+    void stoppingKeepsTheTextWithoutFailure();
+    void stoppingOneOfTwoKeepsTheOtherRunning();
     void analysisWithoutSelectionOrSettingsDoesNothing();
 
     void destroyedWithWorkInFlight();
+    void clientsTornDownBeforeTheWindow();
 
 private:
     void startLoad(const QString& min = u"0"_s, const QString& max = u"1000"_s, bool more = false)
@@ -180,8 +162,9 @@ void TestAppViewModel::blankKeyIsAKey()
     QVERIFY(waitIdle());
     QCOMPARE(m_model->errorMessage(), std::nullopt);
     QCOMPARE(m_model->startups().size(), 2);
-    // HTTP drops the trailing blanks of a header value when reading it.
-    QCOMPARE(m_trust->requests().value(0).header("Authorization"), QByteArray("Bearer"));
+    // Sent as stored: "Bearer " and the three blanks.
+    QCOMPARE(
+        m_trust->requests().value(0).headerLine("Authorization"), QByteArray("Authorization: Bearer    "));
 }
 
 void TestAppViewModel::refusesSilentlyWhileLoading()
@@ -430,7 +413,8 @@ void TestAppViewModel::analysisStreamsIntoEntry()
 {
     const Startup startup = SampleStartups::detailStartup();
     m_model->setSelectedStartup(startup);
-    m_ollama->enqueue(streamScript({u"### 1. "_s, u"商业模式"_s, QString(), u"拆解\n"_s}, 10));
+    m_ollama->enqueue(
+        ModelStream::generateStreamScript({u"### 1. "_s, u"商业模式"_s, QString(), u"拆解\n"_s}, 10));
 
     QStringList seen;
     connect(m_model.get(), &AppViewModel::aiInsightChanged, this,
@@ -451,7 +435,7 @@ void TestAppViewModel::analysisStreamsIntoEntry()
     QCOMPARE(body.value(u"prompt"_s).toString(), buildInsightPrompt(startup, u"zh"_s));
 
     // Regenerating empties the entry first.
-    m_ollama->enqueue(streamScript({u"again"_s}));
+    m_ollama->enqueue(ModelStream::generateStreamScript({u"again"_s}));
     m_settings->setOllamaModelName(u"qwen3:8b"_s);
     m_model->generateAnalysis();
     QCOMPARE(m_model->aiInsight(startup.slug), QString());
@@ -467,7 +451,10 @@ void TestAppViewModel::analysisFailureReplacesPartialText()
     const Startup startup = SampleStartups::detailStartup();
     m_model->setSelectedStartup(startup);
     FakeHttpScript script = FakeHttpScript::head(200, {{"Transfer-Encoding", "chunked"}});
-    script.chunk(generateLine(u"partial "_s)).wait(20).chunk(generateLine(u"text"_s)).wait(20);
+    script.chunk(ModelStream::generateLine(u"partial "_s))
+        .wait(20)
+        .chunk(ModelStream::generateLine(u"text"_s))
+        .wait(20);
     script
         .chunk(R"({"error":"model runner has unexpectedly stopped"})"
                "\n")
@@ -495,7 +482,7 @@ void TestAppViewModel::analysisKeepsItsStartupWhenSelectionChanges()
     const Startup first = SampleStartups::listStartup(0);
     const Startup second = SampleStartups::listStartup(1);
     m_model->setSelectedStartup(first);
-    m_ollama->enqueue(streamScript({u"A1 "_s, u"A2 "_s, u"A3"_s}, 40));
+    m_ollama->enqueue(ModelStream::generateStreamScript({u"A1 "_s, u"A2 "_s, u"A3"_s}, 40));
     connect(m_model.get(), &AppViewModel::aiInsightChanged, this, [&](const QString&, const QString& text) {
         if (text == u"A1 "_s) {
             m_model->setSelectedStartup(second);
@@ -516,23 +503,174 @@ void TestAppViewModel::twoAnalysesSideBySide()
     // The short answer goes to the first startup, whichever request reaches the server first.
     const QByteArray firstName = first.name.toUtf8();
     m_ollama->setHandler([firstName](const RecordedRequest& request) {
-        return request.body.contains(firstName) ? streamScript({u"a"_s, u"b"_s, u"c"_s}, 30)
-                                                : streamScript({u"x"_s, u"y"_s, u"z"_s, u"w"_s, u"v"_s}, 80);
+        return request.body.contains(firstName)
+            ? ModelStream::generateStreamScript({u"a"_s, u"b"_s, u"c"_s}, 30)
+            : ModelStream::generateStreamScript({u"x"_s, u"y"_s, u"z"_s, u"w"_s, u"v"_s}, 80);
+    });
+    QList<std::pair<QString, bool>> running;
+    connect(
+        m_model.get(), &AppViewModel::analysisRunningChanged, this, [&](const QString& slug, bool isRunning) {
+            running.append({slug, isRunning});
+        });
+    QSignalSpy loading(m_model.get(), &AppViewModel::isAILoadingChanged);
+    m_model->setSelectedStartup(first);
+    m_model->generateAnalysis();
+    m_model->setSelectedStartup(second);
+    m_model->generateAnalysis();
+    QVERIFY(m_model->isAnalysisRunning(first.slug));
+    QVERIFY(m_model->isAnalysisRunning(second.slug));
+
+    std::optional<QString> secondWhenFlagFell;
+    connect(m_model.get(), &AppViewModel::isAILoadingChanged, this, [&](bool isLoading) {
+        secondWhenFlagFell = isLoading ? std::nullopt : m_model->aiInsight(second.slug);
+    });
+    QTRY_VERIFY(!m_model->isAnalysisRunning(first.slug));
+    QCOMPARE(m_model->aiInsight(first.slug), u"abc"_s);
+    // The first one ended; the other still streams, and so the window still counts as busy.
+    QVERIFY(m_model->isAILoading());
+    QVERIFY(m_model->isAnalysisRunning(second.slug));
+    QVERIFY(waitAIIdle());
+    QCOMPARE(secondWhenFlagFell, u"xyzwv"_s);
+    QCOMPARE(loading.count(), 2);
+    const QList<std::pair<QString, bool>> expected {
+        {first.slug, true}, {second.slug, true}, {first.slug, false}, {second.slug, false}};
+    QCOMPARE(running, expected);
+}
+
+void TestAppViewModel::regeneratingReplacesTheRunningAnalysis_data()
+{
+    QTest::addColumn<bool>("fromInsideTheNotification");
+    QTest::newRow("after the first chunk") << false;
+    QTest::newRow("from inside the first chunk's notification") << true;
+}
+
+void TestAppViewModel::regeneratingReplacesTheRunningAnalysis()
+{
+    QFETCH(bool, fromInsideTheNotification);
+    const Startup startup = SampleStartups::detailStartup();
+    m_model->setSelectedStartup(startup);
+    // A slow answer first, a quick one for the second press.
+    const QStringList slow {u"A1 "_s, u"A2 "_s, u"A3 "_s, u"A4 "_s, u"A5 "_s, u"A6"_s};
+    int served = 0;
+    m_ollama->setHandler([&](const RecordedRequest&) {
+        return ++served == 1 ? ModelStream::generateStreamScript(slow, 60)
+                             : ModelStream::generateStreamScript({u"B1 "_s, u"B2"_s}, 10);
+    });
+    QStringList seen;
+    QList<bool> running;
+    connect(m_model.get(), &AppViewModel::analysisRunningChanged, this,
+        [&](const QString&, bool isRunning) { running.append(isRunning); });
+    QSignalSpy loading(m_model.get(), &AppViewModel::isAILoadingChanged);
+    bool pressedAgain = false;
+    QList<bool> runningAtReset; // observers of the emptied entry already see the new run
+    connect(
+        m_model.get(), &AppViewModel::aiInsightChanged, this, [&](const QString& slug, const QString& text) {
+            seen.append(text);
+            if (text.isEmpty()) {
+                runningAtReset.append(m_model->isAnalysisRunning(slug));
+            }
+            if (fromInsideTheNotification && text == u"A1 "_s && !pressedAgain) {
+                pressedAgain = true;
+                m_model->generateAnalysis();
+            }
+        });
+    m_model->generateAnalysis();
+    QTRY_VERIFY(seen.contains(u"A1 "_s));
+    if (!fromInsideTheNotification) {
+        m_model->generateAnalysis();
+    }
+    QVERIFY(m_model->isAnalysisRunning(startup.slug));
+    QVERIFY(waitAIIdle());
+    QCOMPARE(m_model->aiInsight(startup.slug), u"B1 B2"_s);
+
+    // Every connection is closed only once the slow answer's would have delivered all of it, had it
+    // been left running.
+    QTRY_COMPARE(m_ollama->openConnectionCount(), 0);
+    QCOMPARE(m_model->aiInsight(startup.slug), u"B1 B2"_s);
+    const qsizetype restart = seen.indexOf(QString(), 1);
+    QVERIFY(restart > 0);
+    for (const QString& text : seen.mid(restart)) {
+        QVERIFY2(!text.contains(u'A'), qPrintable(text));
+    }
+    // The startup ran all along: one start, one end.
+    QCOMPARE(runningAtReset, (QList<bool> {true, true}));
+    QCOMPARE(running, (QList<bool> {true, false}));
+    QCOMPARE(loading.count(), 2);
+}
+
+void TestAppViewModel::stoppingKeepsTheTextWithoutFailure_data()
+{
+    QTest::addColumn<bool>("fromInsideTheNotification");
+    QTest::newRow("after two chunks") << false;
+    QTest::newRow("from inside the second chunk's notification") << true;
+}
+
+void TestAppViewModel::stoppingKeepsTheTextWithoutFailure()
+{
+    QFETCH(bool, fromInsideTheNotification);
+    const Startup startup = SampleStartups::detailStartup();
+    m_model->setSelectedStartup(startup);
+    // Two lines in one chunk, so a stop from the first's notification still has one pending.
+    FakeHttpScript script = FakeHttpScript::head(200, {{"Transfer-Encoding", "chunked"}});
+    script.chunk(ModelStream::generateLine(u"one "_s)).wait(20);
+    script.chunk(ModelStream::generateLine(u"two "_s) + ModelStream::generateLine(u"three "_s)).wait(300);
+    script.chunk(ModelStream::generateLine(u"four"_s)).endChunks();
+    m_ollama->enqueue(script);
+    QList<bool> running;
+    connect(m_model.get(), &AppViewModel::analysisRunningChanged, this,
+        [&](const QString&, bool isRunning) { running.append(isRunning); });
+    QStringList seen;
+    connect(
+        m_model.get(), &AppViewModel::aiInsightChanged, this, [&](const QString& slug, const QString& text) {
+            seen.append(text);
+            if (fromInsideTheNotification && text == u"one two "_s) {
+                m_model->stopAnalysis(slug);
+            }
+        });
+    m_model->generateAnalysis();
+    QTRY_VERIFY(seen.contains(u"one two "_s));
+    if (!fromInsideTheNotification) {
+        QVERIFY(m_model->isAILoading());
+        m_model->stopAnalysis(startup.slug);
+    }
+    // At once, not on a later turn.
+    QVERIFY(!m_model->isAILoading());
+    QVERIFY(!m_model->isAnalysisRunning(startup.slug));
+    QCOMPARE(running, (QList<bool> {true, false}));
+    const QString kept = fromInsideTheNotification ? u"one two "_s : u"one two three "_s;
+    QCOMPARE(m_model->aiInsight(startup.slug), kept);
+
+    // Closed by us: the server would have held it until the end of its answer.
+    QTRY_COMPARE(m_ollama->openConnectionCount(), 0);
+    QCOMPARE(m_model->aiInsight(startup.slug), kept);
+    QCOMPARE(seen.last(), kept);
+
+    // Nothing running: nothing to stop, nothing said.
+    m_model->stopAnalysis(startup.slug);
+    m_model->stopAnalysis(u"never-analysed"_s);
+    QCOMPARE(running.size(), 2);
+}
+
+void TestAppViewModel::stoppingOneOfTwoKeepsTheOtherRunning()
+{
+    const Startup first = SampleStartups::listStartup(0);
+    const Startup second = SampleStartups::listStartup(1);
+    m_ollama->setHandler([](const RecordedRequest&) {
+        return ModelStream::generateStreamScript({u"p "_s, u"q "_s, u"r"_s}, 100);
     });
     m_model->setSelectedStartup(first);
     m_model->generateAnalysis();
     m_model->setSelectedStartup(second);
     m_model->generateAnalysis();
-
-    std::optional<QString> secondWhenFlagFell;
-    connect(m_model.get(), &AppViewModel::isAILoadingChanged, this,
-        [&](bool loading) { secondWhenFlagFell = loading ? std::nullopt : m_model->aiInsight(second.slug); });
-    QTRY_COMPARE(m_model->aiInsight(second.slug), u"xyzwv"_s);
-    QCOMPARE(m_model->aiInsight(first.slug), u"abc"_s);
-    // The first to end lowered the flag while the other still streamed.
-    QVERIFY(secondWhenFlagFell.has_value());
-    QVERIFY(secondWhenFlagFell->size() < 5);
-    QVERIFY(!m_model->isAILoading());
+    QSignalSpy loading(m_model.get(), &AppViewModel::isAILoadingChanged);
+    m_model->stopAnalysis(first.slug);
+    QVERIFY(!m_model->isAnalysisRunning(first.slug));
+    QVERIFY(m_model->isAnalysisRunning(second.slug));
+    QVERIFY(m_model->isAILoading());
+    QCOMPARE(loading.count(), 0);
+    QVERIFY(waitAIIdle());
+    QCOMPARE(m_model->aiInsight(first.slug), QString());
+    QCOMPARE(m_model->aiInsight(second.slug), u"p q r"_s);
 }
 
 void TestAppViewModel::analysisWithoutSelectionOrSettingsDoesNothing()
@@ -555,7 +693,7 @@ void TestAppViewModel::destroyedWithWorkInFlight()
     });
     m_ollama->setHandler([](const RecordedRequest&) {
         return FakeHttpScript::head(200, {{"Transfer-Encoding", "chunked"}})
-            .chunk(generateLine(u"x"_s))
+            .chunk(ModelStream::generateLine(u"x"_s))
             .hold();
     });
     m_model->setSelectedStartup(SampleStartups::detailStartup());
@@ -577,6 +715,47 @@ void TestAppViewModel::destroyedWithWorkInFlight()
     other.loadStartups(u"0"_s, u"1000"_s, false);
     QTRY_VERIFY(!other.isLoading());
     QCOMPARE(other.startups().size(), 1);
+}
+
+void TestAppViewModel::clientsTornDownBeforeTheWindow()
+{
+    // Quitting may tear the shared clients down while a window still waits on them.
+    m_trust->setHandler([](const RecordedRequest&) { return FakeHttpScript::headOnly(200); });
+    m_ollama->enqueue(ModelStream::generateStreamScript({u"still "_s, u"here"_s}, 50));
+    const Startup startup = SampleStartups::detailStartup();
+    m_model->setSelectedStartup(startup);
+    startLoad();
+    m_model->generateAnalysis();
+    QTRY_COMPARE(m_trust->requests().size(), 1);
+    QTRY_COMPARE(m_ollama->requests().size(), 1);
+    m_trustClient.reset();
+    m_ollamaClient.reset();
+    // The list load ends as a failure; the analysis needs nothing of its client and runs on.
+    QVERIFY(waitIdle());
+    QCOMPARE(m_model->errorMessage(), loadFailedMessage);
+    QVERIFY(waitAIIdle());
+    QCOMPARE(m_model->aiInsight(startup.slug), u"still here"_s);
+
+    // Clients first, then the window, with no event between.
+    m_model.reset();
+    m_trustClient = std::make_unique<TrustMRRService>(*m_network);
+    m_ollamaClient = std::make_unique<OllamaManager>(*m_network);
+    m_model = std::make_unique<AppViewModel>(*m_trustClient, *m_ollamaClient);
+    m_model->setSettings(m_settings.get());
+    m_model->setSelectedStartup(startup);
+    m_ollama->setHandler([](const RecordedRequest&) {
+        return FakeHttpScript::head(200, {{"Transfer-Encoding", "chunked"}}).hold();
+    });
+    startLoad();
+    m_model->searchStartup(u"brisklet"_s);
+    m_model->generateAnalysis();
+    QTRY_COMPARE(m_trust->requests().size(), 3);
+    QTRY_COMPARE(m_ollama->requests().size(), 2);
+    m_trustClient.reset();
+    m_ollamaClient.reset();
+    m_model.reset();
+    QTRY_COMPARE(m_trust->openConnectionCount(), 0);
+    QTRY_COMPARE(m_ollama->openConnectionCount(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestAppViewModel)

@@ -41,6 +41,17 @@ QByteArray RecordedRequest::header(const QByteArray& name) const
     return {};
 }
 
+QByteArray RecordedRequest::headerLine(const QByteArray& name) const
+{
+    for (const QByteArray& line : headerLines) {
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0 && line.first(colon).compare(name, Qt::CaseInsensitive) == 0) {
+            return line;
+        }
+    }
+    return {};
+}
+
 QList<QByteArray> RecordedRequest::headerNames() const
 {
     QList<QByteArray> names;
@@ -125,6 +136,7 @@ Parse parseRequest(const QByteArray& buffer, RecordedRequest& request, qsizetype
     request.target = requestLine.at(1);
     request.version = requestLine.at(2);
     request.headers.clear();
+    request.headerLines.clear();
     for (qsizetype i = 1; i < lines.size(); ++i) {
         QByteArray line = lines.at(i);
         if (line.endsWith('\r')) {
@@ -135,6 +147,7 @@ Parse parseRequest(const QByteArray& buffer, RecordedRequest& request, qsizetype
             return Parse::Malformed;
         }
         request.headers.append({line.left(colon), line.mid(colon + 1).trimmed()});
+        request.headerLines.append(line);
     }
 
     qsizetype position = headEnd + 4;

@@ -22,7 +22,8 @@ struct RecordedRequest
     QByteArray method;
     QByteArray target; // path and raw query exactly as received, e.g. "/api/v1/startups?page=1"
     QByteArray version;
-    HttpHeaders headers; // in received order, names with their case as sent
+    HttpHeaders headers; // in received order, names with their case as sent, values trimmed
+    QList<QByteArray> headerLines; // the same lines exactly as received, without their CR LF
     QByteArray body; // Content-Length or de-chunked body
     int connection = 0; // 1-based number of the connection it came in on
 
@@ -30,6 +31,7 @@ struct RecordedRequest
     QByteArray query() const; // raw text after '?', empty without one
     bool hasHeader(const QByteArray& name) const; // case-insensitive
     QByteArray header(const QByteArray& name) const; // first value, case-insensitive
+    QByteArray headerLine(const QByteArray& name) const; // first raw line, blanks kept
     QList<QByteArray> headerNames() const;
 };
 

@@ -8,6 +8,7 @@
 #include <QSslSocket>
 #endif
 
+#include <algorithm>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -47,6 +48,11 @@ void ChunkStream::start(const QUrl& url, const QByteArray& request, const QNetwo
 #if QT_CONFIG(ssl)
     if (auto* ssl = qobject_cast<QSslSocket*>(m_socket)) {
         connect(ssl, &QSslSocket::encrypted, this, &ChunkStream::sendRequest);
+        // The handshake then fails with a generic text; these say what was wrong.
+        connect(ssl, &QSslSocket::sslErrors, this, [this](const QList<QSslError>& errors) {
+            for (const QSslError& error : errors)
+                m_certificateProblems.append(error.errorString());
+        });
         ssl->connectToHostEncrypted(url.host(), port);
         m_starting = false;
         return;
@@ -65,13 +71,6 @@ void ChunkStream::failLater(const QString& error)
     });
 }
 
-void ChunkStream::cancel()
-{
-    m_ended = true;
-    m_idleTimer.stop();
-    releaseSocket();
-}
-
 void ChunkStream::sendRequest()
 {
     m_socket->write(m_request);
@@ -86,6 +85,13 @@ void ChunkStream::readAvailable()
     const QByteArray bytes = m_socket->readAll();
     m_body.clear();
     m_response.feed(bytes, m_body);
+    if (isErrorStatus()) {
+        // Read to its end for the server's own message; none of it is a chunk.
+        m_errorBody.append(m_body.first(std::min(m_body.size(), maxErrorBody - m_errorBody.size())));
+        if (m_response.hasFailed() || m_response.isComplete() || m_errorBody.size() >= maxErrorBody)
+            failWithStatus();
+        return;
+    }
     m_parsed.clear();
     m_splitter.feed(m_body, [this](QByteArrayView line) {
         if (std::optional<GenerateLine> parsed = parseGenerateLine(line))
@@ -123,6 +129,10 @@ void ChunkStream::connectionClosed()
     if (!self || m_ended)
         return;
 
+    if (isErrorStatus()) {
+        failWithStatus();
+        return;
+    }
     if (!m_response.closeEndsBody()) {
         // A line cut off here is incomplete; it is not delivered.
         const QString error = u"The connection to the model server closed before the answer was complete."_s;
@@ -139,7 +149,38 @@ void ChunkStream::socketFailed()
     // The server ending the connection is judged by what it had sent by then.
     if (m_socket->error() == QAbstractSocket::RemoteHostClosedError)
         return connectionClosed();
-    const QString error = m_socket->errorString();
+    QString error = m_socket->errorString();
+    if (!m_certificateProblems.isEmpty())
+        error = u"The model server's certificate was refused: "_s + m_certificateProblems.join(u"; "_s);
+    end(&error);
+}
+
+bool ChunkStream::isErrorStatus() const
+{
+    return m_response.statusCode() >= 300;
+}
+
+void ChunkStream::failWithStatus()
+{
+    // Ollama reports its errors as {"error": "..."}; a proxy or a wrong path gives a page instead.
+    QString message;
+    const auto findMessage = [&message](QByteArrayView line) {
+        if (!message.isEmpty())
+            return;
+        const std::optional<GenerateLine> parsed = parseGenerateLine(line);
+        if (parsed && parsed->kind == GenerateLine::Kind::Error)
+            message = parsed->text.trimmed();
+    };
+    LineSplitter splitter;
+    splitter.feed(m_errorBody, findMessage);
+    if (const std::optional<QByteArray> last = splitter.finish())
+        findMessage(*last);
+
+    QString error = u"The model server answered HTTP "_s + QString::number(m_response.statusCode());
+    if (message.isEmpty())
+        error += u'.';
+    else
+        error += u": "_s + message;
     end(&error);
 }
 

@@ -9,12 +9,14 @@ struct FetchError
 {
     enum class Kind {
         BadUrl, // no valid request URL from the base URL and the input
+        InsecureUrl, // plain http to a host other than this machine: the key would travel in clear
         InvalidKey, // the key cannot be sent in a header (control characters)
         Transport, // connection refused, reset, TLS, host not found, ...
         Timeout, // no data for the idle timeout
         BadStatus, // anything but HTTP 200
         Decoding, // the body is not the expected JSON
         RedirectRefused, // a redirect to another origin
+        Cancelled, // the client or its network manager went away before the answer
     };
 
     Kind kind;

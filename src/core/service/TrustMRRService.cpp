@@ -2,6 +2,7 @@
 
 #include "service/StartupJson.h"
 
+#include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -9,7 +10,7 @@
 #include <QTimer>
 #include <QUrlQuery>
 
-#include <memory>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -22,12 +23,28 @@ FetchResult<QUrl> badUrl(const QString& message)
     return FetchResult<QUrl>::failure(FetchError::Kind::BadUrl, message);
 }
 
+// Plain http is for this machine only: stand-ins and tests run there.
+bool isThisMachine(const QString& host)
+{
+    if (host.compare(u"localhost", Qt::CaseInsensitive) == 0) {
+        return true;
+    }
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
+
 // The base URL with `path` (already percent-encoded) appended to its own path.
 FetchResult<QUrl> endpoint(const QUrl& base, const QString& path)
 {
     if (!base.isValid() || base.isRelative() || base.host().isEmpty()
         || (base.scheme() != u"https" && base.scheme() != u"http")) {
         return badUrl(u"not an http(s) base URL: "_s + base.toDisplayString());
+    }
+    // The bearer key must not cross a network in clear text.
+    if (base.scheme() == u"http" && !isThisMachine(base.host())) {
+        return FetchResult<QUrl>::failure(FetchError::Kind::InsecureUrl,
+            u"the API key is sent in clear text only to this machine; "_s + base.host()
+                + u" needs an https address"_s);
     }
     QString basePath = base.path(QUrl::FullyEncoded);
     while (basePath.endsWith(u'/')) {
@@ -105,9 +122,12 @@ TrustMRRService::TrustMRRService(QNetworkAccessManager& network, QObject* parent
 
 TrustMRRService::~TrustMRRService()
 {
-    const QSet<QNetworkReply*> replies = std::exchange(m_replies, {});
+    const QList<QNetworkReply*> replies = m_replies.keys();
     for (QNetworkReply* reply : replies) {
-        drop(reply);
+        if (std::optional<Pending> pending = take(reply)) {
+            drop(reply);
+            abandon(std::move(*pending), u"the client went away before the answer"_s);
+        }
     }
 }
 
@@ -190,63 +210,95 @@ void TrustMRRService::get(
         QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
 
     QNetworkReply* reply = m_network.get(request);
-    m_replies.insert(reply);
-    // The manager may be torn down first; it deletes its replies then.
-    connect(reply, &QObject::destroyed, this, [this, reply] { m_replies.remove(reply); });
-    auto refusedRedirect = std::make_shared<QUrl>();
-
-    // reply->url() already names the new target here: compare with the origin of the first request.
-    connect(reply, &QNetworkReply::redirected, this,
-        [reply, origin = url.value(), refusedRedirect](const QUrl& target) {
-            const QUrl resolved = origin.resolved(target);
-            if (sameOrigin(origin, resolved)) {
-                emit reply->redirectAllowed();
-            } else {
-                *refusedRedirect = resolved;
-                reply->abort();
-            }
-        });
-    connect(reply, &QNetworkReply::finished, this,
-        [this, reply, refusedRedirect, guard = QPointer<const QObject>(context), onBody = std::move(onBody)] {
-            m_replies.remove(reply);
-            reply->deleteLater();
-            if (!guard) {
-                return;
-            }
-            if (!refusedRedirect->isEmpty()) {
-                onBody(FetchResult<QByteArray>::failure(FetchError::Kind::RedirectRefused,
-                    u"redirect to another origin refused: "_s + refusedRedirect->toDisplayString()));
-                return;
-            }
-            const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-            if (reply->error() == QNetworkReply::OperationCanceledError) {
-                onBody(FetchResult<QByteArray>::failure(FetchError::Kind::Timeout, reply->errorString()));
-                return;
-            }
-            if (status.isValid() && status.toInt() != 200) {
-                onBody(FetchResult<QByteArray>::failure(
-                    FetchError::Kind::BadStatus, u"HTTP status "_s + QString::number(status.toInt())));
-                return;
-            }
-            if (reply->error() != QNetworkReply::NoError) {
-                onBody(FetchResult<QByteArray>::failure(FetchError::Kind::Transport, reply->errorString()));
-                return;
-            }
-            if (!status.isValid()) {
-                onBody(
-                    FetchResult<QByteArray>::failure(FetchError::Kind::BadStatus, u"not an HTTP response"_s));
-                return;
-            }
-            onBody(FetchResult<QByteArray>::success(reply->readAll()));
-        });
-    // A request whose caller is gone is dropped at once and never calls back.
+    Pending& pending = m_replies[reply];
+    pending.context = context;
+    pending.onBody = std::move(onBody);
+    // A request whose caller is gone is dropped at once and never calls back. The connection is
+    // cut when the request ends, so it never outlives this service.
     if (context != this) {
-        connect(context, &QObject::destroyed, reply, [this, reply] {
-            if (m_replies.remove(reply)) {
+        pending.contextGone = connect(context, &QObject::destroyed, this, [this, reply] {
+            if (take(reply)) {
                 drop(reply);
             }
         });
     }
+    // The manager may be torn down first; it deletes its replies then.
+    connect(reply, &QObject::destroyed, this, [this, reply] {
+        if (std::optional<Pending> gone = take(reply)) {
+            abandon(std::move(*gone), u"the network manager went away before the answer"_s);
+        }
+    });
+    // reply->url() already names the new target here: compare with the origin of the first request.
+    connect(reply, &QNetworkReply::redirected, this, [this, reply, origin = url.value()](const QUrl& target) {
+        const QUrl resolved = origin.resolved(target);
+        if (sameOrigin(origin, resolved)) {
+            emit reply->redirectAllowed();
+            return;
+        }
+        if (const auto it = m_replies.find(reply); it != m_replies.end()) {
+            it->refusedRedirect = resolved;
+        }
+        reply->abort();
+    });
+    connect(reply, &QNetworkReply::finished, this, [this, reply] { finish(reply); });
+}
+
+void TrustMRRService::finish(QNetworkReply* reply)
+{
+    std::optional<Pending> pending = take(reply);
+    disconnect(reply, nullptr, this, nullptr);
+    reply->deleteLater();
+    if (!pending || !pending->context) {
+        return;
+    }
+    const BodyHandler& onBody = pending->onBody;
+    if (!pending->refusedRedirect.isEmpty()) {
+        onBody(FetchResult<QByteArray>::failure(FetchError::Kind::RedirectRefused,
+            u"redirect to another origin refused: "_s + pending->refusedRedirect.toDisplayString()));
+        return;
+    }
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (reply->error() == QNetworkReply::OperationCanceledError) {
+        onBody(FetchResult<QByteArray>::failure(FetchError::Kind::Timeout, reply->errorString()));
+        return;
+    }
+    if (status.isValid() && status.toInt() != 200) {
+        onBody(FetchResult<QByteArray>::failure(
+            FetchError::Kind::BadStatus, u"HTTP status "_s + QString::number(status.toInt())));
+        return;
+    }
+    if (reply->error() != QNetworkReply::NoError) {
+        onBody(FetchResult<QByteArray>::failure(FetchError::Kind::Transport, reply->errorString()));
+        return;
+    }
+    if (!status.isValid()) {
+        onBody(FetchResult<QByteArray>::failure(FetchError::Kind::BadStatus, u"not an HTTP response"_s));
+        return;
+    }
+    onBody(FetchResult<QByteArray>::success(reply->readAll()));
+}
+
+std::optional<TrustMRRService::Pending> TrustMRRService::take(QNetworkReply* reply)
+{
+    const auto it = m_replies.find(reply);
+    if (it == m_replies.end()) {
+        return std::nullopt;
+    }
+    Pending pending = std::move(*it);
+    m_replies.erase(it);
+    disconnect(pending.contextGone);
+    return pending;
+}
+
+void TrustMRRService::abandon(Pending pending, const QString& cancelled)
+{
+    // A caller that is this service itself is going away with it.
+    if (!pending.context || pending.context == this) {
+        return;
+    }
+    QTimer::singleShot(0, pending.context.data(), [onBody = std::move(pending.onBody), cancelled] {
+        onBody(FetchResult<QByteArray>::failure(FetchError::Kind::Cancelled, cancelled));
+    });
 }
 
 void TrustMRRService::drop(QNetworkReply* reply)

@@ -5,12 +5,14 @@
 #include "service/TrustMRRResponse.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QObject>
-#include <QSet>
+#include <QPointer>
 #include <QUrl>
 
 #include <chrono>
 #include <functional>
+#include <optional>
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -18,7 +20,12 @@ class QNetworkReply;
 // Client of the startup service's REST API. Each call sends one authenticated GET and reports
 // through onDone exactly once, always on a later event-loop turn, and never after `context` has
 // been destroyed: a request whose context goes away is aborted without a callback. Destroying the
-// service aborts its requests in flight, also without callbacks.
+// service (or the network manager) aborts its requests in flight; a context that is still alive
+// then hears a Cancelled failure on a later turn.
+//
+// The key is sent only over https, or over plain http to this machine itself (127.0.0.0/8, ::1,
+// localhost), which is what stand-ins and tests use; any other http base URL fails with
+// InsecureUrl before anything is sent.
 class TrustMRRService final : public QObject
 {
     Q_OBJECT
@@ -41,11 +48,26 @@ public:
 private:
     using BodyHandler = std::function<void(const FetchResult<QByteArray>&)>;
 
+    // One request in flight and who waits for it.
+    struct Pending
+    {
+        QPointer<const QObject> context;
+        BodyHandler onBody;
+        // The caller's `destroyed`; cut as soon as the request ends, whichever way.
+        QMetaObject::Connection contextGone;
+        QUrl refusedRedirect;
+    };
+
     void get(const FetchResult<QUrl>& url, const QString& apiKey, const QObject* context, BodyHandler onBody);
+    void finish(QNetworkReply* reply);
+    // Takes the request out of the books and cuts every tie to it.
+    std::optional<Pending> take(QNetworkReply* reply);
+    // Ends the request without reading it; a caller still alive hears `cancelled` on a later turn.
+    void abandon(Pending pending, const QString& cancelled);
     void drop(QNetworkReply* reply);
 
     QNetworkAccessManager& m_network;
     QUrl m_baseUrl;
     std::chrono::milliseconds m_idleTimeout;
-    QSet<QNetworkReply*> m_replies;
+    QHash<QNetworkReply*, Pending> m_replies;
 };

@@ -9,7 +9,7 @@
 
 #include <QUrl>
 
-#include <algorithm>
+#include <utility>
 
 AppViewModel::AppViewModel(TrustMRRService& trustMRR, OllamaManager& ollama, QObject* parent)
     : QObject(parent)
@@ -110,6 +110,11 @@ void AppViewModel::searchStartup(const QString& slug)
     });
 }
 
+bool AppViewModel::isAnalysisRunning(const QString& slug) const
+{
+    return m_streams.contains(slug);
+}
+
 void AppViewModel::generateAnalysis()
 {
     if (!m_settings || !m_selectedStartup) {
@@ -118,37 +123,61 @@ void AppViewModel::generateAnalysis()
     // The run belongs to the startup selected now, whatever is selected later.
     const Startup startup = *m_selectedStartup;
     const QString key = startup.slug;
-    setAIInsight(key, QString());
-    setIsAILoading(true);
-
     const QString prompt = buildInsightPrompt(startup, m_settings->appLanguage());
     m_ollama.setBaseUrl(QUrl(m_settings->ollamaBaseURL()));
     std::unique_ptr<ChunkStream> owned = m_ollama.generateStream(prompt, m_settings->ollamaModelName());
     ChunkStream* stream = owned.get();
-    m_streams.push_back(std::move(owned));
-
     connect(stream, &ChunkStream::chunkReceived, this,
         [this, key](const QString& chunk) { appendAIInsight(key, chunk); });
-    connect(stream, &ChunkStream::finished, this, [this, stream] {
-        setIsAILoading(false);
-        releaseStream(stream);
-    });
+    connect(stream, &ChunkStream::finished, this,
+        [this, key, stream] { endAnalysis(key, stream, std::nullopt); });
     connect(stream, &ChunkStream::failed, this, [this, key, stream] {
-        setAIInsight(key, tr("AI 分析失败，请确保本地 Ollama 正在运行且模型名称正确。"));
-        setIsAILoading(false);
-        releaseStream(stream);
+        endAnalysis(key, stream, tr("AI 分析失败，请确保本地 Ollama 正在运行且模型名称正确。"));
     });
+
+    // One answer per entry: an earlier run of this startup would interleave with this one.
+    // Destroying it closes its connection and silences it, also from inside its own signals.
+    std::unique_ptr<ChunkStream> previous = std::exchange(m_streams[key], std::move(owned));
+    const bool wasRunning = previous != nullptr;
+    previous.reset();
+    setAIInsight(key, QString());
+    // Unless a slot of the reset above has stopped it already.
+    if (!wasRunning && isAnalysisRunning(key)) {
+        emit analysisRunningChanged(key, true);
+    }
+    updateIsAILoading();
 }
 
-void AppViewModel::releaseStream(ChunkStream* stream)
+void AppViewModel::stopAnalysis(const QString& slug)
 {
-    // Called from the stream's own signal: let it finish emitting before it goes.
-    const auto it = std::find_if(m_streams.begin(), m_streams.end(),
-        [stream](const std::unique_ptr<ChunkStream>& s) { return s.get() == stream; });
-    if (it != m_streams.end()) {
-        it->release()->deleteLater();
-        m_streams.erase(it);
+    auto stopped = m_streams.extract(slug);
+    if (stopped.empty()) {
+        return;
     }
+    stopped.mapped().reset();
+    emit analysisRunningChanged(stopped.key(), false);
+    updateIsAILoading();
+}
+
+void AppViewModel::endAnalysis(
+    const QString& slug, ChunkStream* stream, const std::optional<QString>& failure)
+{
+    const auto it = m_streams.find(slug);
+    if (it == m_streams.end() || it->second.get() != stream) {
+        return;
+    }
+    auto ended = m_streams.extract(it);
+    // Called from the stream's own signal: let it finish emitting before it goes.
+    ended.mapped().release()->deleteLater();
+    const QString& key = ended.key();
+    if (failure) {
+        setAIInsight(key, *failure);
+    }
+    // Unless a slot of the change above started it again.
+    if (!isAnalysisRunning(key)) {
+        emit analysisRunningChanged(key, false);
+    }
+    updateIsAILoading();
 }
 
 void AppViewModel::setStartups(const QList<Startup>& startups)
@@ -227,14 +256,17 @@ void AppViewModel::setAIInsight(const QString& slug, const QString& text)
 
 void AppViewModel::appendAIInsight(const QString& slug, const QString& chunk)
 {
-    QString& text = m_aiInsights[slug];
-    text.append(chunk);
+    QString& entry = m_aiInsights[slug];
+    entry.append(chunk);
+    // A copy for the slots: one of them may start an analysis, which may grow the table.
+    const QString text = entry;
     emit aiInsightChanged(slug, text);
     emit aiInsightsChanged();
 }
 
-void AppViewModel::setIsAILoading(bool isAILoading)
+void AppViewModel::updateIsAILoading()
 {
+    const bool isAILoading = !m_streams.empty();
     if (m_isAILoading == isAILoading) {
         return;
     }

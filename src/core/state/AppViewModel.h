@@ -9,9 +9,9 @@
 #include <QPointer>
 #include <QString>
 
+#include <map>
 #include <memory>
 #include <optional>
-#include <vector>
 
 class ChunkStream;
 class OllamaManager;
@@ -60,13 +60,21 @@ public:
     const QHash<QString, QString>& aiInsights() const { return m_aiInsights; }
     // The analysis of one startup, if it has one.
     std::optional<QString> aiInsight(const QString& slug) const;
+    // True while any analysis of this window streams.
     bool isAILoading() const { return m_isAILoading; }
+    // True while the analysis of that startup streams.
+    bool isAnalysisRunning(const QString& slug) const;
 
     // minimumText and maximumText are whole dollars as typed; loadMore asks for the next page.
     void loadStartups(const QString& minimumText, const QString& maximumText, bool loadMore);
     // slug as the sidebar passes it: trimmed, lower-cased, not empty.
     void searchStartup(const QString& slug);
+    // Analyses the selected startup. A running analysis of the same startup is stopped first and
+    // none of its text reaches the entry any more; analyses of other startups run on.
     void generateAnalysis();
+    // Ends that startup's analysis at once, keeping the text written so far, without a failure
+    // message. Does nothing when it has no running analysis.
+    void stopAnalysis(const QString& slug);
 
 signals:
     void settingsChanged();
@@ -81,6 +89,10 @@ signals:
     // The one entry that changed, for views that show a single startup's analysis.
     void aiInsightChanged(const QString& slug, const QString& text);
     void isAILoadingChanged(bool isAILoading);
+    // A startup's analysis started (true) or ended (false) by finishing, failing or being stopped.
+    // A new start for a startup whose analysis still runs replaces it without a signal: the
+    // startup stays running. Emitted after the entry's last change and before isAILoadingChanged.
+    void analysisRunningChanged(const QString& slug, bool running);
 
 private:
     bool refuseWithoutKey();
@@ -94,8 +106,8 @@ private:
     void setTotalCount(qint64 totalCount);
     void setAIInsight(const QString& slug, const QString& text);
     void appendAIInsight(const QString& slug, const QString& chunk);
-    void setIsAILoading(bool isAILoading);
-    void releaseStream(ChunkStream* stream);
+    void updateIsAILoading();
+    void endAnalysis(const QString& slug, ChunkStream* stream, const std::optional<QString>& failure);
 
     TrustMRRService& m_trustMRR;
     OllamaManager& m_ollama;
@@ -111,6 +123,6 @@ private:
     QHash<QString, QString> m_aiInsights;
     bool m_isAILoading = false;
 
-    // Running analyses; destroying a stream aborts its request.
-    std::vector<std::unique_ptr<ChunkStream>> m_streams;
+    // The running analysis of each startup; destroying a stream aborts its request.
+    std::map<QString, std::unique_ptr<ChunkStream>> m_streams;
 };
