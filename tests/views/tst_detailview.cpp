@@ -1,12 +1,11 @@
 #include "CoreFixture.h"
+#include "ModelStream.h"
 #include "SampleStartups.h"
 #include "ScreenGrab.h"
 #include "UiTestMain.h"
 #include "views/DetailView.h"
 
 #include <QDesktopServices>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -21,19 +20,13 @@ Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 
-QByteArray generateLine(const QString& text)
-{
-    const QJsonObject line {{u"model"_s, u"gemma3:4b"_s}, {u"response"_s, text}, {u"done"_s, false}};
-    return QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n';
-}
-
 // A model answer that starts and then keeps the stream open: the analysis runs until the test
 // drops the connection.
 FakeHttpScript endlessAnalysis()
 {
     return FakeHttpScript::head(
         200, {{"Content-Type", "application/x-ndjson"}, {"Transfer-Encoding", "chunked"}})
-        .chunk(generateLine(u"## 商业模式\n"_s))
+        .chunk(ModelStream::generateLine(u"## 商业模式\n"_s))
         .hold();
 }
 
