@@ -548,21 +548,21 @@ void TestDetailView::screenshots()
         ScreenGrab::save(*pane.view, u"detail-none"_s + suffix);
 
         pane.select(SampleStartups::detailStartup());
-        QTest::qWait(50);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         ScreenGrab::save(*pane.view, u"detail-startup"_s + suffix);
 
         Startup bare = SampleStartups::listStartup(3);
         bare.website = u"javascript:alert(1)"_s;
         bare.description.reset();
         pane.select(bare);
-        QTest::qWait(50);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         ScreenGrab::save(*pane.view, u"detail-bare"_s + suffix);
 
         Startup longName = SampleStartups::detailStartup();
         longName.slug = u"long"_s;
         longName.name = u"数据桥 DataBridge — the spreadsheet sync for teams that outgrew copy and paste"_s;
         pane.select(longName);
-        QTest::qWait(50);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         ScreenGrab::save(*pane.view, u"detail-long-name"_s + suffix);
     }
     ScreenGrab::setAppearance(false);

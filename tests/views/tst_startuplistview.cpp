@@ -8,6 +8,7 @@
 #include "views/StartupListModel.h"
 #include "views/StartupListView.h"
 
+#include <QAbstractAnimation>
 #include <QAbstractItemModelTester>
 #include <QAccessible>
 #include <QAction>
@@ -387,7 +388,7 @@ void TestStartupListView::nextPageAppendsRows()
     QCOMPARE(model->index(50, 0).data(StartupListModel::PositionLabelRole).toString(), u"51."_s);
     QCOMPARE(model->index(99, 0).data(StartupListModel::PositionLabelRole).toString(), u"100."_s);
 
-    QTest::qWait(0);
+    QCoreApplication::processEvents(); // the list lays the new rows out
     QCOMPARE(scroll->value(), position);
     QCOMPARE(sidebar.view->selectionSlug(), u"startup-47"_s);
     QVERIFY(sidebar.isHighlighted(47));
@@ -570,9 +571,13 @@ void TestStartupListView::screenshots()
             body.replace(png, to);
         }
         QVERIFY(sidebar.scan(body));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        sidebar.list->setFocus(Qt::TabFocusReason);
+        ScreenGrab::save(*sidebar.view, u"sidebar-list-placeholders-focus"_s + suffix);
         sidebar.clickRow(2);
         QTRY_COMPARE(sidebar.view->logoCache().pendingCount(), 0);
-        QTest::qWait(200); // the highlight's fade
+        const auto* fade = sidebar.view->findChild<QAbstractAnimation*>(u"selectionFade"_s);
+        QTRY_COMPARE(fade->state(), QAbstractAnimation::Stopped);
         ScreenGrab::save(*sidebar.view, u"sidebar-list"_s + suffix);
 
         sidebar.core.trustServer.enqueue(

@@ -89,6 +89,8 @@ StartupListView::StartupListView(AppViewModel& viewModel, QWidget* parent)
         });
     connect(m_logos, &LogoCache::logoSettled, this, [this] { m_list->viewport()->update(); });
 
+    m_selectionFade.setParent(this);
+    m_selectionFade.setObjectName(u"selectionFade"_s);
     m_selectionFade.setDuration(selectionFadeMs);
     m_selectionFade.setEasingCurve(QEasingCurve::InOutQuad);
     m_selectionFade.setStartValue(0.0);

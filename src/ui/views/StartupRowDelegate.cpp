@@ -114,6 +114,12 @@ void StartupRowDelegate::paint(
         painter->fillPath(shape,
             Theme::withOpacity(Theme::color(Theme::Color::Primary, palette), highlightOpacity * highlight));
     }
+    // Keyboard focus on a row that is not the picked one (the list was tabbed into): a thin ring.
+    if ((option.state & QStyle::State_HasFocus) && !selected) {
+        QPainterPath ring;
+        ring.addRoundedRect(card.adjusted(0.75, 0.75, -0.75, -0.75), highlightRadius, highlightRadius);
+        painter->strokePath(ring, QPen(Theme::withOpacity(palette.color(QPalette::Highlight), 0.7), 1.5));
+    }
 
     const QRectF content
         = card.adjusted(horizontalPadding, verticalPadding, -horizontalPadding, -verticalPadding);
