@@ -64,8 +64,8 @@ StartupListView::StartupListView(AppViewModel& viewModel, QWidget* parent)
     outer->setSpacing(0);
     outer->addWidget(buildFilterArea());
     m_divider = new QFrame;
-    static_cast<QFrame*>(m_divider)->setFrameShape(QFrame::HLine);
-    static_cast<QFrame*>(m_divider)->setFrameShadow(QFrame::Plain);
+    m_divider->setFrameShape(QFrame::HLine);
+    m_divider->setFrameShadow(QFrame::Plain);
     m_divider->setFixedHeight(1);
     outer->addWidget(m_divider);
     outer->addWidget(buildContentArea(), 1);

@@ -11,6 +11,7 @@
 class AppViewModel;
 class LogoCache;
 class QAction;
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QListView;
@@ -92,7 +93,7 @@ private:
     QWidget* m_resultRow = nullptr;
     QLabel* m_resultLabel = nullptr;
     QPushButton* m_clearButton = nullptr;
-    QWidget* m_divider = nullptr;
+    QFrame* m_divider = nullptr;
 
     QStackedWidget* m_content = nullptr;
     QLabel* m_loadingLabel = nullptr;
