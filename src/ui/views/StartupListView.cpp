@@ -53,9 +53,15 @@ QLabel* centredLabel(const QString& text, const QString& objectName)
 } // namespace
 
 StartupListView::StartupListView(AppViewModel& viewModel, QWidget* parent)
+    : StartupListView(viewModel, *new LogoCache, parent)
+{
+    m_logos->setParent(this);
+}
+
+StartupListView::StartupListView(AppViewModel& viewModel, LogoCache& logos, QWidget* parent)
     : QWidget(parent)
     , m_viewModel(viewModel)
-    , m_logos(new LogoCache(this))
+    , m_logos(&logos)
     , m_model(new StartupListModel(viewModel, this))
     , m_delegate(new StartupRowDelegate(*m_logos, this))
 {

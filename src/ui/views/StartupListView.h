@@ -35,7 +35,9 @@ public:
     // What the area under the filters shows; exactly one at a time.
     enum class Content { Loading, Error, List, Empty };
 
+    // With a logo cache of its own, or with one shared by every window of the application.
     explicit StartupListView(AppViewModel& viewModel, QWidget* parent = nullptr);
+    StartupListView(AppViewModel& viewModel, LogoCache& logos, QWidget* parent = nullptr);
     ~StartupListView() override;
 
     // The first that holds: a first load running, a message, rows, nothing.
