@@ -65,7 +65,11 @@ MainWindow::MainWindow(QuarnelApp& app, QWidget* parent)
     connect(qApp, &QApplication::focusChanged, this, &MainWindow::updateCopyAction);
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    // Focus moves while the widgets below are torn down; this window no longer listens.
+    disconnect(qApp, nullptr, this, nullptr);
+}
 
 void MainWindow::buildMenus(QuarnelApp& app)
 {
