@@ -1,16 +1,12 @@
-#include <QApplication>
-#include <QMainWindow>
+#include "app/QuarnelApp.h"
 
-using namespace Qt::StringLiterals;
+#include <QApplication>
 
 int main(int argc, char** argv)
 {
-    // The web engine needs this before the application object exists.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle(u"Quarnel 💰"_s);
-    window.setMinimumSize(900, 600);
-    window.show();
+    QuarnelApp::prepare();
+    QApplication application(argc, argv);
+    QuarnelApp app;
+    app.openMainWindow();
     return QApplication::exec();
 }

@@ -1,0 +1,84 @@
+#include "app/MainView.h"
+
+#include "settings/AppSettings.h"
+#include "views/DetailView.h"
+#include "views/SetupView.h"
+#include "views/StartupListView.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QSplitter>
+
+MainView::MainView(AppSettings& settings, TrustMRRService& trustMRR, OllamaManager& ollama, LogoCache& logos,
+    QWidget* parent)
+    : QWidget(parent)
+    , m_settings(settings)
+    , m_logos(logos)
+    , m_viewModel(trustMRR, ollama)
+    , m_splitter(new QSplitter(Qt::Horizontal, this))
+    , m_sidebar(new QWidget)
+    , m_detail(new DetailView(m_viewModel))
+{
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_splitter);
+    m_splitter->setChildrenCollapsible(false);
+    m_splitter->addWidget(m_sidebar);
+    m_splitter->addWidget(m_detail);
+    m_splitter->setStretchFactor(0, 0);
+    m_splitter->setStretchFactor(1, 1);
+    m_splitter->setSizes({300, 800});
+
+    connect(&m_settings, &AppSettings::apiKeyChanged, this, &MainView::chooseSidebar);
+    connect(&m_settings, &AppSettings::apiKeyStorageChanged, this, &MainView::chooseSidebar);
+    chooseSidebar();
+}
+
+MainView::~MainView()
+{
+    // The screens refer to the state object: they go first.
+    delete m_splitter;
+}
+
+void MainView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    m_viewModel.setSettings(&m_settings);
+}
+
+void MainView::chooseSidebar()
+{
+    // Until the credential store has answered, the key is unknown: showing the setup screen now
+    // would flash it at a user who has a key.
+    Sidebar wanted = Sidebar::None;
+    if (m_settings.apiKeyStorage() != AppSettings::ApiKeyStorage::Loading) {
+        wanted = m_settings.apiKey().isEmpty() ? Sidebar::Setup : Sidebar::StartupList;
+    }
+    if (wanted == m_sidebarKind) {
+        return;
+    }
+    QWidget* next = nullptr;
+    switch (wanted) {
+    case Sidebar::None:
+        next = new QWidget;
+        break;
+    case Sidebar::Setup:
+        next = new SetupView(m_settings);
+        break;
+    case Sidebar::StartupList:
+        next = new StartupListView(m_viewModel, m_logos);
+        break;
+    }
+    const bool hadFocus = m_sidebar->isAncestorOf(QApplication::focusWidget());
+    QWidget* previous = m_splitter->replaceWidget(0, next);
+    m_sidebar = next;
+    m_sidebarKind = wanted;
+    if (hadFocus) {
+        // The rest of a key typed by hand must not land in a field of the new screen.
+        setFocus(Qt::OtherFocusReason);
+    }
+    // The change may come from inside a signal of the screen that goes (the setup screen's field).
+    previous->hide();
+    previous->deleteLater();
+    emit sidebarChanged(wanted);
+}

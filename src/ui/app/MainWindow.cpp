@@ -1,0 +1,119 @@
+#include "app/MainWindow.h"
+
+#include "app/MainView.h"
+#include "app/QuarnelApp.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QWebEngineView>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QWebEngineView* enclosingWebView(QWidget* widget)
+{
+    for (; widget; widget = widget->parentWidget()) {
+        if (auto* view = qobject_cast<QWebEngineView*>(widget)) {
+            return view;
+        }
+    }
+    return nullptr;
+}
+
+// What Copy would copy from, if anything. A masked field never gives its text away.
+enum class CopySource { None, LineEdit, Label, WebView };
+
+CopySource copySource(QWidget* focus)
+{
+    if (auto* edit = qobject_cast<QLineEdit*>(focus)) {
+        return edit->echoMode() == QLineEdit::Normal && edit->hasSelectedText() ? CopySource::LineEdit
+                                                                                : CopySource::None;
+    }
+    if (auto* label = qobject_cast<QLabel*>(focus)) {
+        return label->hasSelectedText() ? CopySource::Label : CopySource::None;
+    }
+    if (QWebEngineView* view = enclosingWebView(focus)) {
+        return view->hasSelection() ? CopySource::WebView : CopySource::None;
+    }
+    return CopySource::None;
+}
+
+QKeySequence preferencesShortcut()
+{
+    // Not every desktop defines one; Ctrl+, is what users of other apps expect there.
+    const QList<QKeySequence> standard = QKeySequence::keyBindings(QKeySequence::Preferences);
+    return standard.isEmpty() ? QKeySequence(Qt::CTRL | Qt::Key_Comma) : standard.first();
+}
+
+} // namespace
+
+MainWindow::MainWindow(QuarnelApp& app, QWidget* parent)
+    : QMainWindow(parent)
+    , m_view(new MainView(app.settings(), app.trustMRR(), app.ollama(), app.logoCache()))
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(tr("Quarnel 💰"));
+    setCentralWidget(m_view);
+    setMinimumSize(900, 600);
+    resize(1180, 760);
+    buildMenus(app);
+    connect(qApp, &QApplication::focusChanged, this, &MainWindow::updateCopyAction);
+}
+
+MainWindow::~MainWindow()
+{
+    // Focus moves while the widgets below are torn down; this window no longer listens.
+    disconnect(qApp, nullptr, this, nullptr);
+}
+
+void MainWindow::buildMenus(QuarnelApp& app)
+{
+    QMenu* file = menuBar()->addMenu(tr("文件"));
+    m_newWindow = file->addAction(tr("新建窗口"), &app, [&app] { app.openMainWindow(); });
+    m_newWindow->setShortcut(QKeySequence::New);
+    m_closeWindow = file->addAction(tr("关闭窗口"), this, &QWidget::close);
+    m_closeWindow->setShortcut(QKeySequence::Close);
+    file->addSeparator();
+    m_settings = file->addAction(tr("设置…"), &app, [&app] { app.showSettingsWindow(); });
+    m_settings->setShortcut(preferencesShortcut());
+    m_settings->setMenuRole(QAction::PreferencesRole);
+    file->addSeparator();
+    m_quit = file->addAction(tr("退出"), qApp, &QApplication::closeAllWindows);
+    m_quit->setShortcut(QKeySequence::Quit);
+    m_quit->setMenuRole(QAction::QuitRole);
+
+    QMenu* edit = menuBar()->addMenu(tr("编辑"));
+    m_copy = edit->addAction(tr("复制"), this, &MainWindow::copyFromFocus);
+    m_copy->setShortcut(QKeySequence::Copy);
+    // Menus show what Copy would do when they open.
+    connect(edit, &QMenu::aboutToShow, this, &MainWindow::updateCopyAction);
+    updateCopyAction();
+}
+
+void MainWindow::updateCopyAction()
+{
+    m_copy->setEnabled(copySource(QApplication::focusWidget()) != CopySource::None);
+}
+
+void MainWindow::copyFromFocus()
+{
+    QWidget* focus = QApplication::focusWidget();
+    switch (copySource(focus)) {
+    case CopySource::LineEdit:
+        qobject_cast<QLineEdit*>(focus)->copy();
+        break;
+    case CopySource::Label:
+        QGuiApplication::clipboard()->setText(qobject_cast<QLabel*>(focus)->selectedText());
+        break;
+    case CopySource::WebView:
+        enclosingWebView(focus)->triggerPageAction(QWebEnginePage::Copy);
+        break;
+    case CopySource::None:
+        break;
+    }
+}

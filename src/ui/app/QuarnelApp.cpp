@@ -1,0 +1,85 @@
+#include "app/QuarnelApp.h"
+
+#include "analysis/OllamaManager.h"
+#include "app/MainWindow.h"
+#include "service/TrustMRRService.h"
+#include "views/LogoCache.h"
+#include "views/SettingsView.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+void QuarnelApp::prepare()
+{
+    // The web engine shares GL contexts with the widgets; this must precede the QApplication.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QCoreApplication::setOrganizationName(u"Quarnel"_s);
+    QCoreApplication::setApplicationName(u"Quarnel"_s);
+    QCoreApplication::setApplicationVersion(QStringLiteral(QUARNEL_VERSION));
+    QGuiApplication::setDesktopFileName(u"app.quarnel.Quarnel"_s);
+}
+
+QuarnelApp::QuarnelApp(const AppSettings::Environment& environment, QObject* parent)
+    : QObject(parent)
+    , m_settings(std::make_unique<AppSettings>(environment))
+    , m_network(std::make_unique<QNetworkAccessManager>())
+    , m_trustMRR(std::make_unique<TrustMRRService>(*m_network))
+    , m_ollama(std::make_unique<OllamaManager>(*m_network))
+    , m_logoCache(std::make_unique<LogoCache>())
+{
+    QIcon icon(u":/app/quarnel.svg"_s);
+    for (const int size : {16, 24, 32, 48, 64, 128, 256, 512}) {
+        icon.addFile(u":/app/quarnel-%1.png"_s.arg(size), QSize(size, size));
+    }
+    QGuiApplication::setWindowIcon(icon);
+}
+
+QuarnelApp::~QuarnelApp()
+{
+    // Windows and their state objects go before the clients and the settings they refer to.
+    for (const QPointer<MainWindow>& window : std::as_const(m_windows)) {
+        delete window.data();
+    }
+    delete m_settingsWindow.data();
+}
+
+MainWindow* QuarnelApp::openMainWindow()
+{
+    auto* window = new MainWindow(*this);
+    m_windows.removeIf([](const QPointer<MainWindow>& w) { return w.isNull(); });
+    m_windows.append(window);
+    window->show();
+    return window;
+}
+
+QList<MainWindow*> QuarnelApp::mainWindows() const
+{
+    QList<MainWindow*> open;
+    for (const QPointer<MainWindow>& window : m_windows) {
+        if (window) {
+            open.append(window);
+        }
+    }
+    return open;
+}
+
+QWidget* QuarnelApp::showSettingsWindow()
+{
+    if (!m_settingsWindow) {
+        auto* window = new QWidget(nullptr, Qt::Window);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->setWindowTitle(tr("设置"));
+        auto* layout = new QVBoxLayout(window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(new SettingsView(*m_settings, *m_ollama));
+        window->setFixedSize(500, 580);
+        m_settingsWindow = window;
+    }
+    m_settingsWindow->show();
+    m_settingsWindow->raise();
+    m_settingsWindow->activateWindow();
+    return m_settingsWindow;
+}

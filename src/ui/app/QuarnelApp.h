@@ -1,0 +1,57 @@
+#pragma once
+
+#include "settings/AppSettings.h"
+
+#include <QList>
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+class LogoCache;
+class MainWindow;
+class OllamaManager;
+class TrustMRRService;
+
+// The application: owns, for the whole run, the one settings object, the network manager and the
+// two clients every window shares, and it opens the main windows and the one settings window.
+// Windows hold references; on teardown every window goes before the clients and the settings.
+class QuarnelApp final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(QuarnelApp)
+
+public:
+    // What must be set before the QApplication object exists (the web engine's shared contexts,
+    // the names the preferences and the desktop use).
+    static void prepare();
+
+    explicit QuarnelApp(const AppSettings::Environment& environment = AppSettings::Environment::system(),
+        QObject* parent = nullptr);
+    ~QuarnelApp() override;
+
+    AppSettings& settings() { return *m_settings; }
+    TrustMRRService& trustMRR() { return *m_trustMRR; }
+    OllamaManager& ollama() { return *m_ollama; }
+    LogoCache& logoCache() { return *m_logoCache; }
+
+    // A new main window with a state object of its own, shown.
+    MainWindow* openMainWindow();
+    QList<MainWindow*> mainWindows() const;
+
+    // Shows the settings window, or raises it when it is open already.
+    QWidget* showSettingsWindow();
+    QWidget* settingsWindow() const { return m_settingsWindow; }
+
+private:
+    // Destroyed in reverse order: the clients before the network manager, all before the settings.
+    std::unique_ptr<AppSettings> m_settings;
+    std::unique_ptr<QNetworkAccessManager> m_network;
+    std::unique_ptr<TrustMRRService> m_trustMRR;
+    std::unique_ptr<OllamaManager> m_ollama;
+    std::unique_ptr<LogoCache> m_logoCache;
+    QList<QPointer<MainWindow>> m_windows;
+    QPointer<QWidget> m_settingsWindow;
+};

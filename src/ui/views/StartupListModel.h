@@ -1,0 +1,61 @@
+#pragma once
+
+#include "service/Startup.h"
+
+#include <QAbstractListModel>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+class AppViewModel;
+
+// The sidebar's rows: one per startup of the state object, in its order, then the load-more row
+// while the sidebar offers one. A page appended to the state object's list becomes inserted rows,
+// so the view keeps its scroll position, its current row and its painted rows. The slug of the
+// row the user picked last lives here, since every row's highlight follows it.
+class StartupListModel final : public QAbstractListModel
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(StartupListModel)
+
+public:
+    enum Role {
+        SlugRole = Qt::UserRole + 1,
+        PositionLabelRole, // "1."
+        GrowthBadgeRole, // "+12%", or no value
+        RevenueLineRole, // "30d: $1235"
+        IconRole, // the record's icon text, or no value
+        IsSelectedRole,
+        IsLoadMoreRole,
+    };
+
+    explicit StartupListModel(AppViewModel& viewModel, QObject* parent = nullptr);
+    ~StartupListModel() override;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    // The record of a startup row; nullptr for the load-more row or a row out of range.
+    const Startup* startupAt(int row) const;
+    int startupCount() const { return static_cast<int>(m_startups.size()); }
+
+    bool showsLoadMore() const { return m_showsLoadMore; }
+    void setShowsLoadMore(bool shows);
+    // Invalid while the row is not shown.
+    QModelIndex loadMoreIndex() const;
+
+    const std::optional<QString>& selectionSlug() const { return m_selectionSlug; }
+    void setSelectionSlug(const std::optional<QString>& slug);
+    bool isSelected(const Startup& startup) const;
+
+private:
+    void takeStartups();
+    void emitSelectedChanged(const QString& slug);
+
+    AppViewModel& m_viewModel;
+    QList<Startup> m_startups;
+    bool m_showsLoadMore = false;
+    std::optional<QString> m_selectionSlug;
+};

@@ -1,0 +1,77 @@
+#include "AppHarness.h"
+
+#include "SampleStartups.h"
+#include "settings/AppSettings.h"
+
+#include <QCoreApplication>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+FakeHttpScript listOrLookup(const RecordedRequest& request)
+{
+    const QByteArray path = request.path();
+    if (path == "/api/v1/startups") {
+        const QList<QByteArray> items = request.query().split('&');
+        qint64 page = 1;
+        for (const QByteArray& item : items) {
+            if (item.startsWith("page=")) {
+                page = item.mid(5).toLongLong();
+            }
+        }
+        const int first = static_cast<int>((page - 1) * 50);
+        return FakeHttpScript::json(200, SampleStartups::listBody(50, first, 120, page, page < 3));
+    }
+    if (path == "/api/v1/startups/brisklet") {
+        return FakeHttpScript::json(200, SampleStartups::singleBody());
+    }
+    return FakeHttpScript::json(404, R"({"error":"not found"})");
+}
+
+} // namespace
+
+AppHarness::AppHarness()
+{
+    QSettings preferences(QSettings::NativeFormat, QSettings::UserScope, u"Quarnel"_s, u"Quarnel"_s);
+    preferences.clear();
+    preferences.setValue(u"trustMRRBaseURL"_s, trustServer.url().toString());
+    preferences.setValue(u"ollamaBaseURL"_s, modelServer.url().toString());
+    preferences.sync();
+    trustServer.setHandler(listOrLookup);
+    storeKey(QString());
+}
+
+AppHarness::~AppHarness()
+{
+    quit();
+}
+
+AppSettings::Environment AppHarness::environment()
+{
+    return {{u"zh-Hans-CN"_s}, u"Quarnel-tests-"_s + QCoreApplication::applicationName()};
+}
+
+void AppHarness::storeKey(const QString& key)
+{
+    AppSettings settings(environment());
+    if (!QTest::qWaitFor(
+            [&] { return settings.apiKeyStorage() != AppSettings::ApiKeyStorage::Loading; }, 10000)) {
+        qFatal("the credential store did not answer within 10 s");
+    }
+    settings.setApiKey(key);
+    if (!QTest::qWaitFor([&] { return !settings.isSavingApiKey(); }, 10000)) {
+        qFatal("the credential store did not take the key within 10 s");
+    }
+}
+
+QuarnelApp& AppHarness::start()
+{
+    m_app = std::make_unique<QuarnelApp>(environment());
+    return *m_app;
+}
+
+void AppHarness::quit()
+{
+    m_app.reset();
+}
