@@ -1,6 +1,7 @@
 #include "views/DetailView.h"
 
 #include "state/AppViewModel.h"
+#include "views/AIInsightCard.h"
 #include "views/Theme.h"
 
 #include <QApplication>
@@ -168,11 +169,8 @@ QWidget* DetailView::buildContent()
 
 QWidget* DetailView::createCard(const Startup& startup)
 {
-    Q_UNUSED(startup)
-    // Placeholder: becomes new AIInsightCard(startup, m_viewModel), contentHeightChanged →
-    // followContentGrowth.
-    auto* card = new QWidget;
-    card->setObjectName(u"aiInsightCard"_s);
+    auto* card = new AIInsightCard(startup, m_viewModel);
+    connect(card, &AIInsightCard::contentHeightChanged, this, &DetailView::followContentGrowth);
     return card;
 }
 
