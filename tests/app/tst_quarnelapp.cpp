@@ -250,6 +250,9 @@ void TestQuarnelApp::menusAndShortcuts()
     QVERIFY(activate(*second));
     second->settingsAction()->trigger();
     QCOMPARE(app.settingsWindow(), settings);
+    QVERIFY(activate(*settings));
+    QTest::keySequence(settings, QKeySequence::Close);
+    QTRY_VERIFY(!app.settingsWindow());
 
     // Close Window closes only its own window.
     QVERIFY(activate(*second));

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -76,6 +77,9 @@ QWidget* QuarnelApp::showSettingsWindow()
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(new SettingsView(*m_settings, *m_ollama));
         window->setFixedSize(500, 580);
+        // It has no menus of its own; the usual key still closes it.
+        auto* close = new QShortcut(QKeySequence::Close, window);
+        connect(close, &QShortcut::activated, window, &QWidget::close);
         m_settingsWindow = window;
     }
     m_settingsWindow->show();
