@@ -1,5 +1,5 @@
 // Shows the analysis card streaming a sample answer from a stand-in model server on loopback, for
-// a developer to look at: card_preview [--dark] [--delay MS] [--screenshot FILE]
+// a developer to look at: card_preview [--dark] [--long] [--delay MS] [--screenshot FILE]
 // With --screenshot it saves the window once the answer is complete and quits (works on the
 // offscreen platform too).
 #include "FakeHttpServer.h"
@@ -39,12 +39,14 @@ int main(int argc, char** argv)
         u"delay"_s, u"Milliseconds between chunks (default 20)."_s, u"ms"_s, u"20"_s);
     const QCommandLineOption screenshot(
         u"screenshot"_s, u"Save the window to FILE when the answer is complete, then quit."_s, u"file"_s);
-    options.addOptions({dark, delay, screenshot});
+    const QCommandLineOption longAnswer(u"long"_s, u"A 30 KB answer instead of a 2 KB one."_s);
+    options.addOptions({dark, delay, screenshot, longAnswer});
     options.process(app);
     ScreenGrab::setAppearance(options.isSet(dark));
 
     // The stand-in model answers every request with the sample, a few characters per chunk.
-    const QString answer = SampleAnswer::markdown();
+    const QString answer
+        = options.isSet(longAnswer) ? SampleAnswer::markdown(30 * 1024) : SampleAnswer::markdown();
     const QStringList chunks = SampleAnswer::pieces(answer, static_cast<int>(answer.size() / 4));
     const int delayMs = options.value(delay).toInt();
     FakeHttpServer model;

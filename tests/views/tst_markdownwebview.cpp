@@ -27,6 +27,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -238,6 +239,7 @@ private slots:
     void clickedLinkOpensInTheBrowserAndThePageStays();
     void otherNavigationIsRefused();
     void wheelOverTheViewScrollsTheParent();
+    void longAnswerInAScrollAreaShowsABandAlignedWithThePage();
     void failedUpdateIsReportedOnStandardOutput();
     void pageFollowsThePalette();
 };
@@ -468,7 +470,9 @@ void TestMarkdownWebView::viewTakesThePageContentHeight()
     QCOMPARE(shown.view->height(), qCeil(shown.view->webViewHeight()));
     // The injected style is admitted by the page's policy: the page never scrolls itself.
     QCOMPARE(shown.run(u"getComputedStyle(document.body).overflow"_s).toString(), u"hidden"_s);
-    QCOMPARE(shown.run(u"document.scrollingElement.scrollHeight <= window.innerHeight + 1"_s).toBool(), true);
+    // Something in the page that scrolls it (a focused link, a find) is undone.
+    shown.run(u"window.scrollBy(0, 40); 1"_s);
+    QVERIFY(WebEngineWait::until([&] { return shown.run(u"window.scrollY"_s).toInt() == 0; }));
 }
 
 void TestMarkdownWebView::rendersCommonMarkdown()
@@ -667,6 +671,50 @@ void TestMarkdownWebView::wheelOverTheViewScrollsTheParent()
         Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(input, &wheel);
     QVERIFY(area.verticalScrollBar()->value() > 0);
+}
+
+void TestMarkdownWebView::longAnswerInAScrollAreaShowsABandAlignedWithThePage()
+{
+    QScrollArea area;
+    auto* column = new QWidget;
+    auto* layout = new QVBoxLayout(column);
+    auto* view = new MarkdownWebView(column);
+    layout->addWidget(view);
+    layout->addStretch();
+    area.setWidget(column);
+    area.setWidgetResizable(true);
+    area.resize(520, 400);
+    area.show();
+
+    QString text;
+    for (int i = 1; i <= 300; ++i) {
+        text += u"段落 %1：增长来自内容营销与口碑。\n\n"_s.arg(i, 4, 10, QChar(u'0'));
+    }
+    view->setContent(text);
+    QVERIFY(WebEngineWait::until([&] { return view->isReady() && view->webViewHeight() > 6000; }));
+    auto* engineView = view->findChild<QWebEngineView*>();
+    const auto pageTop = [&] {
+        std::optional<int> top;
+        engineView->page()->runJavaScript(
+            u"window.scrollY"_s, [&](const QVariant& value) { top = qRound(value.toDouble()); });
+        WebEngineWait::until([&] { return top.has_value(); });
+        return top.value_or(-1);
+    };
+
+    const int viewport = area.viewport()->height();
+    QScrollBar* bar = area.verticalScrollBar();
+    for (const double at : {0.5, 1.0, 0.2, 0.0}) {
+        bar->setValue(qRound(bar->maximum() * at));
+        const QRect visible = view->rect().intersected(
+            QRect(view->mapFrom(area.viewport(), QPoint(0, 0)), area.viewport()->size()));
+        const QRect band = view->band();
+        QVERIFY2(band.contains(visible), qPrintable(u"at %1 of the way"_s.arg(at)));
+        QVERIFY(band.height() <= 4 * viewport);
+        QCOMPARE(engineView->geometry(), band);
+        // Every line sits where a view of the full height would have drawn it.
+        QVERIFY2(WebEngineWait::until([&] { return pageTop() == band.top(); }),
+            qPrintable(u"page at %1, band at %2"_s.arg(pageTop()).arg(band.top())));
+    }
 }
 
 void TestMarkdownWebView::failedUpdateIsReportedOnStandardOutput()

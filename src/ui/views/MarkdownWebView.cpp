@@ -11,7 +11,8 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QPointer>
-#include <QVBoxLayout>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QWebChannel>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
@@ -69,11 +70,9 @@ QString cssColor(const QColor& color)
 
 MarkdownWebView::MarkdownWebView(QWidget* parent)
     : QWidget(parent)
-    , m_layout(new QVBoxLayout(this))
     , m_bridge(new MarkdownBridge(this))
     , m_channel(new QWebChannel(this))
 {
-    m_layout->setContentsMargins(0, 0, 0, 0);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(static_cast<int>(initialHeight));
 
@@ -127,10 +126,15 @@ void MarkdownWebView::createWebView()
         if (url != rendererUrl()) {
             m_isReady = false;
             m_renderPending = false;
+            m_bandTop = 0;
+            updateBand();
             page->load(rendererUrl());
         }
     });
-    m_layout->addWidget(m_webView);
+    m_bandTop = 0;
+    m_bandHeight = 0;
+    updateBand();
+    m_webView->show();
 
     if (!QFile::exists(rendererResource)) {
         printDiagnostic(u"markdown-renderer.html 不在 Bundle 中"_s);
@@ -201,6 +205,9 @@ void MarkdownWebView::onReady()
     m_isReady = true;
     m_renderPending = false;
     sendRender(m_isStreaming, false);
+    if (m_bandTop != 0) {
+        m_webView->page()->runJavaScript(u"window.setViewTop(%1);"_s.arg(m_bandTop));
+    }
     if (m_pacing == Pacing::PerFrame) {
         m_frame.start();
     }
@@ -254,6 +261,94 @@ void MarkdownWebView::applyHeight()
 {
     const qreal pixels = std::clamp(std::ceil(m_webViewHeight), 0.0, qreal(QWIDGETSIZE_MAX));
     setFixedHeight(static_cast<int>(pixels));
+}
+
+void MarkdownWebView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    updateBand();
+}
+
+void MarkdownWebView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    watchScrollArea();
+    updateBand();
+}
+
+bool MarkdownWebView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_scrollArea && watched == m_scrollArea->viewport() && event->type() == QEvent::Resize) {
+        updateBand();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void MarkdownWebView::watchScrollArea()
+{
+    QAbstractScrollArea* area = nullptr;
+    for (QWidget* ancestor = parentWidget(); ancestor && !area; ancestor = ancestor->parentWidget()) {
+        area = qobject_cast<QAbstractScrollArea*>(ancestor);
+    }
+    if (area == m_scrollArea) {
+        return;
+    }
+    if (m_scrollArea) {
+        disconnect(m_scrollArea->verticalScrollBar(), nullptr, this, nullptr);
+        m_scrollArea->viewport()->removeEventFilter(this);
+    }
+    m_scrollArea = area;
+    if (area) {
+        connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, &MarkdownWebView::updateBand);
+        area->viewport()->installEventFilter(this);
+    }
+}
+
+void MarkdownWebView::updateBand()
+{
+    if (!m_webView) {
+        return;
+    }
+    const int total = height();
+    int top = 0;
+    int bandHeight = total;
+    if (m_scrollArea && m_scrollArea->viewport()->height() > 0) {
+        QWidget* viewport = m_scrollArea->viewport();
+        const int seen = viewport->height();
+        // A band of up to four screens: the visible part and a screen or more on either side, so
+        // ordinary scrolling moves the band along without touching the page.
+        const int longest = 4 * std::max(seen, 200);
+        if (total > longest) {
+            const QRect visible
+                = rect().intersected(QRect(mapFrom(viewport, QPoint(0, 0)), viewport->size()));
+            top = m_bandTop;
+            bandHeight = std::min(m_bandHeight, total - top);
+            const bool covered
+                = !visible.isEmpty() && visible.top() >= top && visible.bottom() < top + bandHeight;
+            if (!visible.isEmpty() && !covered) {
+                // Grow the band downwards where possible (the page keeps its offset: nothing can
+                // jump); move its top only when it would grow too long.
+                const int wantedTop = std::max(0, visible.top() - seen);
+                const int wantedBottom = std::min(total, visible.bottom() + 1 + seen);
+                if (wantedTop >= top && wantedBottom - top <= longest) {
+                    bandHeight = wantedBottom - top;
+                } else {
+                    top = wantedTop;
+                    bandHeight = wantedBottom - wantedTop;
+                }
+            } else if (visible.isEmpty() && bandHeight <= 0) {
+                top = 0;
+                bandHeight = longest;
+            }
+            bandHeight = std::clamp(bandHeight, 1, longest);
+        }
+    }
+    if (top != m_bandTop && m_webView->page()) {
+        m_webView->page()->runJavaScript(u"window.setViewTop && window.setViewTop(%1);"_s.arg(top));
+    }
+    m_bandTop = top;
+    m_bandHeight = bandHeight;
+    m_webView->setGeometry(0, top, width(), bandHeight);
 }
 
 void MarkdownWebView::changeEvent(QEvent* event)

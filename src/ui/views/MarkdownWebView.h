@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QTimer>
 #include <QVariantMap>
@@ -7,7 +9,7 @@
 
 class MarkdownBridge;
 class PassThroughWebView;
-class QVBoxLayout;
+class QAbstractScrollArea;
 class QWebChannel;
 
 // Shows Markdown text, growing while a model writes it, rendered by the renderer page in a web
@@ -19,6 +21,11 @@ class QWebChannel;
 // that moment. Afterwards a content change sends the whole text again, at most once per frame
 // with the latest text (a fast model would otherwise flood the page), and a change of the flag
 // alone sends only the flag.
+//
+// The engine keeps several buffers the size of its view, so a view as tall as a long answer costs
+// hundreds of megabytes. Inside a scroll area the engine's view therefore covers only a band
+// around the visible part (the whole text when it is short), and the page is scrolled to the same
+// offset, so every line still sits where the full-height view would have drawn it.
 class MarkdownWebView final : public QWidget
 {
     Q_OBJECT
@@ -51,12 +58,18 @@ public:
     Pacing pacing() const { return m_pacing; }
     void setPacing(Pacing pacing);
 
+    // The part of this widget the engine's view covers, in this widget's coordinates.
+    QRect band() const { return QRect(0, m_bandTop, width(), m_bandHeight); }
+
 signals:
     // The applied height changed.
     void heightChanged();
 
 protected:
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void createWebView();
@@ -66,6 +79,8 @@ private:
     void sendRender(bool isStreaming, bool reportFailure);
     void sendStreamingFlag(bool isStreaming);
     void applyHeight();
+    void watchScrollArea();
+    void updateBand();
     QVariantMap theme() const;
 
     QString m_content;
@@ -80,7 +95,9 @@ private:
     QTimer m_frame;
 
     bool m_destroying = false;
-    QVBoxLayout* m_layout;
+    int m_bandTop = 0;
+    int m_bandHeight = 0;
+    QPointer<QAbstractScrollArea> m_scrollArea;
     MarkdownBridge* m_bridge;
     QWebChannel* m_channel;
     PassThroughWebView* m_webView = nullptr;

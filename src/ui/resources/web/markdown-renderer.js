@@ -165,6 +165,19 @@ window.renderMarkdown = (text, isStreaming) => {
     }
 };
 
+// Inside a scroll area the host's view covers only a band of the page and keeps the page
+// scrolled to the band's offset; nothing else may scroll it (a focused link, a find).
+let viewTop = 0;
+window.setViewTop = (top) => {
+    viewTop = Math.max(0, Number(top) || 0);
+    window.scrollTo(0, viewTop);
+};
+window.addEventListener('scroll', () => {
+    if (window.scrollY !== viewTop) {
+        window.scrollTo(0, viewTop);
+    }
+});
+
 function applyTheme(theme) {
     if (!theme) {
         return;
@@ -235,6 +248,10 @@ new QWebChannel(qt.webChannelTransport, (channel) => {
         if (height !== reportedHeight) {
             reportedHeight = height;
             bridge.heightUpdated(height);
+        }
+        // A longer page can now reach the offset the host asked for.
+        if (window.scrollY !== viewTop) {
+            window.scrollTo(0, viewTop);
         }
     }).observe(content);
 
