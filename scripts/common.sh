@@ -47,7 +47,7 @@ BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-webengine-dev 
     qtkeychain-qt6-dev libsecret-1-0)
 RUN_PACKAGES=(fonts-noto-cjk fonts-noto-color-emoji qt6-qpa-plugins)
 TEST_PACKAGES=(gnome-keyring dbus-daemon clang libclang-rt-14-dev clang-format clang-tidy libbenchmark-dev git)
-BENCH_PACKAGES=(libbenchmark-dev)
+BENCH_PACKAGES=(libbenchmark-dev xvfb gnome-keyring dbus-daemon)
 # Packaging: dpkg-shlibdeps and file for CPack's Debian generator; the package check validates the
 # desktop entry and the AppStream metadata.
 PACKAGE_PACKAGES=(dpkg-dev file desktop-file-utils appstream)
