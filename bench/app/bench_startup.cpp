@@ -83,10 +83,11 @@ double pssMegabytes(qint64 root, bool breakdown = false)
             QFile command(u"/proc/%1/cmdline"_s.arg(pid));
             const QByteArray name
                 = command.open(QIODevice::ReadOnly) ? command.readAll().replace('\0', ' ') : QByteArray();
-            std::fprintf(stderr, "  %8.1f MB  %s\n", own / 1024.0, name.left(140).constData());
+            std::fprintf(
+                stderr, "  %8.1f MB  %s\n", static_cast<double>(own) / 1024.0, name.left(140).constData());
         }
     }
-    return kilobytes / 1024.0;
+    return static_cast<double>(kilobytes) / 1024.0;
 }
 
 bool waitFor(const std::function<bool()>& done, int timeoutMs)
@@ -171,7 +172,7 @@ public:
         if (!line) {
             return std::nullopt;
         }
-        return (line->mid(8).toLongLong() - m_started) / 1e6;
+        return static_cast<double>(line->mid(8).toLongLong() - m_started) / 1e6;
     }
 
     double pss(bool breakdown = false) const { return pssMegabytes(m_process.processId(), breakdown); }
@@ -228,8 +229,9 @@ int main(int argc, char** argv)
     // The probes need a credential store: the benchmark runs in a private D-Bus session with a
     // throw-away keyring, never the user's.
     if (qEnvironmentVariable("QUARNEL_BENCH_SESSION") != u"1"_s) {
-        QByteArrayList arguments {"dbus-run-session", "--", QUARNEL_SOURCE_DIR "/scripts/with-keyring", "env",
-            "QUARNEL_BENCH_SESSION=1", argv[0]};
+        const QByteArray keyring = QByteArray(QUARNEL_SOURCE_DIR) + "/scripts/with-keyring";
+        QByteArrayList arguments {
+            "dbus-run-session", "--", keyring, "env", "QUARNEL_BENCH_SESSION=1", argv[0]};
         for (int i = 1; i < argc; ++i) {
             arguments.append(argv[i]);
         }
@@ -258,7 +260,7 @@ int main(int argc, char** argv)
     trust.setHandler(
         [](const RecordedRequest&) { return FakeHttpScript::json(200, SampleStartups::singleBody()); });
     FakeHttpServer model;
-    const QString answer = SampleAnswer::markdown(30 * 1024);
+    const QString answer = SampleAnswer::markdown(qsizetype(30) * 1024);
     model.setHandler([&answer](const RecordedRequest&) {
         return ModelStream::generateStreamScript(SampleAnswer::pieces(answer, 600));
     });

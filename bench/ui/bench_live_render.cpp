@@ -9,10 +9,10 @@
 // same run. The summary line gives the medians.
 //
 // bench_live_render [ROUNDS]   (default 5; runs on the offscreen platform unless told otherwise)
-#include "FloodServer.h"
 #include "ModelStream.h"
 #include "SampleAnswer.h"
 #include "SampleStartups.h"
+#include "StreamServer.h"
 #include "analysis/OllamaManager.h"
 #include "service/TrustMRRService.h"
 #include "settings/AppSettings.h"
@@ -100,7 +100,7 @@ double median(QList<double> values)
 class Bench
 {
 public:
-    Bench(const QStringList& pieces, FloodServer& server)
+    Bench(const QStringList& pieces, StreamServer& server)
         : m_pieces(pieces)
         , m_server(server)
         , m_settings(AppSettings::Environment {{u"zh-Hans-CN"_s}, u"Quarnel-bench"_s})
@@ -191,7 +191,7 @@ public:
 
 private:
     QStringList m_pieces;
-    FloodServer& m_server;
+    StreamServer& m_server;
     QNetworkAccessManager m_network;
     AppSettings m_settings;
     TrustMRRService m_trustMRR;
@@ -229,7 +229,7 @@ int main(int argc, char** argv)
         rest += chunkFrame(lines[i]);
     }
     rest += "0\r\n\r\n";
-    FloodServer server(opening, rest);
+    StreamServer server(opening, rest);
 
     QWebEngineScript watch;
     watch.setName(u"bench-watch"_s);

@@ -46,7 +46,7 @@ int main(int argc, char** argv)
 
     // The stand-in model answers every request with the sample, a few characters per chunk.
     const QString answer
-        = options.isSet(longAnswer) ? SampleAnswer::markdown(30 * 1024) : SampleAnswer::markdown();
+        = options.isSet(longAnswer) ? SampleAnswer::markdown(qsizetype(30) * 1024) : SampleAnswer::markdown();
     const QStringList chunks = SampleAnswer::pieces(answer, static_cast<int>(answer.size() / 4));
     const int delayMs = options.value(delay).toInt();
     FakeHttpServer model;

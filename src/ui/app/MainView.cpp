@@ -23,6 +23,7 @@ MainView::MainView(AppSettings& settings, TrustMRRService& trustMRR, OllamaManag
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_splitter);
     m_splitter->setChildrenCollapsible(false);
+    m_detail->setAccessibleName(tr("项目详情"));
     m_splitter->addWidget(m_sidebar);
     m_splitter->addWidget(m_detail);
     m_splitter->setStretchFactor(0, 0);
@@ -64,9 +65,11 @@ void MainView::chooseSidebar()
         break;
     case Sidebar::Setup:
         next = new SetupView(m_settings);
+        next->setAccessibleName(tr("配置 API Key"));
         break;
     case Sidebar::StartupList:
         next = new StartupListView(m_viewModel, m_logos);
+        next->setAccessibleName(tr("筛选与项目列表"));
         break;
     }
     const bool hadFocus = m_sidebar->isAncestorOf(QApplication::focusWidget());

@@ -27,13 +27,6 @@ constexpr int contentSpacing = 20;
 // QScrollArea's own line step.
 constexpr qreal pixelsPerWheelLine = 20;
 
-void setColour(QWidget* widget, QPalette::ColorRole role, const QColor& colour)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(role, colour);
-    widget->setPalette(palette);
-}
-
 } // namespace
 
 // Sees every wheel event of the application while installed, and never takes one.
@@ -371,8 +364,8 @@ void DetailView::updateColours()
 {
     const QPalette& current = palette();
     const QColor secondary = Theme::color(Theme::Color::Secondary, current);
-    setColour(m_hint, QPalette::WindowText, secondary);
-    setColour(m_description, QPalette::WindowText, secondary);
-    setColour(m_divider, QPalette::WindowText, Theme::color(Theme::Color::Separator, current));
-    setColour(m_link, QPalette::Link, Theme::color(Theme::Color::Blue, current));
+    Theme::setPaletteColor(m_hint, QPalette::WindowText, secondary);
+    Theme::setPaletteColor(m_description, QPalette::WindowText, secondary);
+    Theme::setPaletteColor(m_divider, QPalette::WindowText, Theme::color(Theme::Color::Separator, current));
+    Theme::setPaletteColor(m_link, QPalette::Link, Theme::color(Theme::Color::Blue, current));
 }

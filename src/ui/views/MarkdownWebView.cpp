@@ -278,7 +278,7 @@ void MarkdownWebView::showEvent(QShowEvent* event)
 
 bool MarkdownWebView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (m_scrollArea && watched == m_scrollArea->viewport() && event->type() == QEvent::Resize) {
+    if (watched == m_viewport && event->type() == QEvent::Resize) {
         updateBand();
     }
     return QWidget::eventFilter(watched, event);
@@ -290,17 +290,19 @@ void MarkdownWebView::watchScrollArea()
     for (QWidget* ancestor = parentWidget(); ancestor && !area; ancestor = ancestor->parentWidget()) {
         area = qobject_cast<QAbstractScrollArea*>(ancestor);
     }
-    if (area == m_scrollArea) {
+    QWidget* viewport = area ? area->viewport() : nullptr;
+    if (viewport == m_viewport) {
         return;
     }
-    if (m_scrollArea) {
-        disconnect(m_scrollArea->verticalScrollBar(), nullptr, this, nullptr);
-        m_scrollArea->viewport()->removeEventFilter(this);
+    if (m_viewport) {
+        m_viewport->removeEventFilter(this);
+        disconnect(m_scrollConnection);
     }
-    m_scrollArea = area;
+    m_viewport = viewport;
     if (area) {
-        connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, &MarkdownWebView::updateBand);
-        area->viewport()->installEventFilter(this);
+        m_scrollConnection = connect(
+            area->verticalScrollBar(), &QScrollBar::valueChanged, this, &MarkdownWebView::updateBand);
+        viewport->installEventFilter(this);
     }
 }
 
@@ -312,8 +314,7 @@ void MarkdownWebView::updateBand()
     const int total = height();
     int top = 0;
     int bandHeight = total;
-    if (m_scrollArea && m_scrollArea->viewport()->height() > 0) {
-        QWidget* viewport = m_scrollArea->viewport();
+    if (QWidget* viewport = m_viewport.data(); viewport && viewport->height() > 0) {
         const int seen = viewport->height();
         // A band of up to four screens: the visible part and a screen or more on either side, so
         // ordinary scrolling moves the band along without touching the page.

@@ -9,7 +9,6 @@
 
 class MarkdownBridge;
 class PassThroughWebView;
-class QAbstractScrollArea;
 class QWebChannel;
 
 // Shows Markdown text, growing while a model writes it, rendered by the renderer page in a web
@@ -97,7 +96,9 @@ private:
     bool m_destroying = false;
     int m_bandTop = 0;
     int m_bandHeight = 0;
-    QPointer<QAbstractScrollArea> m_scrollArea;
+    // The viewport of the scroll area around this view, if any: the band follows what it shows.
+    QPointer<QWidget> m_viewport;
+    QMetaObject::Connection m_scrollConnection;
     MarkdownBridge* m_bridge;
     QWebChannel* m_channel;
     PassThroughWebView* m_webView = nullptr;

@@ -33,13 +33,6 @@ constexpr int contentPadding = 16;
 constexpr int spinnerIntervalMs = 50;
 constexpr int selectionFadeMs = 150;
 
-void setColour(QWidget* widget, QPalette::ColorRole role, const QColor& colour)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(role, colour);
-    widget->setPalette(palette);
-}
-
 QLabel* centredLabel(const QString& text, const QString& objectName)
 {
     auto* label = new QLabel(text);
@@ -503,11 +496,11 @@ void StartupListView::updateColours()
     const QPalette& current = palette();
     const QColor secondary = Theme::color(Theme::Color::Secondary, current);
     for (QLabel* label : {m_revenueLabel, m_dashLabel, m_resultLabel, m_loadingLabel, m_emptyLabel}) {
-        setColour(label, QPalette::WindowText, secondary);
+        Theme::setPaletteColor(label, QPalette::WindowText, secondary);
     }
-    setColour(m_clearButton, QPalette::ButtonText, Theme::color(Theme::Color::Blue, current));
-    setColour(m_errorLabel, QPalette::WindowText, Theme::color(Theme::Color::Red, current));
-    setColour(m_divider, QPalette::WindowText, Theme::color(Theme::Color::Separator, current));
+    Theme::setPaletteColor(m_clearButton, QPalette::ButtonText, Theme::color(Theme::Color::Blue, current));
+    Theme::setPaletteColor(m_errorLabel, QPalette::WindowText, Theme::color(Theme::Color::Red, current));
+    Theme::setPaletteColor(m_divider, QPalette::WindowText, Theme::color(Theme::Color::Separator, current));
     m_scopeIcon->setPixmap(Icons::pixmap(u"scope", scopeIconSize, secondary, devicePixelRatioF()));
 
     // A light wash over the window colour stands in for the translucent backdrop.
@@ -516,6 +509,6 @@ void StartupListView::updateColours()
     const QColor backdrop = QColor::fromRgbF((window.redF() + control.redF()) / 2,
         (window.greenF() + control.greenF()) / 2, (window.blueF() + control.blueF()) / 2);
     QWidget* header = m_filterArea->parentWidget();
-    setColour(header, QPalette::Window, backdrop);
-    setColour(m_toolbar, QPalette::Window, backdrop);
+    Theme::setPaletteColor(header, QPalette::Window, backdrop);
+    Theme::setPaletteColor(m_toolbar, QPalette::Window, backdrop);
 }

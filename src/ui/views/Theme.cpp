@@ -1,6 +1,7 @@
 #include "views/Theme.h"
 
 #include <QFontDatabase>
+#include <QWidget>
 
 namespace Theme {
 
@@ -60,6 +61,13 @@ QFont monospacedFont(Font role)
         fixed.setPixelSize(base.pixelSize());
     }
     return scaled(fixed, role);
+}
+
+void setPaletteColor(QWidget* widget, QPalette::ColorRole role, const QColor& color)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(role, color);
+    widget->setPalette(palette);
 }
 
 bool isDark(const QPalette& palette)

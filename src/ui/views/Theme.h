@@ -5,6 +5,8 @@
 #include <QGuiApplication>
 #include <QPalette>
 
+class QWidget;
+
 // The named text styles and colours the screens are drawn with, derived from the application font
 // and palette so they follow the platform, its font size and dark mode.
 namespace Theme {
@@ -38,6 +40,8 @@ enum class Color {
 };
 
 QColor color(Color role, const QPalette& palette = QGuiApplication::palette());
+// Gives one role of the widget's own palette a colour (a label's text, say).
+void setPaletteColor(QWidget* widget, QPalette::ColorRole role, const QColor& color);
 QColor withOpacity(QColor color, qreal opacity);
 bool isDark(const QPalette& palette = QGuiApplication::palette());
 

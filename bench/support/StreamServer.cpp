@@ -1,10 +1,11 @@
-#include "FloodServer.h"
+#include "StreamServer.h"
 
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -12,25 +13,32 @@ namespace {
 bool requestComplete(const QByteArray& received)
 {
     const qsizetype headEnd = received.indexOf("\r\n\r\n");
-    if (headEnd < 0) {
+    if (headEnd < 0)
         return false;
-    }
     qsizetype length = 0;
     for (const QByteArray& header : received.first(headEnd).split('\n')) {
         const qsizetype colon = header.indexOf(':');
-        if (colon > 0 && header.first(colon).trimmed().compare("content-length", Qt::CaseInsensitive) == 0) {
+        if (colon > 0 && header.first(colon).trimmed().compare("content-length", Qt::CaseInsensitive) == 0)
             length = header.sliced(colon + 1).trimmed().toLongLong();
-        }
     }
     return received.size() >= headEnd + 4 + length;
 }
 
 } // namespace
 
-FloodServer::FloodServer(QByteArray opening, QByteArray rest)
+StreamServer::StreamServer(QByteArray response)
+    : StreamServer(std::move(response), QByteArray(), false)
+{ }
+
+StreamServer::StreamServer(QByteArray opening, QByteArray rest)
+    : StreamServer(std::move(opening), std::move(rest), true)
+{ }
+
+StreamServer::StreamServer(QByteArray opening, QByteArray rest, bool holds)
     : m_context(new QObject)
     , m_opening(std::move(opening))
     , m_rest(std::move(rest))
+    , m_holds(holds)
 {
     m_context->moveToThread(&m_thread);
     m_thread.start();
@@ -45,12 +53,16 @@ FloodServer::FloodServer(QByteArray opening, QByteArray rest)
                     auto received = std::make_shared<QByteArray>();
                     QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, received] {
                         received->append(socket->readAll());
-                        if (!requestComplete(*received)) {
+                        if (!requestComplete(*received))
                             return;
-                        }
                         QObject::disconnect(socket, &QTcpSocket::readyRead, nullptr, nullptr);
+                        received->clear();
                         socket->write(m_opening);
-                        m_waiting = socket;
+                        if (m_holds) {
+                            m_waiting = socket;
+                        } else {
+                            socket->disconnectFromHost();
+                        }
                     });
                     QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
                 }
@@ -59,7 +71,7 @@ FloodServer::FloodServer(QByteArray opening, QByteArray rest)
         Qt::BlockingQueuedConnection);
 }
 
-FloodServer::~FloodServer()
+StreamServer::~StreamServer()
 {
     QMetaObject::invokeMethod(
         m_context,
@@ -72,7 +84,7 @@ FloodServer::~FloodServer()
     m_thread.wait();
 }
 
-void FloodServer::release()
+void StreamServer::release()
 {
     QMetaObject::invokeMethod(m_context, [this] {
         if (QTcpSocket* socket = std::exchange(m_waiting, nullptr)) {
