@@ -669,7 +669,8 @@ void TestAppViewModel::stoppingOneOfTwoKeepsTheOtherRunning()
     QVERIFY(m_model->isAILoading());
     QCOMPARE(loading.count(), 0);
     QVERIFY(waitAIIdle());
-    QCOMPARE(m_model->aiInsight(first.slug), QString());
+    // Stopped before it wrote anything: no entry, so the card offers to generate again.
+    QCOMPARE(m_model->aiInsight(first.slug), std::nullopt);
     QCOMPARE(m_model->aiInsight(second.slug), u"p q r"_s);
 }
 

@@ -155,7 +155,15 @@ void AppViewModel::stopAnalysis(const QString& slug)
         return;
     }
     stopped.mapped().reset();
-    emit analysisRunningChanged(stopped.key(), false);
+    const QString& key = stopped.key();
+    // Stopped before it wrote anything: no entry rather than an empty one, so the card offers to
+    // generate again instead of an empty analysis with no way to retry.
+    if (const auto entry = m_aiInsights.find(key); entry != m_aiInsights.end() && entry->isEmpty()) {
+        m_aiInsights.erase(entry);
+        emit aiInsightChanged(key, QString());
+        emit aiInsightsChanged();
+    }
+    emit analysisRunningChanged(key, false);
     updateIsAILoading();
 }
 

@@ -73,7 +73,8 @@ public:
     // none of its text reaches the entry any more; analyses of other startups run on.
     void generateAnalysis();
     // Ends that startup's analysis at once, keeping the text written so far, without a failure
-    // message. Does nothing when it has no running analysis.
+    // message; a run stopped before any text leaves no entry. Does nothing when it has no running
+    // analysis.
     void stopAnalysis(const QString& slug);
 
 signals:
@@ -86,7 +87,8 @@ signals:
     void totalCountChanged(qint64 totalCount);
     void selectedStartupChanged();
     void aiInsightsChanged();
-    // The one entry that changed, for views that show a single startup's analysis.
+    // The one entry that changed, for views that show a single startup's analysis (also when it
+    // went away: aiInsight() then has none).
     void aiInsightChanged(const QString& slug, const QString& text);
     void isAILoadingChanged(bool isAILoading);
     // A startup's analysis started (true) or ended (false) by finishing, failing or being stopped.
