@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QToolButton>
@@ -174,6 +175,8 @@ enum class Scenario {
     Connecting,
     Streaming,
     Stopped,
+    StoppedBeforeText,
+    StoppedBeforeTextWhileAnotherStreams,
     Finished,
     FinishedWithoutText,
     Failed,
@@ -196,6 +199,7 @@ private slots:
     void copyConfirmationEndsTwoSecondsAfterEachPress();
     void regenerateStartsAFreshViewWithTheNewText();
     void buttonsWorkFromTheKeyboard();
+    void focusStaysInTheCardWhenItsButtonGoes();
     void contentHeightChangesReachTheCard();
 };
 
@@ -211,6 +215,9 @@ void TestAIInsightCard::showsWhatTheStateCalls_data()
         {"connecting", Scenario::Connecting, u"thinking | stop | connectingRow"_s, {}},
         {"streaming", Scenario::Streaming, u"thinking | stop | streaming web view"_s, u"自由职业者"_s},
         {"stopped", Scenario::Stopped, u"copy | regenerate | web view"_s, u"自由职业者"_s},
+        {"stopped before any text", Scenario::StoppedBeforeText, u"- | - | generateButton"_s, {}},
+        {"stopped before any text while another streams", Scenario::StoppedBeforeTextWhileAnotherStreams,
+            u"thinking | - | generateButton"_s, {}},
         {"finished", Scenario::Finished, u"copy | regenerate | web view"_s, u"增长稳健"_s},
         {"finished without text", Scenario::FinishedWithoutText, u"- | - | web view"_s, QString()},
         {"failed", Scenario::Failed, u"copy | regenerate | web view"_s, u"模型名称正确"_s},
@@ -263,6 +270,21 @@ void TestAIInsightCard::showsWhatTheStateCalls()
         QCOMPARE(f.part<QToolButton>(u"stopButton"_s)->toolTip(), u"停止生成"_s);
         f.click(u"stopButton"_s);
         QVERIFY(!f.core.viewModel.isAnalysisRunning(SampleStartups::detailStartup().slug));
+        break;
+    case Scenario::StoppedBeforeTextWhileAnotherStreams:
+        f.core.modelServer.enqueue(unfinishedAnswer({u"另一个项目"_s}));
+        f.core.viewModel.setSelectedStartup(SampleStartups::listStartup(3));
+        f.core.viewModel.generateAnalysis();
+        f.core.viewModel.setSelectedStartup(SampleStartups::detailStartup());
+        [[fallthrough]];
+    case Scenario::StoppedBeforeText:
+        // Stopped while connecting: nothing written, so the card offers to generate again.
+        f.core.modelServer.enqueue(FakeHttpScript().hold());
+        f.click(u"generateButton"_s);
+        QVERIFY(WebEngineWait::until([&] {
+            return f.core.modelServer.requests().size() == 1 + (scenario != Scenario::StoppedBeforeText);
+        }));
+        f.click(u"stopButton"_s);
         break;
     case Scenario::Finished:
         f.core.modelServer.enqueue(answer(sampleAnswer));
@@ -386,6 +408,36 @@ void TestAIInsightCard::buttonsWorkFromTheKeyboard()
     copy->setFocus();
     QTest::keyClick(copy, Qt::Key_Space);
     QCOMPARE(QGuiApplication::clipboard()->text(), sampleAnswer.join(QString()));
+}
+
+void TestAIInsightCard::focusStaysInTheCardWhenItsButtonGoes()
+{
+    CardFixture f;
+    // A field before the card, where a lost focus would otherwise land.
+    auto* field = new QLineEdit;
+    qobject_cast<QVBoxLayout*>(f.window.layout())->insertWidget(0, field);
+    const auto focusName
+        = [] { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); };
+
+    f.window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f.window));
+    f.core.modelServer.enqueue(FakeHttpScript().hold());
+    auto* generate = f.part<QPushButton>(u"generateButton"_s);
+    generate->setFocus();
+    QTest::keyClick(generate, Qt::Key_Space);
+    QCOMPARE(focusName(), u"stopButton"_s);
+    QTRY_COMPARE(f.core.modelServer.requests().size(), 1);
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QCOMPARE(f.state(), u"- | - | generateButton"_s);
+    QCOMPARE(focusName(), u"generateButton"_s);
+
+    f.core.modelServer.enqueue(answer(sampleAnswer));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QVERIFY2(WebEngineWait::until([&] { return f.shows(u"regenerateButton"_s); }),
+        qPrintable(f.state() + u" / "_s + focusName()));
+    QVERIFY2(f.card->isAncestorOf(QApplication::focusWidget()), qPrintable(focusName()));
+    QVERIFY(!field->hasFocus());
 }
 
 void TestAIInsightCard::contentHeightChangesReachTheCard()

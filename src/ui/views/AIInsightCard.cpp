@@ -5,6 +5,7 @@
 #include "views/Icons.h"
 #include "views/Theme.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QEvent>
 #include <QGuiApplication>
@@ -21,14 +22,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString cssColor(const QColor& color)
-{
-    return u"rgba(%1, %2, %3, %4)"_s.arg(color.red())
-        .arg(color.green())
-        .arg(color.blue())
-        .arg(QString::number(color.alphaF(), 'f', 3));
-}
-
 // A small activity indicator with a text beside it.
 QWidget* progressRow(ActivityIndicator*& indicator, QLabel*& label, const QString& text, QWidget* parent)
 {
@@ -41,13 +34,6 @@ QWidget* progressRow(ActivityIndicator*& indicator, QLabel*& label, const QStrin
     layout->addWidget(indicator);
     layout->addWidget(label);
     return row;
-}
-
-void setTextColour(QWidget* widget, const QColor& colour)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    widget->setPalette(palette);
 }
 
 } // namespace
@@ -178,6 +164,9 @@ void AIInsightCard::refresh()
     const bool loading = m_viewModel.isAILoading();
     const bool hasText = entry && !entry->isEmpty();
     const bool ownRunning = m_viewModel.isAnalysisRunning(m_startup.slug);
+    // A pressed button often hides itself (generate, stop, regenerate): the keyboard focus stays in
+    // the card instead of wandering off to the next field of the window.
+    const bool hadFocus = isAncestorOf(QApplication::focusWidget());
 
     m_thinkingRow->setVisible(loading);
     m_copyButton->setVisible(!loading && hasText);
@@ -200,6 +189,21 @@ void AIInsightCard::refresh()
     if (body == Body::WebView) {
         showWebView(*entry, loading);
     }
+    if (hadFocus && !isAncestorOf(QApplication::focusWidget())) {
+        keepFocus();
+    }
+}
+
+void AIInsightCard::keepFocus()
+{
+    for (QWidget* button :
+        std::initializer_list<QWidget*> {m_stopButton, m_regenerateButton, m_copyButton, m_generateButton}) {
+        if (button->isVisibleTo(this)) {
+            button->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+    setFocus(Qt::OtherFocusReason);
 }
 
 void AIInsightCard::showWebView(const QString& text, bool isStreaming)
@@ -255,18 +259,19 @@ void AIInsightCard::updateCopyButton()
                           padding: 3px 9px; }
             QPushButton:hover { background: %4; }
             QPushButton:pressed { background: %3; }
-            QPushButton:focus { border: 2px solid %5; padding: 2px 8px; })"_s.arg(cssColor(colour),
-            cssColor(Theme::withOpacity(colour, 0.1)), cssColor(Theme::withOpacity(colour, 0.3)),
-            cssColor(Theme::withOpacity(colour, 0.18)),
-            cssColor(Theme::withOpacity(Theme::color(Theme::Color::Blue, palette()), 0.6))));
+            QPushButton:focus { border: 2px solid %5; padding: 2px 8px; })"_s.arg(Theme::cssColor(colour),
+            Theme::cssColor(Theme::withOpacity(colour, 0.1)),
+            Theme::cssColor(Theme::withOpacity(colour, 0.3)),
+            Theme::cssColor(Theme::withOpacity(colour, 0.18)),
+            Theme::cssColor(Theme::withOpacity(Theme::color(Theme::Color::Blue, palette()), 0.6))));
 }
 
 void AIInsightCard::updateColours()
 {
     const QPalette& p = palette();
     const QColor secondary = Theme::color(Theme::Color::Secondary, p);
-    setTextColour(m_thinkingLabel, secondary);
-    setTextColour(m_connectingLabel, secondary);
+    Theme::setPaletteColor(m_thinkingLabel, QPalette::WindowText, secondary);
+    Theme::setPaletteColor(m_connectingLabel, QPalette::WindowText, secondary);
     const int iconSize = QFontMetrics(m_title->font()).height();
     m_titleIcon->setPixmap(Icons::pixmap(u"sparkles", iconSize, Theme::color(Theme::Color::Primary, p),
         devicePixelRatioF(), Icons::Weight::Bold));
@@ -277,9 +282,9 @@ void AIInsightCard::updateColours()
                           padding: 7px 16px; font-weight: 600; }
             QPushButton:hover { background: %2; }
             QPushButton:pressed { background: %3; }
-            QPushButton:focus { border: 2px solid %4; padding: 5px 14px; })"_s.arg(cssColor(orange),
-            cssColor(orange.lighter(108)), cssColor(orange.darker(112)),
-            cssColor(Theme::withOpacity(Theme::color(Theme::Color::Blue, p), 0.7))));
+            QPushButton:focus { border: 2px solid %4; padding: 5px 14px; })"_s.arg(Theme::cssColor(orange),
+            Theme::cssColor(orange.lighter(108)), Theme::cssColor(orange.darker(112)),
+            Theme::cssColor(Theme::withOpacity(Theme::color(Theme::Color::Blue, p), 0.7))));
     m_generateButton->setFont(Theme::font(Theme::Font::Body));
     updateCopyButton();
     update();

@@ -57,6 +57,7 @@ private:
     enum class Body { GenerateButton, Connecting, WebView };
 
     void refresh();
+    void keepFocus();
     void showWebView(const QString& text, bool isStreaming);
     void dropWebView();
     void copyReport();
