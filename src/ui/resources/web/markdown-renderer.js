@@ -172,11 +172,15 @@ window.setViewTop = (top) => {
     viewTop = Math.max(0, Number(top) || 0);
     window.scrollTo(0, viewTop);
 };
-window.addEventListener('scroll', () => {
+// A scroll that the page was too short for (its view had not taken its new height yet) is made
+// up once the view has resized.
+function keepViewTop() {
     if (window.scrollY !== viewTop) {
         window.scrollTo(0, viewTop);
     }
-});
+}
+window.addEventListener('scroll', keepViewTop);
+window.addEventListener('resize', keepViewTop);
 
 function applyTheme(theme) {
     if (!theme) {
@@ -250,9 +254,7 @@ new QWebChannel(qt.webChannelTransport, (channel) => {
             bridge.heightUpdated(height);
         }
         // A longer page can now reach the offset the host asked for.
-        if (window.scrollY !== viewTop) {
-            window.scrollTo(0, viewTop);
-        }
+        keepViewTop();
     }).observe(content);
 
     bridge.ready();
