@@ -1,13 +1,39 @@
 #include "app/MainView.h"
 
 #include "settings/AppSettings.h"
+#include "views/ActivityIndicator.h"
 #include "views/DetailView.h"
 #include "views/SetupView.h"
 #include "views/StartupListView.h"
+#include "views/Theme.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QSplitter>
+#include <QVBoxLayout>
+
+namespace {
+
+// Stands in while the credential store has not answered: a few tens of milliseconds usually, longer
+// when the store first asks the user to unlock it.
+QWidget* keyLoadingPlaceholder()
+{
+    auto* placeholder = new QWidget;
+    auto* layout = new QVBoxLayout(placeholder);
+    layout->addStretch();
+    auto* spinner = new ActivityIndicator(placeholder);
+    layout->addWidget(spinner, 0, Qt::AlignHCenter);
+    auto* label = new QLabel(MainView::tr("正在读取 API Key…"), placeholder);
+    label->setFont(Theme::font(Theme::Font::Caption));
+    Theme::setPaletteColor(
+        label, QPalette::WindowText, Theme::color(Theme::Color::Secondary, label->palette()));
+    layout->addWidget(label, 0, Qt::AlignHCenter);
+    layout->addStretch();
+    return placeholder;
+}
+
+} // namespace
 
 MainView::MainView(AppSettings& settings, TrustMRRService& trustMRR, OllamaManager& ollama, LogoCache& logos,
     QWidget* parent)
@@ -61,7 +87,7 @@ void MainView::chooseSidebar()
     QWidget* next = nullptr;
     switch (wanted) {
     case Sidebar::None:
-        next = new QWidget;
+        next = keyLoadingPlaceholder();
         break;
     case Sidebar::Setup:
         next = new SetupView(m_settings);
