@@ -230,7 +230,6 @@ void TestDetailView::headerAndDescription()
     QCOMPARE(title->textFormat(), Qt::PlainText);
     auto* link = pane.find<QLabel>(u"websiteLink"_s);
     QCOMPARE(link->isVisible(), hasLink);
-    QCOMPARE(DetailView::websiteUrl(website).has_value(), hasLink);
     auto* shown = pane.find<QLabel>(u"startupDescription"_s);
     QCOMPARE(shown->text(), shownDescription);
     QCOMPARE(shown->textFormat(), Qt::PlainText);

@@ -23,16 +23,6 @@ FetchResult<QUrl> badUrl(const QString& message)
     return FetchResult<QUrl>::failure(FetchError::Kind::BadUrl, message);
 }
 
-// Plain http is for this machine only: stand-ins and tests run there.
-bool isThisMachine(const QString& host)
-{
-    if (host.compare(u"localhost", Qt::CaseInsensitive) == 0) {
-        return true;
-    }
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
-}
-
 // The base URL with `path` (already percent-encoded) appended to its own path.
 FetchResult<QUrl> endpoint(const QUrl& base, const QString& path)
 {
@@ -41,7 +31,7 @@ FetchResult<QUrl> endpoint(const QUrl& base, const QString& path)
         return badUrl(u"not an http(s) base URL: "_s + base.toDisplayString());
     }
     // The bearer key must not cross a network in clear text.
-    if (base.scheme() == u"http" && !isThisMachine(base.host())) {
+    if (base.scheme() == u"http" && !TrustMRRService::isThisMachine(base.host())) {
         return FetchResult<QUrl>::failure(FetchError::Kind::InsecureUrl,
             u"the API key is sent in clear text only to this machine; "_s + base.host()
                 + u" needs an https address"_s);
@@ -112,6 +102,15 @@ FetchResult<T> decodingFailure(const DecodeError& error)
 }
 
 } // namespace
+
+bool TrustMRRService::isThisMachine(const QString& host)
+{
+    if (host.compare(u"localhost", Qt::CaseInsensitive) == 0) {
+        return true;
+    }
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
 
 TrustMRRService::TrustMRRService(QNetworkAccessManager& network, QObject* parent)
     : QObject(parent)

@@ -35,6 +35,10 @@ public:
     explicit TrustMRRService(QNetworkAccessManager& network, QObject* parent = nullptr);
     ~TrustMRRService() override;
 
+    // Plain http carries the key only to these hosts ("localhost", 127.0.0.0/8, ::1): stand-ins and
+    // tests run there. Any other host needs https.
+    static bool isThisMachine(const QString& host);
+
     void setBaseUrl(const QUrl& url);
     QUrl baseUrl() const;
     void setIdleTimeout(std::chrono::milliseconds timeout);

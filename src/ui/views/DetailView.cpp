@@ -3,6 +3,7 @@
 #include "state/AppViewModel.h"
 #include "views/AIInsightCard.h"
 #include "views/Theme.h"
+#include "views/WebLink.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -160,23 +161,11 @@ QWidget* DetailView::buildContent()
     return m_scrollArea;
 }
 
-QWidget* DetailView::createCard(const Startup& startup)
+AIInsightCard* DetailView::createCard(const Startup& startup)
 {
     auto* card = new AIInsightCard(startup, m_viewModel);
     connect(card, &AIInsightCard::contentHeightChanged, this, &DetailView::followContentGrowth);
     return card;
-}
-
-std::optional<QUrl> DetailView::websiteUrl(const std::optional<QString>& website)
-{
-    if (!website || website->isEmpty()) {
-        return std::nullopt;
-    }
-    QUrl url(*website, QUrl::StrictMode);
-    if (!url.isValid() || (url.scheme() != "http"_L1 && url.scheme() != "https"_L1) || url.host().isEmpty()) {
-        return std::nullopt;
-    }
-    return url;
 }
 
 qreal DetailView::upwardScrollDelta(const QWheelEvent& event)
@@ -211,12 +200,12 @@ void DetailView::showStartup(const Startup& startup)
 {
     m_name->setText(startup.name);
     m_name->setMaximumWidth(QFontMetrics(m_name->font()).horizontalAdvance(startup.name) + 2);
-    m_website = websiteUrl(startup.website);
+    m_website = WebLink::httpUrl(startup.website);
     m_link->setVisible(m_website.has_value());
     m_link->setToolTip(m_website ? m_website->toDisplayString() : QString());
     m_description->setText(startup.description.value_or(tr("暂无描述")));
 
-    if (m_cardSlug != startup.slug) {
+    if (!m_card || m_card->slug() != startup.slug) {
         if (m_card) {
             m_contentLayout->removeWidget(m_card);
             m_card->hide();
@@ -224,7 +213,6 @@ void DetailView::showStartup(const Startup& startup)
         }
         m_card = createCard(startup);
         m_contentLayout->insertWidget(m_contentLayout->indexOf(m_anchor), m_card);
-        m_cardSlug = startup.slug;
         // Another startup starts at its top.
         m_scroll.stop();
         m_scrollArea->verticalScrollBar()->setValue(0);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+class AIInsightCard;
 class AppViewModel;
 class QFrame;
 class QLabel;
@@ -37,10 +38,6 @@ public:
     explicit DetailView(AppViewModel& viewModel, QWidget* parent = nullptr);
     ~DetailView() override;
 
-    // The website as a link target: only an absolute http or https URL with a host. Other schemes
-    // (javascript:, file:, ...) and text that is not a URL give nothing.
-    static std::optional<QUrl> websiteUrl(const std::optional<QString>& website);
-
     // How far a wheel event moves the content towards its top, in points; negative is downwards.
     static qreal upwardScrollDelta(const QWheelEvent& event);
 
@@ -61,7 +58,7 @@ private:
     class ScrollMonitor;
 
     QWidget* buildContent();
-    QWidget* createCard(const Startup& startup);
+    AIInsightCard* createCard(const Startup& startup);
     void showSelection();
     void showStartup(const Startup& startup);
 
@@ -86,11 +83,10 @@ private:
     QLabel* m_link = nullptr;
     QLabel* m_description = nullptr;
     QFrame* m_divider = nullptr;
-    QWidget* m_card = nullptr;
+    AIInsightCard* m_card = nullptr;
     QWidget* m_anchor = nullptr;
 
     std::optional<QUrl> m_website;
-    std::optional<QString> m_cardSlug; // the startup the card was made for
     std::optional<QString> m_shownSlug; // the slug on screen, absent while the hint shows
 
     bool m_shouldAutoScroll = true;

@@ -63,12 +63,9 @@ void FieldHeading::alignBaselines()
 
 void FieldHeading::applyColors()
 {
-    const auto tint = [](QLabel& label, const QColor& color) {
-        QPalette p = label.palette();
-        p.setColor(QPalette::WindowText, color);
-        label.setPalette(p);
-    };
-    tint(*m_name, Theme::color(Theme::Color::Primary, palette()));
-    tint(*m_hintLabel, Theme::withOpacity(Theme::color(Theme::Color::Secondary, palette()), 0.75));
-    tint(*m_hintValue, Theme::withOpacity(Theme::color(Theme::Color::Primary, palette()), 0.88));
+    Theme::setPaletteColor(m_name, QPalette::WindowText, Theme::color(Theme::Color::Primary, palette()));
+    Theme::setPaletteColor(m_hintLabel, QPalette::WindowText,
+        Theme::withOpacity(Theme::color(Theme::Color::Secondary, palette()), 0.75));
+    Theme::setPaletteColor(m_hintValue, QPalette::WindowText,
+        Theme::withOpacity(Theme::color(Theme::Color::Primary, palette()), 0.88));
 }

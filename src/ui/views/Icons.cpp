@@ -37,8 +37,6 @@ constexpr Symbol symbols[] = {
     {"lock.shield.fill"_L1, "shield-check"_L1, false},
     {"arrow.up.right"_L1, "arrow-up-right"_L1, false},
     {"shippingbox.fill"_L1, "package"_L1, false},
-    {"gearshape"_L1, "settings"_L1, false},
-    {"server"_L1, "server"_L1, false},
 };
 
 const Symbol* find(QStringView name)

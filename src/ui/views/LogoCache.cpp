@@ -1,5 +1,7 @@
 #include "views/LogoCache.h"
 
+#include "views/WebLink.h"
+
 #include <QBuffer>
 #include <QDateTime>
 #include <QFutureWatcher>
@@ -131,14 +133,7 @@ QString LogoCache::defaultDiskFolder()
 
 std::optional<QUrl> LogoCache::fetchableUrl(const std::optional<QString>& iconText)
 {
-    if (!iconText || iconText->isEmpty()) {
-        return std::nullopt;
-    }
-    QUrl url(*iconText, QUrl::StrictMode);
-    if (!url.isValid() || !isWebScheme(url) || url.host().isEmpty()) {
-        return std::nullopt;
-    }
-    return url;
+    return WebLink::httpUrl(iconText);
 }
 
 LogoCache::Logo LogoCache::logo(const QUrl& url)

@@ -58,14 +58,6 @@ QString chineseTextFace()
     return face;
 }
 
-QString cssColor(const QColor& color)
-{
-    return u"rgba(%1, %2, %3, %4)"_s.arg(color.red())
-        .arg(color.green())
-        .arg(color.blue())
-        .arg(QString::number(color.alphaF(), 'f', 3));
-}
-
 } // namespace
 
 MarkdownWebView::MarkdownWebView(QWidget* parent)
@@ -368,12 +360,12 @@ QVariantMap MarkdownWebView::theme() const
     const QColor text = Theme::color(Color::Primary, p);
     return {
         {u"dark"_s, dark},
-        {u"text"_s, cssColor(text)},
-        {u"secondary"_s, cssColor(Theme::color(Color::Secondary, p))},
-        {u"link"_s, cssColor(Theme::color(Color::Blue, p))},
-        {u"accent"_s, cssColor(Theme::color(Color::Orange, p))},
-        {u"border"_s, cssColor(Theme::color(Color::Separator, p))},
-        {u"codeBackground"_s, cssColor(Theme::withOpacity(text, dark ? 0.08 : 0.05))},
+        {u"text"_s, Theme::cssColor(text)},
+        {u"secondary"_s, Theme::cssColor(Theme::color(Color::Secondary, p))},
+        {u"link"_s, Theme::cssColor(Theme::color(Color::Blue, p))},
+        {u"accent"_s, Theme::cssColor(Theme::color(Color::Orange, p))},
+        {u"border"_s, Theme::cssColor(Theme::color(Color::Separator, p))},
+        {u"codeBackground"_s, Theme::cssColor(Theme::withOpacity(text, dark ? 0.08 : 0.05))},
         {u"fontSize"_s, QFontInfo(Theme::font(Theme::Font::Body)).pixelSize()},
         {u"textFace"_s, chineseTextFace()},
         {u"codeFace"_s, QFontInfo(Theme::monospacedFont()).family()},

@@ -58,7 +58,5 @@ void SectionCard::changeEvent(QEvent* event)
 
 void SectionCard::applyColors()
 {
-    QPalette titlePalette = m_title->palette();
-    titlePalette.setColor(QPalette::WindowText, Theme::color(Theme::Color::Secondary, palette()));
-    m_title->setPalette(titlePalette);
+    Theme::setPaletteColor(m_title, QPalette::WindowText, Theme::color(Theme::Color::Secondary, palette()));
 }

@@ -1,6 +1,6 @@
 #include "views/ServerAddress.h"
 
-#include <QHostAddress>
+#include "service/TrustMRRService.h"
 
 using namespace Qt::StringLiterals;
 
@@ -14,15 +14,6 @@ bool isHttp(const QUrl& url)
 }
 
 } // namespace
-
-bool isLoopbackHost(const QString& host)
-{
-    if (host.compare(u"localhost"_s, Qt::CaseInsensitive) == 0) {
-        return true;
-    }
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
-}
 
 Verdict check(const QString& text, Service service)
 {
@@ -40,7 +31,8 @@ Verdict check(const QString& text, Service service)
     if (url.host().isEmpty()) {
         return Verdict::NoHost;
     }
-    if (service == Service::TrustMRR && url.scheme() == u"http"_s && !isLoopbackHost(url.host())) {
+    if (service == Service::TrustMRR && url.scheme() == u"http"_s
+        && !TrustMRRService::isThisMachine(url.host())) {
         return Verdict::PlainHttpToRemoteHost;
     }
     return Verdict::Usable;

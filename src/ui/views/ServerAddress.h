@@ -23,9 +23,6 @@ enum class Verdict {
 
 Verdict check(const QString& text, Service service);
 
-// True for "localhost" and the loopback addresses (127.0.0.0/8, ::1).
-bool isLoopbackHost(const QString& host);
-
 // The service's page that issues API keys: /developers on the base address's host, scheme and
 // port; empty when the base address is no valid http(s) URL with a host.
 QUrl developerPage(const QString& baseUrl);

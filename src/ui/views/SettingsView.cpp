@@ -39,20 +39,6 @@ constexpr LanguageOption languageOptions[] = {
     {QT_TRANSLATE_NOOP("SettingsView", "English"), "en"_L1},
 };
 
-void setTextColor(QWidget& widget, const QColor& color)
-{
-    QPalette palette = widget.palette();
-    palette.setColor(QPalette::WindowText, color);
-    widget.setPalette(palette);
-}
-
-QColor blend(const QColor& under, const QColor& over, qreal amount)
-{
-    const auto mix = [amount](float a, float b) { return a + (b - a) * static_cast<float>(amount); };
-    return QColor::fromRgbF(
-        mix(under.redF(), over.redF()), mix(under.greenF(), over.greenF()), mix(under.blueF(), over.blueF()));
-}
-
 QLineEdit* monospacedField(QWidget* parent, const QString& objectName, const QString& accessibleName)
 {
     auto* field = new QLineEdit(parent);
@@ -390,19 +376,22 @@ void SettingsView::applyColors()
     const QPalette& current = palette();
     const QColor secondary = Theme::color(Theme::Color::Secondary, current);
     for (QLabel* note : std::as_const(m_notes)) {
-        setTextColor(*note, secondary);
+        Theme::setPaletteColor(note, QPalette::WindowText, secondary);
     }
     const bool memoryOnly = m_settings.apiKeyStorage() == AppSettings::ApiKeyStorage::MemoryOnly;
-    setTextColor(*m_storageLine, memoryOnly ? Theme::color(Theme::Color::Orange, current) : secondary);
+    Theme::setPaletteColor(m_storageLine, QPalette::WindowText,
+        memoryOnly ? Theme::color(Theme::Color::Orange, current) : secondary);
     for (const AddressField& address : {m_ollamaAddress, m_trustMRRAddress}) {
         if (address.problem != nullptr) {
-            setTextColor(*address.problem, Theme::color(Theme::Color::Red, current));
+            Theme::setPaletteColor(
+                address.problem, QPalette::WindowText, Theme::color(Theme::Color::Red, current));
         }
     }
     // Dark cards have the fields' own colour: lift the fields a little so they stand out.
     const QColor card = Theme::color(Theme::Color::ControlBackground, current);
-    const QColor fieldBase
-        = Theme::isDark(current) ? blend(card, Theme::color(Theme::Color::Primary, current), 0.07) : card;
+    const QColor fieldBase = Theme::isDark(current)
+        ? Theme::blend(card, Theme::color(Theme::Color::Primary, current), 0.07)
+        : card;
     for (QLineEdit* field : {m_keyField, m_modelField, m_ollamaAddress.field, m_trustMRRAddress.field}) {
         if (field != nullptr) {
             QPalette palette = field->palette();

@@ -28,13 +28,6 @@ bool keptInMemoryOnly(const AppSettings& settings)
     return settings.apiKeyStorage() == AppSettings::ApiKeyStorage::MemoryOnly;
 }
 
-void setTextColor(QWidget& widget, const QColor& color)
-{
-    QPalette palette = widget.palette();
-    palette.setColor(QPalette::WindowText, color);
-    widget.setPalette(palette);
-}
-
 } // namespace
 
 SetupView::SetupView(AppSettings& settings, QWidget* parent)
@@ -157,10 +150,11 @@ void SetupView::updateStorageHint()
 void SetupView::applyColors()
 {
     const QPalette& current = palette();
-    setTextColor(*m_subtitle, Theme::color(Theme::Color::Secondary, current));
+    Theme::setPaletteColor(m_subtitle, QPalette::WindowText, Theme::color(Theme::Color::Secondary, current));
     // Memory-only is worth a second look: the key will be asked for again next time.
     const bool memoryOnly = keptInMemoryOnly(m_settings);
-    setTextColor(*m_hint, Theme::color(memoryOnly ? Theme::Color::Orange : Theme::Color::Secondary, current));
+    Theme::setPaletteColor(m_hint, QPalette::WindowText,
+        Theme::color(memoryOnly ? Theme::Color::Orange : Theme::Color::Secondary, current));
     m_hintIcon->setPixmap(Icons::pixmap(u"lock.shield.fill"_s, hintSymbolSize,
         Theme::color(memoryOnly ? Theme::Color::Orange : Theme::Color::Green, current), devicePixelRatioF()));
     m_hintIcon->setFixedSize(hintSymbolSize, hintSymbolSize);

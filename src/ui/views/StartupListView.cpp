@@ -310,14 +310,8 @@ bool StartupListView::isFilterFocused() const
     return m_minField->hasFocus() || m_maxField->hasFocus();
 }
 
-void StartupListView::setFilterFocused(bool focused)
+void StartupListView::clearFilterFocus()
 {
-    if (focused) {
-        if (!isFilterFocused()) {
-            m_minField->setFocus();
-        }
-        return;
-    }
     for (QLineEdit* field : {m_minField, m_maxField}) {
         if (field->hasFocus()) {
             field->clearFocus();
@@ -327,7 +321,7 @@ void StartupListView::setFilterFocused(bool focused)
 
 void StartupListView::applyFilters()
 {
-    setFilterFocused(false);
+    clearFilterFocus();
     m_slugField->clear();
     requestLoad(false);
 }
@@ -350,13 +344,13 @@ void StartupListView::submitSlugSearch()
 void StartupListView::clearSearch()
 {
     m_slugField->clear();
-    setFilterFocused(false);
+    clearFilterFocus();
     requestLoad(false);
 }
 
 void StartupListView::loadNextPage()
 {
-    setFilterFocused(false);
+    clearFilterFocus();
     requestLoad(true);
 }
 
@@ -506,8 +500,7 @@ void StartupListView::updateColours()
     // A light wash over the window colour stands in for the translucent backdrop.
     const QColor window = Theme::color(Theme::Color::WindowBackground, current);
     const QColor control = Theme::color(Theme::Color::ControlBackground, current);
-    const QColor backdrop = QColor::fromRgbF((window.redF() + control.redF()) / 2,
-        (window.greenF() + control.greenF()) / 2, (window.blueF() + control.blueF()) / 2);
+    const QColor backdrop = Theme::blend(window, control, 0.5);
     QWidget* header = m_filterArea->parentWidget();
     Theme::setPaletteColor(header, QPalette::Window, backdrop);
     Theme::setPaletteColor(m_toolbar, QPalette::Window, backdrop);

@@ -69,7 +69,8 @@ protected:
 private:
     QWidget* buildFilterArea();
     QWidget* buildContentArea();
-    void setFilterFocused(bool focused);
+    // Takes the focus away from whichever revenue field holds it.
+    void clearFilterFocus();
     void selectRow(int row);
     void moveSelection(int step);
 

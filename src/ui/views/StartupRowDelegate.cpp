@@ -1,7 +1,6 @@
 #include "views/StartupRowDelegate.h"
 
 #include "views/LogoView.h"
-#include "views/RowFormatting.h"
 #include "views/StartupListModel.h"
 #include "views/Theme.h"
 
@@ -24,21 +23,6 @@ constexpr qreal badgeSpacing = 8;
 constexpr qreal highlightRadius = 10;
 constexpr qreal highlightOpacity = 0.08;
 
-// Explicit sizes are given against a 13-point body text, like the text roles, so they keep their
-// relation to the rest of the screen whatever the application font is.
-QFont sized(qreal points, QFont::Weight weight)
-{
-    QFont font = QGuiApplication::font();
-    const qreal scale = points / 13.0;
-    if (font.pointSizeF() > 0) {
-        font.setPointSizeF(font.pointSizeF() * scale);
-    } else {
-        font.setPixelSize(qRound(font.pixelSize() * scale));
-    }
-    font.setWeight(weight);
-    return font;
-}
-
 } // namespace
 
 StartupRowDelegate::StartupRowDelegate(LogoCache& logos, QObject* parent)
@@ -53,10 +37,10 @@ StartupRowDelegate::~StartupRowDelegate() = default;
 void StartupRowDelegate::updateFonts()
 {
     m_fonts.position = Theme::font(Theme::Font::Subheadline);
-    m_fonts.name = sized(14, QFont::DemiBold);
+    m_fonts.name = Theme::fontOfSize(14, QFont::DemiBold);
     m_fonts.badge = Theme::font(Theme::Font::Caption2);
     m_fonts.badge.setBold(true);
-    m_fonts.revenue = sized(12, QFont::Normal);
+    m_fonts.revenue = Theme::fontOfSize(12);
 }
 
 void StartupRowDelegate::setSpinner(std::function<qreal()> phase, std::function<void()> painted)
@@ -87,13 +71,14 @@ QSize StartupRowDelegate::sizeHint(const QStyleOptionViewItem& /*option*/, const
 void StartupRowDelegate::paint(
     QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    const auto* model = qobject_cast<const StartupListModel*>(index.model());
-    const Startup* startup = model ? model->startupAt(index.row()) : nullptr;
-    if (!startup) {
+    // Everything a row shows comes from the model's roles; the load-more row is a widget of its own.
+    if (index.data(StartupListModel::IsLoadMoreRole).toBool()) {
         return;
     }
     const QPalette& palette = option.palette;
-    const bool selected = model->isSelected(*startup);
+    const bool selected = index.data(StartupListModel::IsSelectedRole).toBool();
+    const QString slug = index.data(StartupListModel::SlugRole).toString();
+    const QVariant icon = index.data(StartupListModel::IconRole);
     const QRectF card = QRectF(option.rect)
                             .adjusted(StartupRowDelegate::listPadding, rowGap / 2.0,
                                 -StartupRowDelegate::listPadding, -rowGap / 2.0);
@@ -105,7 +90,7 @@ void StartupRowDelegate::paint(
     qreal highlight = 0;
     if (selected) {
         highlight = m_fadingOutSlug ? m_fadeProgress : 1.0;
-    } else if (m_fadingOutSlug && *m_fadingOutSlug == startup->slug) {
+    } else if (m_fadingOutSlug && *m_fadingOutSlug == slug) {
         highlight = 1.0 - m_fadeProgress;
     }
     if (highlight > 0) {
@@ -129,10 +114,12 @@ void StartupRowDelegate::paint(
     const QRectF position(content.left(), content.top(), positionWidth, content.height());
     painter->setFont(m_fonts.position);
     painter->setPen(selected ? primary : secondary);
-    painter->drawText(position, Qt::AlignRight | Qt::AlignVCenter, RowFormatting::positionLabel(index.row()));
+    painter->drawText(position, Qt::AlignRight | Qt::AlignVCenter,
+        index.data(StartupListModel::PositionLabelRole).toString());
 
     const QRectF logo(position.right() + spacing, content.top(), LogoView::side, content.height());
-    const LogoView logoView(startup->icon, selected);
+    const LogoView logoView(
+        icon.isValid() ? std::optional<QString>(icon.toString()) : std::nullopt, selected);
     const qreal phase = m_phase ? m_phase() : 0.0;
     logoView.paint(*painter, logo, m_logos, phase, palette);
     if (m_spinnerPainted && logoView.content(m_logos) == LogoView::Content::Placeholder) {
@@ -148,20 +135,20 @@ void StartupRowDelegate::paint(
     const qreal nameBaseline = top + nameMetrics.ascent();
 
     qreal nameWidth = textWidth;
-    if (const std::optional<QString> badge = RowFormatting::growthBadge(startup->growth30d)) {
+    if (const QVariant badge = index.data(StartupListModel::GrowthBadgeRole); badge.isValid()) {
         const QFontMetricsF badgeMetrics(m_fonts.badge);
-        const qreal badgeWidth = badgeMetrics.horizontalAdvance(*badge);
+        const qreal badgeWidth = badgeMetrics.horizontalAdvance(badge.toString());
         painter->setFont(m_fonts.badge);
         const QColor green = Theme::color(Theme::Color::Green, palette);
         painter->setPen(selected ? green : Theme::withOpacity(green, 0.8));
-        painter->drawText(QPointF(textLeft + textWidth - badgeWidth, nameBaseline), *badge);
+        painter->drawText(QPointF(textLeft + textWidth - badgeWidth, nameBaseline), badge.toString());
         nameWidth = std::max<qreal>(0, textWidth - badgeWidth - badgeSpacing);
     }
 
     painter->setFont(m_fonts.name);
     painter->setPen(primary);
     // One line: a line break in the record would otherwise spill over the revenue line.
-    QString name = startup->name;
+    QString name = index.data(Qt::DisplayRole).toString();
     name.replace(u'\n', u' ').replace(u'\r', u' ');
     painter->drawText(
         QPointF(textLeft, nameBaseline), nameMetrics.elidedText(name, Qt::ElideRight, nameWidth));
@@ -170,7 +157,7 @@ void StartupRowDelegate::paint(
     painter->setPen(secondary);
     painter->drawText(QPointF(textLeft, top + nameMetrics.height() + lineSpacing + revenueMetrics.ascent()),
         revenueMetrics.elidedText(
-            RowFormatting::revenueLine(startup->revenue.last30Days), Qt::ElideRight, textWidth));
+            index.data(StartupListModel::RevenueLineRole).toString(), Qt::ElideRight, textWidth));
 
     painter->restore();
 }

@@ -50,6 +50,18 @@ QFont font(Font role)
     return scaled(QGuiApplication::font(), role);
 }
 
+QFont fontOfSize(qreal points, QFont::Weight weight)
+{
+    QFont font = QGuiApplication::font();
+    if (font.pointSizeF() > 0) {
+        font.setPointSizeF(font.pointSizeF() * points / 13.0);
+    } else {
+        font.setPixelSize(qRound(font.pixelSize() * points / 13.0));
+    }
+    font.setWeight(weight);
+    return font;
+}
+
 QFont monospacedFont(Font role)
 {
     QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
@@ -73,6 +85,22 @@ void setPaletteColor(QWidget* widget, QPalette::ColorRole role, const QColor& co
 bool isDark(const QPalette& palette)
 {
     return palette.color(QPalette::Window).lightness() < 128;
+}
+
+QColor blend(const QColor& under, const QColor& over, qreal amount)
+{
+    const auto mix = [amount](float a, float b) { return a + (b - a) * static_cast<float>(amount); };
+    return QColor::fromRgbF(
+        mix(under.redF(), over.redF()), mix(under.greenF(), over.greenF()), mix(under.blueF(), over.blueF()));
+}
+
+QString cssColor(const QColor& color)
+{
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
+        .arg(color.red())
+        .arg(color.green())
+        .arg(color.blue())
+        .arg(QString::number(color.alphaF(), 'f', 3));
 }
 
 QColor withOpacity(QColor color, qreal opacity)

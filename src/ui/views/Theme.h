@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QGuiApplication>
 #include <QPalette>
+#include <QString>
 
 class QWidget;
 
@@ -24,6 +25,8 @@ enum class Font {
 
 // The role's size is relative to the application font, which stands for the body text.
 QFont font(Font role);
+// An explicit size in points, given against 13-point body text like the roles.
+QFont fontOfSize(qreal points, QFont::Weight weight = QFont::Normal);
 // The same role in the system's fixed-pitch family.
 QFont monospacedFont(Font role = Font::Body);
 
@@ -43,6 +46,10 @@ QColor color(Color role, const QPalette& palette = QGuiApplication::palette());
 // Gives one role of the widget's own palette a colour (a label's text, say).
 void setPaletteColor(QWidget* widget, QPalette::ColorRole role, const QColor& color);
 QColor withOpacity(QColor color, qreal opacity);
+// `over` laid on `under` with the given share (0 to 1), opaque.
+QColor blend(const QColor& under, const QColor& over, qreal amount);
+// The colour as CSS writes it, for web pages: rgba(r, g, b, a).
+QString cssColor(const QColor& color);
 bool isDark(const QPalette& palette = QGuiApplication::palette());
 
 } // namespace Theme
