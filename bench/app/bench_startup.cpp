@@ -7,6 +7,7 @@
 //   bench_startup [runs]      default 5
 #include "FakeHttpServer.h"
 #include "ModelStream.h"
+#include "MonotonicClock.h"
 #include "SampleAnswer.h"
 #include "SampleStartups.h"
 
@@ -21,20 +22,12 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <optional>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-qint64 monotonicNanoseconds()
-{
-    timespec now {};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
 
 // The process and all its descendants, from /proc.
 QList<qint64> processTree(qint64 root)

@@ -4,6 +4,7 @@
 //   startup_probe analysis   the application, then one analysis generated and shown in full
 // It prints "painted <monotonic ns>" once its window has painted for the first time, "shown" once
 // the analysis is on the page (analysis only), and quits when its standard input closes.
+#include "MonotonicClock.h"
 #include "app/MainView.h"
 #include "app/MainWindow.h"
 #include "app/QuarnelApp.h"
@@ -18,20 +19,12 @@
 #include <QWebEngineView>
 
 #include <cstdio>
-#include <ctime>
 #include <memory>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-qint64 monotonicNanoseconds()
-{
-    timespec now {};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
 
 void say(const QByteArray& line)
 {
