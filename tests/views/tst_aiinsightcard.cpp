@@ -449,9 +449,12 @@ void TestAIInsightCard::contentHeightChangesReachTheCard()
     QVERIFY(f.waitForEntry(sampleAnswer.join(QString())));
     QVERIFY(f.waitUntilRendered(u"增长稳健"_s));
     QVERIFY(!heightChanged.isEmpty());
-    QVERIFY(
-        WebEngineWait::until([&] { return f.webView()->height() == qCeil(f.webView()->webViewHeight()); }));
-    QVERIFY(f.card->sizeHint().height() > f.webView()->height());
+    // The nested layouts take the new height one posted event per level; the card's own hint is the
+    // last to follow.
+    QVERIFY(WebEngineWait::until([&] {
+        return f.webView()->height() == qCeil(f.webView()->webViewHeight())
+            && f.card->sizeHint().height() > f.webView()->height();
+    }));
 }
 
 QUARNEL_UI_TEST_MAIN(TestAIInsightCard)
