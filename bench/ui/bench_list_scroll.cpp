@@ -7,6 +7,7 @@
 #include "CoreFixture.h"
 #include "SampleLogos.h"
 #include "SampleStartups.h"
+#include "app/QuarnelApp.h"
 #include "views/LogoCache.h"
 #include "views/StartupListView.h"
 
@@ -259,7 +260,7 @@ RunResult runOnce(const std::vector<Logo>& logos)
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QuarnelApp::prepareRendering();
     QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 5;

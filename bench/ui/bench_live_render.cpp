@@ -14,6 +14,7 @@
 #include "SampleStartups.h"
 #include "StreamServer.h"
 #include "analysis/OllamaManager.h"
+#include "app/QuarnelApp.h"
 #include "service/TrustMRRService.h"
 #include "settings/AppSettings.h"
 #include "state/AppViewModel.h"
@@ -212,7 +213,7 @@ int main(int argc, char** argv)
     if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")) {
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     }
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QuarnelApp::prepareRendering();
     QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 5;

@@ -1,15 +1,17 @@
 #pragma once
 
+#include "app/QuarnelApp.h"
+
 #include <QApplication>
 #include <QStandardPaths>
 #include <QTest>
 
-// The main of a screen test: the web engine wants shared GL contexts set before the application
+// The main of a screen test: web views draw as in the application, set before the application
 // object exists, and test mode keeps the tests out of the user's preferences and caches.
 #define QUARNEL_UI_TEST_MAIN(TestObject)                                                                     \
     int main(int argc, char** argv)                                                                          \
     {                                                                                                        \
-        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);                                          \
+        QuarnelApp::prepareRendering();                                                                      \
         QStandardPaths::setTestModeEnabled(true);                                                            \
         QApplication app(argc, argv);                                                                        \
         TestObject test;                                                                                     \

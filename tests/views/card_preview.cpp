@@ -8,6 +8,7 @@
 #include "SampleStartups.h"
 #include "ScreenGrab.h"
 #include "analysis/OllamaManager.h"
+#include "app/QuarnelApp.h"
 #include "service/TrustMRRService.h"
 #include "settings/AppSettings.h"
 #include "state/AppViewModel.h"
@@ -25,7 +26,7 @@ using namespace Qt::StringLiterals;
 
 int main(int argc, char** argv)
 {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QuarnelApp::prepareRendering();
     // Throw-away preferences: the preview never touches the user's own.
     QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);

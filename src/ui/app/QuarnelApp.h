@@ -24,9 +24,13 @@ class QuarnelApp final : public QObject
     Q_DISABLE_COPY_MOVE(QuarnelApp)
 
 public:
-    // What must be set before the QApplication object exists (the web engine's shared contexts,
-    // the names the preferences and the desktop use).
+    // What must be set before the QApplication object exists: prepareRendering(), and the names the
+    // preferences and the desktop use.
     static void prepare();
+
+    // How web views draw; before the QApplication object exists. Tests and benchmarks call it too,
+    // so they draw the way the application does.
+    static void prepareRendering();
 
     explicit QuarnelApp(const AppSettings::Environment& environment = AppSettings::Environment::system(),
         QObject* parent = nullptr);
