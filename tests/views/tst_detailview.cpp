@@ -10,6 +10,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QWheelEvent>
 
 #include <memory>
@@ -135,7 +137,12 @@ void wheelUp(QWidget* target)
     wheel(target, QPoint(0, 40), QPoint(0, 120));
 }
 
+// How the user moves the content other than with the wheel.
+enum class UserScroll { DragThumbUp, HoldThumb, PageUpKey, UpKey, ClickAboveThumb, PageDownKey };
+
 } // namespace
+
+Q_DECLARE_METATYPE(UserScroll)
 
 // The detail pane: header, description, the card's slot, and the auto-scroll that keeps a
 // streaming analysis in view until the user scrolls away.
@@ -155,6 +162,8 @@ private slots:
     void upwardWheelDetachesOnlyOutsideProgrammaticScrolls();
     void wheelAnywhereDetachesAndPassesThrough();
     void detachedPaneStaysWhileContentGrows();
+    void scrollBarAndKeysDetach_data();
+    void scrollBarAndKeysDetach();
     void reattachesWithinTolerance_data();
     void reattachesWithinTolerance();
     void zeroViewportHeightIsIgnored();
@@ -380,6 +389,81 @@ void TestDetailView::detachedPaneStaysWhileContentGrows()
     QTRY_VERIFY(pane.scrollBar()->maximum() > 2500);
     QCOMPARE(pane.scrollBar()->value(), position);
     QVERIFY(!pane.view->shouldAutoScroll());
+}
+
+void TestDetailView::scrollBarAndKeysDetach_data()
+{
+    QTest::addColumn<UserScroll>("scroll");
+    QTest::addColumn<bool>("detaches");
+
+    QTest::newRow("thumb dragged up") << UserScroll::DragThumbUp << true;
+    QTest::newRow("thumb held still") << UserScroll::HoldThumb << true;
+    QTest::newRow("Page Up") << UserScroll::PageUpKey << true;
+    QTest::newRow("Up") << UserScroll::UpKey << true;
+    QTest::newRow("click on the track above the thumb") << UserScroll::ClickAboveThumb << true;
+    QTest::newRow("Page Down") << UserScroll::PageDownKey << false;
+}
+
+// Moving the content up with the scroll bar or a key detaches like an upward wheel, also while a
+// follow-scroll is in flight; the content then stays where the user put it while it grows.
+void TestDetailView::scrollBarAndKeysDetach()
+{
+    QFETCH(UserScroll, scroll);
+    QFETCH(bool, detaches);
+
+    Pane pane;
+    QVERIFY(pane.streamingAtBottom());
+    pane.growCard(2400);
+    QVERIFY(pane.view->isProgrammaticScrolling());
+    QScrollBar* bar = pane.scrollBar();
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.orientation = bar->orientation();
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.sliderPosition = bar->sliderPosition();
+    option.sliderValue = bar->value();
+    option.singleStep = bar->singleStep();
+    option.pageStep = bar->pageStep();
+    const QRect thumb
+        = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
+    QVERIFY(thumb.top() > 40);
+
+    switch (scroll) {
+    case UserScroll::DragThumbUp:
+        QTest::mousePress(bar, Qt::LeftButton, {}, thumb.center());
+        QTest::mouseMove(bar, thumb.center() - QPoint(0, 30));
+        break;
+    case UserScroll::HoldThumb:
+        QTest::mousePress(bar, Qt::LeftButton, {}, thumb.center());
+        break;
+    case UserScroll::PageUpKey:
+        QTest::keyClick(pane.scrollArea(), Qt::Key_PageUp);
+        break;
+    case UserScroll::UpKey:
+        QTest::keyClick(pane.scrollArea(), Qt::Key_Up);
+        break;
+    case UserScroll::ClickAboveThumb:
+        QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(thumb.center().x(), thumb.top() - 20));
+        break;
+    case UserScroll::PageDownKey:
+        QTest::keyClick(pane.scrollArea(), Qt::Key_PageDown);
+        break;
+    }
+    QCOMPARE(!pane.view->shouldAutoScroll(), detaches);
+    if (!detaches) {
+        return;
+    }
+    // Held or let go, the content stays put while the analysis grows.
+    const int position = bar->value();
+    pane.growCard(3200);
+    QVERIFY(pane.waitProgrammaticScrollOver());
+    QTRY_VERIFY(bar->maximum() > 2800);
+    QCOMPARE(bar->value(), position);
+    QVERIFY(!pane.view->shouldAutoScroll());
+    if (bar->isSliderDown()) {
+        QTest::mouseRelease(bar, Qt::LeftButton, {}, bar->mapFromGlobal(QCursor::pos()));
+    }
 }
 
 void TestDetailView::reattachesWithinTolerance_data()

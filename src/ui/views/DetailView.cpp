@@ -158,6 +158,21 @@ QWidget* DetailView::buildContent()
 
     m_content->installEventFilter(this);
     m_scrollArea->setWidget(m_content);
+
+    // The scroll bar and the keys move the content as well as the wheel. Taking hold of the bar, or
+    // moving up with it or a key, is the user's own choice even while a follow-scroll runs: the
+    // pane lets go rather than pulling the content back from under the pointer.
+    QScrollBar* bar = m_scrollArea->verticalScrollBar();
+    connect(bar, &QScrollBar::sliderPressed, this, &DetailView::userScrolledAway);
+    connect(bar, &QScrollBar::actionTriggered, this, [this, bar](int action) {
+        const bool upwards = action == QAbstractSlider::SliderSingleStepSub
+            || action == QAbstractSlider::SliderPageStepSub || action == QAbstractSlider::SliderToMinimum
+            || (action == QAbstractSlider::SliderMove && bar->isSliderDown()
+                && bar->sliderPosition() < bar->value());
+        if (upwards) {
+            userScrolledAway();
+        }
+    });
     return m_scrollArea;
 }
 
@@ -271,9 +286,19 @@ void DetailView::handleScrollWheel(const QWheelEvent& event)
     }
 }
 
+void DetailView::userScrolledAway()
+{
+    if (m_viewModel.isAILoading()) {
+        m_shouldAutoScroll = false;
+        m_scroll.stop();
+    }
+}
+
 void DetailView::anchorPositionChanged(qreal position)
 {
-    if (!m_viewModel.isAILoading() || m_shouldAutoScroll || m_isProgrammaticScrolling) {
+    // While the user holds the scroll bar, the content stays where the user puts it.
+    if (!m_viewModel.isAILoading() || m_shouldAutoScroll || m_isProgrammaticScrolling
+        || m_scrollArea->verticalScrollBar()->isSliderDown()) {
         return;
     }
     if (position <= m_scrollViewHeight + bottomTolerance) {

@@ -66,6 +66,7 @@ private:
     int bottomScrollValue() const;
     void analysisLoadingChanged(bool isLoading);
     void handleScrollWheel(const QWheelEvent& event);
+    void userScrolledAway();
     void anchorPositionChanged(qreal position);
     void observeAnchor();
     void installScrollMonitor();
