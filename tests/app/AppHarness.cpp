@@ -1,5 +1,6 @@
 #include "AppHarness.h"
 
+#include "SampleLogos.h"
 #include "SampleStartups.h"
 #include "settings/AppSettings.h"
 
@@ -9,7 +10,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-FakeHttpScript listOrLookup(const RecordedRequest& request)
+FakeHttpScript listOrLookup(const RecordedRequest& request, const QUrl& logoHost)
 {
     const QByteArray path = request.path();
     if (path == "/api/v1/startups") {
@@ -21,10 +22,12 @@ FakeHttpScript listOrLookup(const RecordedRequest& request)
             }
         }
         const int first = static_cast<int>((page - 1) * 50);
-        return FakeHttpScript::json(200, SampleStartups::listBody(50, first, 120, page, page < 3));
+        return FakeHttpScript::json(200,
+            SampleStartups::withLogoHost(SampleStartups::listBody(50, first, 120, page, page < 3), logoHost));
     }
     if (path == "/api/v1/startups/brisklet") {
-        return FakeHttpScript::json(200, SampleStartups::singleBody());
+        return FakeHttpScript::json(
+            200, SampleStartups::withLogoHost(SampleStartups::singleBody(), logoHost));
     }
     return FakeHttpScript::json(404, R"({"error":"not found"})");
 }
@@ -38,7 +41,13 @@ AppHarness::AppHarness()
     preferences.setValue(u"trustMRRBaseURL"_s, trustServer.url().toString());
     preferences.setValue(u"ollamaBaseURL"_s, modelServer.url().toString());
     preferences.sync();
-    trustServer.setHandler(listOrLookup);
+    trustServer.setHandler([logoHost = logoServer.url()](
+                               const RecordedRequest& request) { return listOrLookup(request, logoHost); });
+    logoServer.setHandler([](const RecordedRequest& request) {
+        return FakeHttpScript::response(200,
+            SampleLogos::png(64, static_cast<int>(qHash(request.path()) % 97)),
+            {{"Content-Type", "image/png"}});
+    });
     storeKey(QString());
 }
 

@@ -8,10 +8,10 @@
 
 #include <memory>
 
-// The whole application in a test: both servers faked on loopback, preferences pointing at them
-// (Qt's throw-away test preferences) and a credential-store entry of this test's own. The list
-// service answers every page and every lookup from the sample records unless a test sets its own
-// handler; the model server answers what a test enqueues.
+// The whole application in a test: both servers and the logo host faked on loopback, preferences pointing at
+// them (Qt's throw-away test preferences) and a credential-store entry of this test's own. The list service
+// answers every page and every lookup from the sample records unless a test sets its own handler; the model
+// server answers what a test enqueues.
 class AppHarness final
 {
     Q_DISABLE_COPY_MOVE(AppHarness)
@@ -31,6 +31,7 @@ public:
 
     FakeHttpServer trustServer;
     FakeHttpServer modelServer;
+    FakeHttpServer logoServer; // the sample records' logos
 
 private:
     std::unique_ptr<QuarnelApp> m_app;

@@ -240,4 +240,9 @@ TrustMRRResponse listResponse(int count, int first, qint64 total, qint64 page, b
     return response;
 }
 
+QByteArray withLogoHost(QByteArray body, const QUrl& host)
+{
+    return body.replace("https://files.example.invalid", host.toEncoded());
+}
+
 } // namespace SampleStartups

@@ -76,8 +76,13 @@ public:
     QByteArray page(
         int count, int first = 0, qint64 total = 137, qint64 number = 1, bool hasMore = true) const
     {
-        QByteArray body = SampleStartups::listBody(count, first, total, number, hasMore);
-        return body.replace("https://files.example.invalid", logos.url().toEncoded());
+        return SampleStartups::withLogoHost(
+            SampleStartups::listBody(count, first, total, number, hasMore), logos.url());
+    }
+    // The lookup answer, its logo on the logo host.
+    QByteArray single() const
+    {
+        return SampleStartups::withLogoHost(SampleStartups::singleBody(), logos.url());
     }
 
     template<typename T>
@@ -226,7 +231,7 @@ void TestStartupListView::resultRowAndClearSearch()
     Sidebar sidebar;
     sidebar.core.trustServer.setHandler([&sidebar](const RecordedRequest& request) {
         if (isLookup(request)) {
-            return FakeHttpScript::json(200, SampleStartups::singleBody());
+            return FakeHttpScript::json(200, sidebar.single());
         }
         return FakeHttpScript::json(200, sidebar.page(2, 0, 2, 1, false));
     });
@@ -265,7 +270,7 @@ void TestStartupListView::resultRowAndClearSearch()
 void TestStartupListView::slugSubmission()
 {
     Sidebar sidebar;
-    sidebar.core.trustServer.enqueue(FakeHttpScript::json(200, SampleStartups::singleBody()));
+    sidebar.core.trustServer.enqueue(FakeHttpScript::json(200, sidebar.single()));
     QLineEdit* slug = sidebar.field(u"slugField"_s);
     QLineEdit* min = sidebar.field(u"minRevenueField"_s);
     min->setText(u"250"_s);
