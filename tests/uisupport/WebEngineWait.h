@@ -2,7 +2,9 @@
 
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QImage>
 #include <QTimer>
+#include <QWidget>
 
 #include <functional>
 
@@ -36,6 +38,39 @@ inline bool until(const std::function<bool()>& condition, int timeoutMs = 20000)
     poll.start();
     loop.exec();
     return met;
+}
+
+// The engine draws a rendering a few frames after the page has it, and takes input only where it
+// has drawn: waits until `view` shows the same picture, with more than its background, twice 100 ms
+// apart, and `alsoTrue` holds.
+inline bool untilPainted(
+    QWidget& view, const std::function<bool()>& alsoTrue = [] { return true; }, int timeoutMs = 20000)
+{
+    const auto hasInk = [](const QImage& image) {
+        const QRgb background = image.pixel(0, 0);
+        for (int y = 0; y < image.height(); y += 2) {
+            for (int x = 0; x < image.width(); x += 2) {
+                if (qAbs(qGray(image.pixel(x, y)) - qGray(background)) > 60) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    QImage previous;
+    QElapsedTimer sincePrevious;
+    return until(
+        [&] {
+            if (!alsoTrue() || (sincePrevious.isValid() && sincePrevious.elapsed() < 100)) {
+                return false;
+            }
+            const QImage image = view.grab().toImage();
+            const bool settled = image == previous && !image.isNull() && hasInk(image);
+            previous = image;
+            sincePrevious.start();
+            return settled;
+        },
+        timeoutMs);
 }
 
 } // namespace WebEngineWait

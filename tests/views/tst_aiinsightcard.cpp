@@ -120,37 +120,12 @@ public:
         });
     }
 
-    // The engine draws a rendering a few frames after the page has it: wait until the view has its
-    // reported height and shows the same picture, with more than its background, 100 ms apart.
+    // The view has its reported height and shows the rendering.
     bool waitUntilPainted() const
     {
-        QImage previous;
-        QElapsedTimer sincePrevious;
-        return WebEngineWait::until([&] {
-            MarkdownWebView* view = webView();
-            if (view->height() != qCeil(view->webViewHeight())
-                || (sincePrevious.isValid() && sincePrevious.elapsed() < 100)) {
-                return false;
-            }
-            const QImage image = view->grab().toImage();
-            const bool settled = image == previous && hasInk(image);
-            previous = image;
-            sincePrevious.start();
-            return settled;
-        });
-    }
-
-    static bool hasInk(const QImage& image)
-    {
-        const QRgb background = image.pixel(0, 0);
-        for (int y = 0; y < image.height(); y += 2) {
-            for (int x = 0; x < image.width(); x += 2) {
-                if (qAbs(qGray(image.pixel(x, y)) - qGray(background)) > 60) {
-                    return true;
-                }
-            }
-        }
-        return false;
+        MarkdownWebView* view = webView();
+        return WebEngineWait::untilPainted(
+            *view, [view] { return view->height() == qCeil(view->webViewHeight()); });
     }
 
     static QString pageText(const MarkdownWebView& view)

@@ -593,6 +593,7 @@ void TestMarkdownWebView::clickedLinkOpensInTheBrowserAndThePageStays()
     shown.view->setContent(u"查看 [定价页](%1) 了解详情。"_s.arg(target.toString()));
     QVERIFY(shown.waitUntilReady());
     QVERIFY(shown.waitForRenderedText(u"定价页"_s));
+    QVERIFY(WebEngineWait::untilPainted(*shown.view)); // a click before the first frame is lost
 
     const QVariantList centre
         = shown
