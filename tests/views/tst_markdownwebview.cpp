@@ -25,6 +25,7 @@
 #include <QWebEngineView>
 #include <QWheelEvent>
 
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -238,6 +239,7 @@ private slots:
     void pagePolicyBlocksHandlersImagesAndFrames();
     void clickedLinkOpensInTheBrowserAndThePageStays();
     void otherNavigationIsRefused();
+    void deadRendererIsStartedAgainAFewTimes();
     void wheelOverTheViewScrollsTheParent();
     void longAnswerInAScrollAreaShowsABandAlignedWithThePage();
     void failedUpdateIsReportedOnStandardOutput();
@@ -646,6 +648,41 @@ void TestMarkdownWebView::otherNavigationIsRefused()
     sendSentinel(remote);
     QCOMPARE(remote.requests().size(), 1);
     QCOMPARE(browser.opened, QList<QUrl>());
+}
+
+void TestMarkdownWebView::deadRendererIsStartedAgainAFewTimes()
+{
+    ShownView shown;
+    shown.view->setContent(u"原文"_s);
+    shown.view->setStreaming(true);
+    QVERIFY(shown.waitUntilReady());
+    QVERIFY(shown.waitForRenderedText(u"原文"_s));
+
+    for (int round = 1; round <= MarkdownWebView::maxRendererRestarts + 1; ++round) {
+        const qint64 pid = shown.page()->renderProcessPid();
+        QVERIFY(pid > 0);
+        QSignalSpy ended(shown.page(), &QWebEnginePage::renderProcessTerminated);
+        QSignalSpy loads(shown.page(), &QWebEnginePage::loadStarted);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"renderer ended"_s));
+        QCOMPARE(::kill(static_cast<pid_t>(pid), SIGKILL), 0);
+        QVERIFY(WebEngineWait::until([&] { return !ended.isEmpty(); }));
+        QCOMPARE(ended.constFirst().constFirst().value<QWebEnginePage::RenderProcessTerminationStatus>(),
+            QWebEnginePage::KilledTerminationStatus);
+        // Text that arrives while the page is down is what the new page shows.
+        const QString text = u"原文，第 %1 次之后"_s.arg(round);
+        shown.view->setContent(text);
+
+        if (round <= MarkdownWebView::maxRendererRestarts) {
+            QVERIFY(WebEngineWait::until([&] { return shown.view->isReady(); }));
+            QVERIFY(shown.page()->renderProcessPid() != pid);
+            QVERIFY(shown.waitForRenderedText(text));
+            QCOMPARE(shown.run(u"window.isStreaming"_s).toBool(), true);
+        } else {
+            // Left dead: nothing is sent to it and no page is started.
+            QVERIFY(!shown.view->isReady());
+            QCOMPARE(loads.size(), 0);
+        }
+    }
 }
 
 void TestMarkdownWebView::wheelOverTheViewScrollsTheParent()

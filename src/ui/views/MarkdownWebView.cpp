@@ -116,13 +116,28 @@ void MarkdownWebView::createWebView()
     // check: the renderer comes back at once and shows the current text again when it is ready.
     connect(page, &QWebEnginePage::urlChanged, this, [this, page](const QUrl& url) {
         if (url != rendererUrl()) {
-            m_isReady = false;
-            m_renderPending = false;
-            m_bandTop = 0;
-            updateBand();
-            page->load(rendererUrl());
+            restartPage(*page);
         }
     });
+    // A renderer that dies (a crash, or the system killing it for memory) would leave the card
+    // blank. One that keeps dying on this text is left dead rather than started forever.
+    connect(page, &QWebEnginePage::renderProcessTerminated, this,
+        [this, page](QWebEnginePage::RenderProcessTerminationStatus status, int exitCode) {
+            if (m_destroying || status == QWebEnginePage::NormalTerminationStatus) {
+                return;
+            }
+            if (m_rendererRestarts >= maxRendererRestarts) {
+                m_isReady = false; // nothing more is sent to the dead page
+                m_renderPending = false;
+                qWarning("analysis page: renderer ended again (status %d, code %d); left blank", int(status),
+                    exitCode);
+                return;
+            }
+            ++m_rendererRestarts;
+            qWarning("analysis page: renderer ended (status %d, code %d); starting it again", int(status),
+                exitCode);
+            restartPage(*page);
+        });
     m_bandTop = 0;
     m_bandHeight = 0;
     updateBand();
@@ -133,6 +148,16 @@ void MarkdownWebView::createWebView()
         return;
     }
     page->load(rendererUrl());
+}
+
+void MarkdownWebView::restartPage(QWebEnginePage& page)
+{
+    // The new page renders the current text and flag once it is ready.
+    m_isReady = false;
+    m_renderPending = false;
+    m_bandTop = 0;
+    updateBand();
+    page.load(rendererUrl());
 }
 
 void MarkdownWebView::setContent(const QString& content)

@@ -9,6 +9,7 @@
 
 class MarkdownBridge;
 class PassThroughWebView;
+class QWebEnginePage;
 class QWebChannel;
 
 // Shows Markdown text, growing while a model writes it, rendered by the renderer page in a web
@@ -39,6 +40,8 @@ public:
     Q_ENUM(Pacing)
 
     static constexpr qreal initialHeight = 24;
+    // How often a view starts its page again after the engine's renderer process died.
+    static constexpr int maxRendererRestarts = 3;
 
     explicit MarkdownWebView(QWidget* parent = nullptr);
     ~MarkdownWebView() override;
@@ -72,6 +75,7 @@ protected:
 
 private:
     void createWebView();
+    void restartPage(QWebEnginePage& page);
     void onReady();
     void onHeightReported(double height);
     void pushPending();
@@ -94,6 +98,7 @@ private:
     QTimer m_frame;
 
     bool m_destroying = false;
+    int m_rendererRestarts = 0;
     int m_bandTop = 0;
     int m_bandHeight = 0;
     // The viewport of the scroll area around this view, if any: the band follows what it shows.
