@@ -8,8 +8,8 @@
 #include "SampleLogos.h"
 #include "SampleStartups.h"
 #include "app/QuarnelApp.h"
-#include "views/LogoCache.h"
-#include "views/StartupListView.h"
+#include "sidebar/LogoCache.h"
+#include "sidebar/StartupListView.h"
 
 #include <QApplication>
 #include <QDir>

@@ -15,11 +15,11 @@
 #include "StreamServer.h"
 #include "analysis/OllamaManager.h"
 #include "app/QuarnelApp.h"
+#include "detail/AIInsightCard.h"
+#include "markdown/MarkdownWebView.h"
 #include "service/TrustMRRService.h"
 #include "settings/AppSettings.h"
 #include "state/AppViewModel.h"
-#include "views/AIInsightCard.h"
-#include "views/MarkdownWebView.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

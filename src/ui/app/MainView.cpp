@@ -1,11 +1,11 @@
 #include "app/MainView.h"
 
+#include "common/ActivityIndicator.h"
+#include "common/Theme.h"
+#include "detail/DetailView.h"
 #include "settings/AppSettings.h"
-#include "views/ActivityIndicator.h"
-#include "views/DetailView.h"
-#include "views/SetupView.h"
-#include "views/StartupListView.h"
-#include "views/Theme.h"
+#include "setup/SetupView.h"
+#include "sidebar/StartupListView.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

@@ -3,8 +3,8 @@
 #include "analysis/OllamaManager.h"
 #include "app/MainWindow.h"
 #include "service/TrustMRRService.h"
-#include "views/LogoCache.h"
-#include "views/SettingsView.h"
+#include "settings/SettingsView.h"
+#include "sidebar/LogoCache.h"
 
 #include <QApplication>
 #include <QIcon>

@@ -1,0 +1,83 @@
+#include "common/ActivityIndicator.h"
+
+#include "common/Theme.h"
+
+#include <QPainter>
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr int spokes = 8;
+
+} // namespace
+
+ActivityIndicator::ActivityIndicator(QWidget* parent, int diameter)
+    : QWidget(parent)
+    , m_diameter(diameter)
+{
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_turn.setStartValue(0.0);
+    m_turn.setEndValue(1.0);
+    m_turn.setDuration(1000);
+    m_turn.setLoopCount(-1);
+    connect(&m_turn, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+}
+
+QSize ActivityIndicator::sizeHint() const
+{
+    return {m_diameter, m_diameter};
+}
+
+bool ActivityIndicator::isAnimating() const
+{
+    return m_turn.state() == QAbstractAnimation::Running;
+}
+
+void ActivityIndicator::paintSpinner(QPainter& painter, const QRectF& rect, qreal phase, const QColor& color)
+{
+    const qreal side = std::min(rect.width(), rect.height());
+    const QPointF centre = rect.center();
+    const qreal outer = side / 2;
+    const qreal inner = outer * 0.45;
+    const qreal width = std::max(1.5, side / 9);
+    const int lead = static_cast<int>(std::floor(phase * spokes)) % spokes;
+
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (int i = 0; i < spokes; ++i) {
+        // The leading spoke is darkest; the ones behind it fade out.
+        const int behind = (lead - i + spokes) % spokes;
+        QColor spoke = color;
+        spoke.setAlphaF(static_cast<float>(color.alphaF() * (1.0 - 0.8 * behind / (spokes - 1))));
+        QPen pen(spoke, width, Qt::SolidLine, Qt::RoundCap);
+        painter.setPen(pen);
+        const qreal angle = 2 * std::numbers::pi * i / spokes - std::numbers::pi / 2;
+        const QPointF direction(std::cos(angle), std::sin(angle));
+        painter.drawLine(centre + direction * inner, centre + direction * (outer - width / 2));
+    }
+    painter.restore();
+}
+
+void ActivityIndicator::paintEvent(QPaintEvent* /*event*/)
+{
+    QPainter painter(this);
+    const qreal side = std::min(width(), height());
+    const QRectF square((width() - side) / 2, (height() - side) / 2, side, side);
+    paintSpinner(
+        painter, square, m_turn.currentValue().toReal(), Theme::color(Theme::Color::Secondary, palette()));
+}
+
+void ActivityIndicator::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    m_turn.start();
+}
+
+void ActivityIndicator::hideEvent(QHideEvent* event)
+{
+    m_turn.stop();
+    QWidget::hideEvent(event);
+}

@@ -1,0 +1,398 @@
+#include "markdown/MarkdownWebView.h"
+
+#include "common/Theme.h"
+#include "markdown/MarkdownBridge.h"
+#include "markdown/PassThroughWebView.h"
+#include "markdown/RendererPage.h"
+#include "markdown/RendererScript.h"
+
+#include <QEvent>
+#include <QFile>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWebChannel>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString rendererResource = u":/web/markdown-renderer.html"_s;
+
+QUrl rendererUrl()
+{
+    return QUrl(u"qrc:/web/markdown-renderer.html"_s);
+}
+
+// Diagnostics for developers, never shown to the user.
+void printDiagnostic(const QString& text)
+{
+    const QByteArray line = (u"❌ "_s + text + u'\n').toUtf8();
+    std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stdout);
+    std::fflush(stdout);
+}
+
+// The first installed face of those the page names for Chinese text, found once: the engine
+// looks for each missing face before it reaches an installed one, for every run of text.
+QString chineseTextFace()
+{
+    static const QString face = [] {
+        const QStringList installed = QFontDatabase::families();
+        for (const QString& candidate : {u"PingFang SC"_s, u"Hiragino Sans GB"_s, u"Microsoft YaHei UI"_s,
+                 u"Microsoft YaHei"_s, u"Noto Sans CJK SC"_s, u"Noto Sans SC"_s, u"Source Han Sans SC"_s,
+                 u"Source Han Sans CN"_s, u"WenQuanYi Micro Hei"_s}) {
+            if (installed.contains(candidate)) {
+                return candidate;
+            }
+        }
+        return QString();
+    }();
+    return face;
+}
+
+} // namespace
+
+MarkdownWebView::MarkdownWebView(QWidget* parent)
+    : QWidget(parent)
+    , m_bridge(new MarkdownBridge(this))
+    , m_channel(new QWebChannel(this))
+{
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFixedHeight(static_cast<int>(initialHeight));
+
+    m_frame.setSingleShot(true);
+    m_frame.setTimerType(Qt::PreciseTimer);
+    m_frame.setInterval(16);
+    connect(&m_frame, &QTimer::timeout, this, &MarkdownWebView::pushPending);
+
+    m_bridge->setTheme(theme());
+    m_channel->registerObject(u"bridge"_s, m_bridge);
+    // Page messages are handled in a later turn of the event loop, never inside the channel's
+    // delivery.
+    connect(m_bridge, &MarkdownBridge::readyReceived, this, &MarkdownWebView::onReady, Qt::QueuedConnection);
+    connect(m_bridge, &MarkdownBridge::heightReceived, this, &MarkdownWebView::onHeightReported,
+        Qt::QueuedConnection);
+
+    // The engine's view is made on the next turn: a card that shows this view only for a moment
+    // (two state changes in one turn) never starts a page.
+    QTimer::singleShot(0, this, &MarkdownWebView::createWebView);
+}
+
+MarkdownWebView::~MarkdownWebView()
+{
+    // The page answers pending script calls with empty results while it goes; those are no
+    // failures worth a diagnostic.
+    m_destroying = true;
+    delete m_webView;
+}
+
+void MarkdownWebView::createWebView()
+{
+    m_webView = new PassThroughWebView(this);
+    m_webView->setAccessibleName(tr("AI 商业洞察"));
+    auto* page = new RendererPage(rendererUrl(), m_webView);
+    page->setWebChannel(m_channel);
+
+    QWebEngineScript style;
+    style.setName(u"quarnel-hide-overflow"_s);
+    style.setSourceCode(RendererScript::injectedStyleSource());
+    style.setInjectionPoint(QWebEngineScript::DocumentReady);
+    style.setRunsOnSubFrames(false);
+    style.setWorldId(QWebEngineScript::MainWorld);
+    page->scripts().insert(style);
+
+    m_webView->setPage(page);
+    connect(page, &QWebEnginePage::linkHovered, m_webView,
+        [view = m_webView](const QString& url) { view->setToolTip(url); });
+    // The page refuses navigation, but the engine lets a few addresses (about:blank) past that
+    // check: the renderer comes back at once and shows the current text again when it is ready.
+    connect(page, &QWebEnginePage::urlChanged, this, [this, page](const QUrl& url) {
+        if (url != rendererUrl()) {
+            restartPage(*page);
+        }
+    });
+    // A renderer that dies (a crash, or the system killing it for memory) would leave the card
+    // blank. One that keeps dying on this text is left dead rather than started forever.
+    connect(page, &QWebEnginePage::renderProcessTerminated, this,
+        [this, page](QWebEnginePage::RenderProcessTerminationStatus status, int exitCode) {
+            if (m_destroying || status == QWebEnginePage::NormalTerminationStatus) {
+                return;
+            }
+            if (m_rendererRestarts >= maxRendererRestarts) {
+                m_isReady = false; // nothing more is sent to the dead page
+                m_renderPending = false;
+                qWarning("analysis page: renderer ended again (status %d, code %d); left blank", int(status),
+                    exitCode);
+                return;
+            }
+            ++m_rendererRestarts;
+            qWarning("analysis page: renderer ended (status %d, code %d); starting it again", int(status),
+                exitCode);
+            restartPage(*page);
+        });
+    m_bandTop = 0;
+    m_bandHeight = 0;
+    updateBand();
+    m_webView->show();
+
+    if (!QFile::exists(rendererResource)) {
+        printDiagnostic(u"markdown-renderer.html 不在 Bundle 中"_s);
+        return;
+    }
+    page->load(rendererUrl());
+}
+
+void MarkdownWebView::restartPage(QWebEnginePage& page)
+{
+    // The new page renders the current text and flag once it is ready.
+    m_isReady = false;
+    m_renderPending = false;
+    m_bandTop = 0;
+    updateBand();
+    page.load(rendererUrl());
+}
+
+void MarkdownWebView::setContent(const QString& content)
+{
+    if (content == m_content) {
+        return;
+    }
+    m_content = content;
+    if (!m_isReady) {
+        return;
+    }
+    if (m_pacing == Pacing::PerChange) {
+        sendRender(m_isStreaming, true);
+        return;
+    }
+    m_renderPending = true;
+    m_pendingStreaming = m_isStreaming;
+    if (!m_frame.isActive()) {
+        pushPending();
+    }
+}
+
+void MarkdownWebView::setStreaming(bool isStreaming)
+{
+    if (isStreaming == m_isStreaming) {
+        return;
+    }
+    m_isStreaming = isStreaming;
+    // While a render waits for its frame, the flag follows it (see pushPending), so the page
+    // still sees the text first and the flag after.
+    if (m_isReady && !m_renderPending) {
+        sendStreamingFlag(isStreaming);
+    }
+}
+
+void MarkdownWebView::setPacing(Pacing pacing)
+{
+    m_pacing = pacing;
+    if (pacing == Pacing::PerChange && m_renderPending) {
+        pushPending();
+    }
+}
+
+void MarkdownWebView::pushPending()
+{
+    if (!m_renderPending) {
+        return;
+    }
+    m_renderPending = false;
+    sendRender(m_pendingStreaming, true);
+    if (m_isStreaming != m_pendingStreaming) {
+        sendStreamingFlag(m_isStreaming);
+    }
+    m_frame.start();
+}
+
+void MarkdownWebView::onReady()
+{
+    if (!m_webView) {
+        return;
+    }
+    m_isReady = true;
+    m_renderPending = false;
+    sendRender(m_isStreaming, false);
+    if (m_bandTop != 0) {
+        m_webView->page()->runJavaScript(u"window.setViewTop(%1);"_s.arg(m_bandTop));
+    }
+    if (m_pacing == Pacing::PerFrame) {
+        m_frame.start();
+    }
+}
+
+void MarkdownWebView::sendRender(bool isStreaming, bool reportFailure)
+{
+    QWebEnginePage* page = m_webView ? m_webView->page() : nullptr;
+    if (!page) {
+        return;
+    }
+    const QString call = RendererScript::renderCall(m_content, isStreaming);
+    if (!reportFailure) {
+        page->runJavaScript(call);
+        return;
+    }
+    // runJavaScript reports no errors of its own: the call is wrapped so that an exception comes
+    // back as its text and a normal end as true.
+    page->runJavaScript(u"try {\n"_s + call + u"\ntrue;\n} catch (error) {\nString(error);\n}"_s,
+        [self = QPointer<MarkdownWebView>(this)](const QVariant& result) {
+            if (!self || self->m_destroying || result.typeId() == QMetaType::Bool) {
+                return;
+            }
+            const QString description = result.typeId() == QMetaType::QString
+                ? result.toString()
+                : u"the page did not run the script"_s;
+            printDiagnostic(u"更新内容失败: "_s + description);
+        });
+}
+
+void MarkdownWebView::sendStreamingFlag(bool isStreaming)
+{
+    if (QWebEnginePage* page = m_webView ? m_webView->page() : nullptr) {
+        page->runJavaScript(RendererScript::streamingFlagStatement(isStreaming));
+    }
+}
+
+void MarkdownWebView::onHeightReported(double height)
+{
+    const qreal newHeight = height + 8;
+    // Small fluctuations neither resize the view nor move the surrounding pane.
+    if (std::abs(newHeight - m_webViewHeight) <= 2) {
+        return;
+    }
+    m_webViewHeight = newHeight;
+    applyHeight();
+    emit heightChanged();
+}
+
+void MarkdownWebView::applyHeight()
+{
+    const qreal pixels = std::clamp(std::ceil(m_webViewHeight), 0.0, qreal(QWIDGETSIZE_MAX));
+    setFixedHeight(static_cast<int>(pixels));
+}
+
+void MarkdownWebView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    updateBand();
+}
+
+void MarkdownWebView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    watchScrollArea();
+    updateBand();
+}
+
+bool MarkdownWebView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_viewport && event->type() == QEvent::Resize) {
+        updateBand();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void MarkdownWebView::watchScrollArea()
+{
+    QAbstractScrollArea* area = nullptr;
+    for (QWidget* ancestor = parentWidget(); ancestor && !area; ancestor = ancestor->parentWidget()) {
+        area = qobject_cast<QAbstractScrollArea*>(ancestor);
+    }
+    QWidget* viewport = area ? area->viewport() : nullptr;
+    if (viewport == m_viewport) {
+        return;
+    }
+    if (m_viewport) {
+        m_viewport->removeEventFilter(this);
+        disconnect(m_scrollConnection);
+    }
+    m_viewport = viewport;
+    if (area) {
+        m_scrollConnection = connect(
+            area->verticalScrollBar(), &QScrollBar::valueChanged, this, &MarkdownWebView::updateBand);
+        viewport->installEventFilter(this);
+    }
+}
+
+void MarkdownWebView::updateBand()
+{
+    if (!m_webView) {
+        return;
+    }
+    const int total = height();
+    int top = 0;
+    int bandHeight = total;
+    if (QWidget* viewport = m_viewport.data(); viewport && viewport->height() > 0) {
+        const int seen = viewport->height();
+        // A band of up to four screens: the visible part and a screen or more on either side, so
+        // ordinary scrolling moves the band along without touching the page.
+        const int longest = 4 * std::max(seen, 200);
+        if (total > longest) {
+            const QRect visible
+                = rect().intersected(QRect(mapFrom(viewport, QPoint(0, 0)), viewport->size()));
+            top = m_bandTop;
+            bandHeight = std::min(m_bandHeight, total - top);
+            const bool covered
+                = !visible.isEmpty() && visible.top() >= top && visible.bottom() < top + bandHeight;
+            if (!visible.isEmpty() && !covered) {
+                // Grow the band downwards where possible (the page keeps its offset: nothing can
+                // jump); move its top only when it would grow too long.
+                const int wantedTop = std::max(0, visible.top() - seen);
+                const int wantedBottom = std::min(total, visible.bottom() + 1 + seen);
+                if (wantedTop >= top && wantedBottom - top <= longest) {
+                    bandHeight = wantedBottom - top;
+                } else {
+                    top = wantedTop;
+                    bandHeight = wantedBottom - wantedTop;
+                }
+            } else if (visible.isEmpty() && bandHeight <= 0) {
+                top = 0;
+                bandHeight = longest;
+            }
+            bandHeight = std::clamp(bandHeight, 1, longest);
+        }
+    }
+    if (top != m_bandTop && m_webView->page()) {
+        m_webView->page()->runJavaScript(u"window.setViewTop && window.setViewTop(%1);"_s.arg(top));
+    }
+    m_bandTop = top;
+    m_bandHeight = bandHeight;
+    m_webView->setGeometry(0, top, width(), bandHeight);
+}
+
+void MarkdownWebView::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange) {
+        m_bridge->setTheme(theme());
+    }
+    QWidget::changeEvent(event);
+}
+
+QVariantMap MarkdownWebView::theme() const
+{
+    using Theme::Color;
+    const QPalette& p = palette();
+    const bool dark = Theme::isDark(p);
+    const QColor text = Theme::color(Color::Primary, p);
+    return {
+        {u"dark"_s, dark},
+        {u"text"_s, Theme::cssColor(text)},
+        {u"secondary"_s, Theme::cssColor(Theme::color(Color::Secondary, p))},
+        {u"link"_s, Theme::cssColor(Theme::color(Color::Blue, p))},
+        {u"accent"_s, Theme::cssColor(Theme::color(Color::Orange, p))},
+        {u"border"_s, Theme::cssColor(Theme::color(Color::Separator, p))},
+        {u"codeBackground"_s, Theme::cssColor(Theme::withOpacity(text, dark ? 0.08 : 0.05))},
+        {u"fontSize"_s, QFontInfo(Theme::font(Theme::Font::Body)).pixelSize()},
+        {u"textFace"_s, chineseTextFace()},
+        {u"codeFace"_s, QFontInfo(Theme::monospacedFont()).family()},
+    };
+}

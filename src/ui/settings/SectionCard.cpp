@@ -1,0 +1,62 @@
+#include "settings/SectionCard.h"
+
+#include "common/Theme.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+SectionCard::SectionCard(const QString& title, QWidget* parent)
+    : QWidget(parent)
+    , m_title(new QLabel(title, this))
+    , m_card(new QWidget(this))
+    , m_content(new QVBoxLayout(m_card))
+{
+    auto* stack = new QVBoxLayout(this);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(8);
+
+    m_title->setFont(Theme::font(Theme::Font::Headline));
+    m_title->setContentsMargins(4, 0, 4, 0);
+    stack->addWidget(m_title);
+
+    // The card is drawn by this widget behind m_card, which stays transparent.
+    m_content->setContentsMargins(14, 14, 14, 14);
+    m_content->setSpacing(8);
+    stack->addWidget(m_card);
+
+    applyColors();
+}
+
+QString SectionCard::title() const
+{
+    return m_title->text();
+}
+
+void SectionCard::paintEvent(QPaintEvent* /*event*/)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    // Half a point wide, centred on the card's edge like the platform draws its outlines.
+    const QRectF rect = QRectF(m_card->geometry()).adjusted(0.25, 0.25, -0.25, -0.25);
+    QPainterPath path;
+    path.addRoundedRect(rect, 10, 10);
+    painter.fillPath(path, Theme::color(Theme::Color::ControlBackground, palette()));
+    painter.setPen(QPen(Theme::withOpacity(Theme::color(Theme::Color::Separator, palette()), 0.45), 0.5));
+    painter.drawPath(path);
+}
+
+void SectionCard::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange) {
+        applyColors();
+    }
+}
+
+void SectionCard::applyColors()
+{
+    Theme::setPaletteColor(m_title, QPalette::WindowText, Theme::color(Theme::Color::Secondary, palette()));
+}

@@ -1,0 +1,507 @@
+#include "sidebar/StartupListView.h"
+
+#include "common/ActivityIndicator.h"
+#include "common/Icons.h"
+#include "common/Theme.h"
+#include "sidebar/LogoCache.h"
+#include "sidebar/StartupListModel.h"
+#include "sidebar/StartupRowDelegate.h"
+#include "state/AppViewModel.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int filterPadding = 12;
+constexpr int filterSpacing = 10;
+constexpr int revenueFieldWidth = 60;
+constexpr int scopeIconSize = 14;
+constexpr int contentPadding = 16;
+constexpr int spinnerIntervalMs = 50;
+constexpr int selectionFadeMs = 150;
+
+QLabel* centredLabel(const QString& text, const QString& objectName)
+{
+    auto* label = new QLabel(text);
+    label->setObjectName(objectName);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+} // namespace
+
+StartupListView::StartupListView(AppViewModel& viewModel, QWidget* parent)
+    : StartupListView(viewModel, *new LogoCache, parent)
+{
+    m_logos->setParent(this);
+}
+
+StartupListView::StartupListView(AppViewModel& viewModel, LogoCache& logos, QWidget* parent)
+    : QWidget(parent)
+    , m_viewModel(viewModel)
+    , m_logos(&logos)
+    , m_model(new StartupListModel(viewModel, this))
+    , m_delegate(new StartupRowDelegate(*m_logos, this))
+{
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->addWidget(buildFilterArea());
+    m_divider = new QFrame;
+    m_divider->setFrameShape(QFrame::HLine);
+    m_divider->setFrameShadow(QFrame::Plain);
+    m_divider->setFixedHeight(1);
+    outer->addWidget(m_divider);
+    outer->addWidget(buildContentArea(), 1);
+
+    m_clock.start();
+    m_spinnerTick.setInterval(spinnerIntervalMs);
+    connect(&m_spinnerTick, &QTimer::timeout, this, [this] {
+        if (!m_spinnerSeen) {
+            m_spinnerTick.stop();
+            return;
+        }
+        m_spinnerSeen = false;
+        m_list->viewport()->update();
+    });
+    m_delegate->setSpinner([this] { return static_cast<qreal>(m_clock.elapsed() % 1000) / 1000.0; },
+        [this] {
+            m_spinnerSeen = true;
+            if (!m_spinnerTick.isActive()) {
+                m_spinnerTick.start();
+            }
+        });
+    connect(m_logos, &LogoCache::logoSettled, this, [this] { m_list->viewport()->update(); });
+
+    m_selectionFade.setParent(this);
+    m_selectionFade.setObjectName(u"selectionFade"_s);
+    m_selectionFade.setDuration(selectionFadeMs);
+    m_selectionFade.setEasingCurve(QEasingCurve::InOutQuad);
+    m_selectionFade.setStartValue(0.0);
+    m_selectionFade.setEndValue(1.0);
+    connect(&m_selectionFade, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        m_delegate->setSelectionFade(m_fadingOutSlug, value.toReal());
+        m_list->viewport()->update();
+    });
+    connect(&m_selectionFade, &QVariantAnimation::finished, this, [this] {
+        m_fadingOutSlug.reset();
+        m_delegate->setSelectionFade(std::nullopt, 1.0);
+        m_list->viewport()->update();
+    });
+
+    connect(&m_viewModel, &AppViewModel::isLoadingChanged, this, [this](bool isLoading) {
+        m_scanAction->setEnabled(!isLoading);
+        updateContent();
+        updateLoadMoreRow();
+    });
+    connect(&m_viewModel, &AppViewModel::errorMessageChanged, this, &StartupListView::updateContent);
+    connect(&m_viewModel, &AppViewModel::startupsChanged, this, [this] {
+        updateContent();
+        updateResultRow();
+    });
+    connect(&m_viewModel, &AppViewModel::hasMorePagesChanged, this, &StartupListView::updateLoadMoreRow);
+    connect(&m_viewModel, &AppViewModel::totalCountChanged, this, &StartupListView::updateResultRow);
+    // A reset takes the load-more row's widget with it.
+    connect(m_model, &QAbstractItemModel::modelReset, this, &StartupListView::updateLoadMoreRow);
+
+    m_scanAction->setEnabled(!m_viewModel.isLoading());
+    updateContent();
+    updateResultRow();
+    updateLoadMoreRow();
+    updateColours();
+}
+
+StartupListView::~StartupListView() = default;
+
+QWidget* StartupListView::buildFilterArea()
+{
+    // The toolbar and the filters share one backdrop.
+    auto* header = new QWidget;
+    header->setObjectName(u"sidebarHeader"_s);
+    header->setAutoFillBackground(true);
+    auto* headerLayout = new QVBoxLayout(header);
+    headerLayout->setContentsMargins(0, 0, 0, 0);
+    headerLayout->setSpacing(0);
+
+    m_toolbar = new QToolBar(tr("侧边栏"));
+    m_toolbar->setObjectName(u"sidebarToolbar"_s);
+    m_toolbar->setMovable(false);
+    m_toolbar->setFloatable(false);
+    m_toolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_toolbar->setIconSize(QSize(16, 16));
+    m_scanAction = m_toolbar->addAction(Icons::icon(u"arrow.clockwise", Theme::Color::Primary), tr("扫描"));
+    m_scanAction->setObjectName(u"scanAction"_s);
+    m_scanAction->setShortcut(QKeySequence::Refresh);
+    m_scanAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(m_scanAction, &QAction::triggered, this, &StartupListView::applyFilters);
+    addAction(m_scanAction); // its shortcut works wherever the focus is in the sidebar
+    headerLayout->addWidget(m_toolbar);
+
+    m_filterArea = new QWidget;
+    auto* filters = new QVBoxLayout(m_filterArea);
+    filters->setContentsMargins(filterPadding, filterPadding, filterPadding, filterPadding);
+    filters->setSpacing(filterSpacing);
+
+    auto* revenueRow = new QHBoxLayout;
+    m_revenueLabel = new QLabel(tr("30d 收入 ($)"));
+    m_revenueLabel->setFont(Theme::font(Theme::Font::Caption));
+    m_minField = new QLineEdit(u"0"_s);
+    m_minField->setObjectName(u"minRevenueField"_s);
+    m_minField->setPlaceholderText(tr("Min"));
+    m_minField->setAccessibleName(tr("最低 30 天收入"));
+    m_minField->setFixedWidth(revenueFieldWidth);
+    m_dashLabel = new QLabel(u"-"_s);
+    m_maxField = new QLineEdit(u"1000"_s);
+    m_maxField->setObjectName(u"maxRevenueField"_s);
+    m_maxField->setPlaceholderText(tr("Max"));
+    m_maxField->setAccessibleName(tr("最高 30 天收入"));
+    m_maxField->setFixedWidth(revenueFieldWidth);
+    connect(m_minField, &QLineEdit::returnPressed, this, &StartupListView::applyFilters);
+    connect(m_maxField, &QLineEdit::returnPressed, this, &StartupListView::applyFilters);
+    revenueRow->addWidget(m_revenueLabel);
+    revenueRow->addWidget(m_minField);
+    revenueRow->addWidget(m_dashLabel);
+    revenueRow->addWidget(m_maxField);
+    revenueRow->addStretch(1);
+    filters->addLayout(revenueRow);
+
+    auto* slugRow = new QHBoxLayout;
+    m_scopeIcon = new QLabel;
+    m_scopeIcon->setFixedSize(scopeIconSize, scopeIconSize);
+    m_slugField = new QLineEdit;
+    m_slugField->setObjectName(u"slugField"_s);
+    m_slugField->setPlaceholderText(tr("精准查询项目 (输入 Slug，如 brisklet)"));
+    m_slugField->setAccessibleName(tr("按 Slug 精准查询"));
+    m_slugField->setFont(Theme::monospacedFont(Theme::Font::Body));
+    connect(m_slugField, &QLineEdit::returnPressed, this, &StartupListView::submitSlugSearch);
+    connect(m_slugField, &QLineEdit::textChanged, this, [this] {
+        updateResultRow();
+        updateLoadMoreRow();
+    });
+    slugRow->addWidget(m_scopeIcon);
+    slugRow->addWidget(m_slugField, 1);
+    filters->addLayout(slugRow);
+
+    m_resultRow = new QWidget;
+    m_resultRow->setObjectName(u"resultRow"_s);
+    auto* resultLayout = new QHBoxLayout(m_resultRow);
+    resultLayout->setContentsMargins(0, 0, 0, 0);
+    m_resultLabel = new QLabel;
+    m_resultLabel->setObjectName(u"resultLabel"_s);
+    m_resultLabel->setFont(Theme::font(Theme::Font::Caption2));
+    m_clearButton = new QPushButton(tr("清除搜索"));
+    m_clearButton->setObjectName(u"clearSearchButton"_s);
+    m_clearButton->setFont(Theme::font(Theme::Font::Caption2));
+    m_clearButton->setFlat(true);
+    m_clearButton->setCursor(Qt::PointingHandCursor);
+    connect(m_clearButton, &QPushButton::clicked, this, &StartupListView::clearSearch);
+    resultLayout->addWidget(m_resultLabel);
+    resultLayout->addStretch(1);
+    resultLayout->addWidget(m_clearButton);
+    filters->addWidget(m_resultRow);
+
+    headerLayout->addWidget(m_filterArea);
+    return header;
+}
+
+QWidget* StartupListView::buildContentArea()
+{
+    m_content = new QStackedWidget;
+    m_content->setObjectName(u"sidebarContent"_s);
+
+    auto* loading = new QWidget;
+    loading->setObjectName(u"loadingPage"_s);
+    auto* loadingLayout = new QVBoxLayout(loading);
+    loadingLayout->addStretch(1);
+    loadingLayout->addWidget(new ActivityIndicator(loading), 0, Qt::AlignHCenter);
+    m_loadingLabel = centredLabel(tr("正在扫描优质案例..."), u"loadingLabel"_s);
+    loadingLayout->addWidget(m_loadingLabel);
+    loadingLayout->addStretch(1);
+
+    auto* error = new QWidget;
+    error->setObjectName(u"errorPage"_s);
+    auto* errorLayout = new QVBoxLayout(error);
+    errorLayout->setContentsMargins(contentPadding, contentPadding, contentPadding, contentPadding);
+    m_errorLabel = centredLabel(QString(), u"errorLabel"_s);
+    m_errorLabel->setFont(Theme::font(Theme::Font::Callout));
+    m_errorLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    errorLayout->addStretch(1);
+    errorLayout->addWidget(m_errorLabel);
+    errorLayout->addStretch(1);
+
+    auto* list = new QWidget;
+    list->setObjectName(u"listPage"_s);
+    auto* listLayout = new QVBoxLayout(list);
+    // Half the row gap is part of every row; the rest of the padding is around the list.
+    const int edge = StartupRowDelegate::listPadding - StartupRowDelegate::rowGap / 2;
+    listLayout->setContentsMargins(0, edge, 0, edge);
+    m_list = new QListView;
+    m_list->setObjectName(u"startupList"_s);
+    m_list->setAccessibleName(tr("项目列表"));
+    m_list->setModel(m_model);
+    m_list->setItemDelegate(m_delegate);
+    m_list->setUniformItemSizes(true);
+    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->viewport()->setAutoFillBackground(false);
+    m_list->installEventFilter(this);
+    connect(m_list, &QListView::clicked, this, [this](const QModelIndex& index) { selectRow(index.row()); });
+    listLayout->addWidget(m_list);
+
+    auto* empty = new QWidget;
+    empty->setObjectName(u"emptyPage"_s);
+    auto* emptyLayout = new QVBoxLayout(empty);
+    emptyLayout->setContentsMargins(contentPadding, contentPadding, contentPadding, contentPadding);
+    m_emptyLabel
+        = centredLabel(tr("没有找到符合条件的项目\n尝试调整收入范围或输入准确的 Slug"), u"emptyLabel"_s);
+    emptyLayout->addStretch(1);
+    emptyLayout->addWidget(m_emptyLabel);
+    emptyLayout->addStretch(1);
+
+    // In the order of Content.
+    m_content->addWidget(loading);
+    m_content->addWidget(error);
+    m_content->addWidget(list);
+    m_content->addWidget(empty);
+    return m_content;
+}
+
+StartupListView::Content StartupListView::contentFor(bool isLoading, bool hasErrorMessage, bool hasStartups)
+{
+    if (isLoading && !hasStartups) {
+        return Content::Loading;
+    }
+    if (hasErrorMessage) {
+        return Content::Error;
+    }
+    return hasStartups ? Content::List : Content::Empty;
+}
+
+StartupListView::Content StartupListView::content() const
+{
+    return static_cast<Content>(m_content->currentIndex());
+}
+
+const std::optional<QString>& StartupListView::selectionSlug() const
+{
+    return m_model->selectionSlug();
+}
+
+bool StartupListView::isFilterFocused() const
+{
+    return m_minField->hasFocus() || m_maxField->hasFocus();
+}
+
+void StartupListView::clearFilterFocus()
+{
+    for (QLineEdit* field : {m_minField, m_maxField}) {
+        if (field->hasFocus()) {
+            field->clearFocus();
+        }
+    }
+}
+
+void StartupListView::applyFilters()
+{
+    clearFilterFocus();
+    m_slugField->clear();
+    requestLoad(false);
+}
+
+void StartupListView::requestLoad(bool loadMore)
+{
+    QTimer::singleShot(0, this,
+        [this, loadMore] { m_viewModel.loadStartups(m_minField->text(), m_maxField->text(), loadMore); });
+}
+
+void StartupListView::submitSlugSearch()
+{
+    const QString slug = m_slugField->text().trimmed().toLower();
+    if (slug.isEmpty()) {
+        return;
+    }
+    QTimer::singleShot(0, this, [this, slug] { m_viewModel.searchStartup(slug); });
+}
+
+void StartupListView::clearSearch()
+{
+    m_slugField->clear();
+    clearFilterFocus();
+    requestLoad(false);
+}
+
+void StartupListView::loadNextPage()
+{
+    clearFilterFocus();
+    requestLoad(true);
+}
+
+void StartupListView::selectRow(int row)
+{
+    const Startup* found = m_model->startupAt(row);
+    if (!found) {
+        return;
+    }
+    const Startup startup = *found;
+    const QModelIndex index = m_model->index(row);
+    m_list->setCurrentIndex(index);
+    m_list->scrollTo(index);
+
+    if (m_model->selectionSlug() != startup.slug) {
+        m_selectionFade.stop();
+        m_fadingOutSlug = m_model->selectionSlug();
+        m_delegate->setSelectionFade(m_fadingOutSlug, 0.0);
+        m_selectionFade.start();
+    }
+    m_model->setSelectionSlug(startup.slug);
+    m_viewModel.setSelectedStartup(startup);
+}
+
+void StartupListView::moveSelection(int step)
+{
+    const int count = m_model->startupCount();
+    if (count == 0) {
+        return;
+    }
+    int current = m_list->currentIndex().row();
+    if (current < 0 || current >= count) {
+        current = -1;
+        for (int row = 0; row < count && m_model->selectionSlug(); ++row) {
+            if (m_model->isSelected(*m_model->startupAt(row))) {
+                current = row;
+                break;
+            }
+        }
+    }
+    selectRow(current < 0 ? 0 : std::clamp(current + step, 0, count - 1));
+}
+
+bool StartupListView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_list && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier) {
+            switch (key->key()) {
+            case Qt::Key_Up:
+                moveSelection(-1);
+                return true;
+            case Qt::Key_Down:
+                moveSelection(+1);
+                return true;
+            case Qt::Key_Space:
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+                selectRow(m_list->currentIndex().row());
+                return true;
+            default:
+                break;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void StartupListView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) {
+        updateColours();
+    } else if (event->type() == QEvent::FontChange) {
+        m_delegate->updateFonts();
+        emit m_delegate->sizeHintChanged(QModelIndex());
+    }
+}
+
+void StartupListView::updateContent()
+{
+    const Content content = contentFor(
+        m_viewModel.isLoading(), m_viewModel.errorMessage().has_value(), !m_viewModel.startups().isEmpty());
+    m_errorLabel->setText(m_viewModel.errorMessage().value_or(QString()));
+    m_content->setCurrentIndex(static_cast<int>(content));
+}
+
+void StartupListView::updateResultRow()
+{
+    const qint64 total = m_viewModel.totalCount();
+    m_resultRow->setVisible(total > 0);
+    m_resultLabel->setText(tr("共找到 %1 个案例").arg(total));
+    m_clearButton->setVisible(m_viewModel.startups().size() == 1 && !m_slugField->text().isEmpty());
+}
+
+void StartupListView::updateLoadMoreRow()
+{
+    m_model->setShowsLoadMore(m_viewModel.hasMorePages() && m_slugField->text().isEmpty());
+    const QModelIndex index = m_model->loadMoreIndex();
+    if (index.isValid() && !m_list->indexWidget(index)) {
+        auto* row = new QWidget;
+        auto* layout = new QHBoxLayout(row);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* button = new QPushButton(tr("加载更多案例"));
+        button->setObjectName(u"loadMoreButton"_s);
+        button->setAccessibleName(tr("加载更多案例"));
+        button->setFont(Theme::font(Theme::Font::Caption));
+        button->setFlat(true);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setMinimumWidth(button->sizeHint().width());
+        auto* spinnerLayout = new QHBoxLayout(button);
+        spinnerLayout->setContentsMargins(0, 0, 0, 0);
+        auto* spinner = new ActivityIndicator(button, 14);
+        spinnerLayout->addWidget(spinner, 0, Qt::AlignCenter);
+        connect(button, &QPushButton::clicked, this, &StartupListView::loadNextPage);
+        layout->addStretch(1);
+        layout->addWidget(button);
+        layout->addStretch(1);
+        m_loadMoreButton = button;
+        m_loadMoreSpinner = spinner;
+        m_list->setIndexWidget(index, row);
+    }
+    if (m_loadMoreButton && index.isValid()) {
+        const bool loading = m_viewModel.isLoading();
+        // A disabled button passes its focus on along the chain, which would land in the Min field.
+        if (loading && m_loadMoreButton->hasFocus()) {
+            m_list->setFocus();
+        }
+        m_loadMoreButton->setEnabled(!loading);
+        m_loadMoreButton->setText(loading ? QString() : tr("加载更多案例"));
+        m_loadMoreSpinner->setVisible(loading);
+    }
+}
+
+void StartupListView::updateColours()
+{
+    const QPalette& current = palette();
+    const QColor secondary = Theme::color(Theme::Color::Secondary, current);
+    for (QLabel* label : {m_revenueLabel, m_dashLabel, m_resultLabel, m_loadingLabel, m_emptyLabel}) {
+        Theme::setPaletteColor(label, QPalette::WindowText, secondary);
+    }
+    Theme::setPaletteColor(m_clearButton, QPalette::ButtonText, Theme::color(Theme::Color::Blue, current));
+    Theme::setPaletteColor(m_errorLabel, QPalette::WindowText, Theme::color(Theme::Color::Red, current));
+    Theme::setPaletteColor(m_divider, QPalette::WindowText, Theme::color(Theme::Color::Separator, current));
+    m_scopeIcon->setPixmap(Icons::pixmap(u"scope", scopeIconSize, secondary, devicePixelRatioF()));
+
+    // A light wash over the window colour stands in for the translucent backdrop.
+    const QColor window = Theme::color(Theme::Color::WindowBackground, current);
+    const QColor control = Theme::color(Theme::Color::ControlBackground, current);
+    const QColor backdrop = Theme::blend(window, control, 0.5);
+    QWidget* header = m_filterArea->parentWidget();
+    Theme::setPaletteColor(header, QPalette::Window, backdrop);
+    Theme::setPaletteColor(m_toolbar, QPalette::Window, backdrop);
+}

@@ -1,0 +1,163 @@
+#include "sidebar/StartupRowDelegate.h"
+
+#include "common/Theme.h"
+#include "sidebar/LogoView.h"
+#include "sidebar/StartupListModel.h"
+
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+#include <utility>
+
+namespace {
+
+constexpr qreal horizontalPadding = 12;
+constexpr qreal verticalPadding = 10;
+constexpr qreal spacing = 12;
+constexpr qreal positionWidth = 22;
+constexpr qreal lineSpacing = 3;
+constexpr qreal badgeSpacing = 8;
+constexpr qreal highlightRadius = 10;
+constexpr qreal highlightOpacity = 0.08;
+
+} // namespace
+
+StartupRowDelegate::StartupRowDelegate(LogoCache& logos, QObject* parent)
+    : QStyledItemDelegate(parent)
+    , m_logos(logos)
+{
+    updateFonts();
+}
+
+StartupRowDelegate::~StartupRowDelegate() = default;
+
+void StartupRowDelegate::updateFonts()
+{
+    m_fonts.position = Theme::font(Theme::Font::Subheadline);
+    m_fonts.name = Theme::fontOfSize(14, QFont::DemiBold);
+    m_fonts.badge = Theme::font(Theme::Font::Caption2);
+    m_fonts.badge.setBold(true);
+    m_fonts.revenue = Theme::fontOfSize(12);
+}
+
+void StartupRowDelegate::setSpinner(std::function<qreal()> phase, std::function<void()> painted)
+{
+    m_phase = std::move(phase);
+    m_spinnerPainted = std::move(painted);
+}
+
+void StartupRowDelegate::setSelectionFade(const std::optional<QString>& fadingOutSlug, qreal progress)
+{
+    m_fadingOutSlug = fadingOutSlug;
+    m_fadeProgress = progress;
+}
+
+int StartupRowDelegate::contentHeight() const
+{
+    const qreal text
+        = QFontMetricsF(m_fonts.name).height() + lineSpacing + QFontMetricsF(m_fonts.revenue).height();
+    return static_cast<int>(std::ceil(std::max(LogoView::side, text) + 2 * verticalPadding));
+}
+
+QSize StartupRowDelegate::sizeHint(const QStyleOptionViewItem& /*option*/, const QModelIndex& /*index*/) const
+{
+    // Every row, the load-more row included, is as tall: the list lays out without measuring rows.
+    return {0, contentHeight() + rowGap};
+}
+
+void StartupRowDelegate::paint(
+    QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    // Everything a row shows comes from the model's roles; the load-more row is a widget of its own.
+    if (index.data(StartupListModel::IsLoadMoreRole).toBool()) {
+        return;
+    }
+    const QPalette& palette = option.palette;
+    const bool selected = index.data(StartupListModel::IsSelectedRole).toBool();
+    const QString slug = index.data(StartupListModel::SlugRole).toString();
+    const QVariant icon = index.data(StartupListModel::IconRole);
+    const QRectF card = QRectF(option.rect)
+                            .adjusted(StartupRowDelegate::listPadding, rowGap / 2.0,
+                                -StartupRowDelegate::listPadding, -rowGap / 2.0);
+
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setRenderHint(QPainter::TextAntialiasing);
+
+    qreal highlight = 0;
+    if (selected) {
+        highlight = m_fadingOutSlug ? m_fadeProgress : 1.0;
+    } else if (m_fadingOutSlug && *m_fadingOutSlug == slug) {
+        highlight = 1.0 - m_fadeProgress;
+    }
+    if (highlight > 0) {
+        QPainterPath shape;
+        shape.addRoundedRect(card, highlightRadius, highlightRadius);
+        painter->fillPath(shape,
+            Theme::withOpacity(Theme::color(Theme::Color::Primary, palette), highlightOpacity * highlight));
+    }
+    // Keyboard focus on a row that is not the picked one (the list was tabbed into): a thin ring.
+    if ((option.state & QStyle::State_HasFocus) && !selected) {
+        QPainterPath ring;
+        ring.addRoundedRect(card.adjusted(0.75, 0.75, -0.75, -0.75), highlightRadius, highlightRadius);
+        painter->strokePath(ring, QPen(Theme::withOpacity(palette.color(QPalette::Highlight), 0.7), 1.5));
+    }
+
+    const QRectF content
+        = card.adjusted(horizontalPadding, verticalPadding, -horizontalPadding, -verticalPadding);
+    const QColor primary = Theme::color(Theme::Color::Primary, palette);
+    const QColor secondary = Theme::color(Theme::Color::Secondary, palette);
+
+    const QRectF position(content.left(), content.top(), positionWidth, content.height());
+    painter->setFont(m_fonts.position);
+    painter->setPen(selected ? primary : secondary);
+    painter->drawText(position, Qt::AlignRight | Qt::AlignVCenter,
+        index.data(StartupListModel::PositionLabelRole).toString());
+
+    const QRectF logo(position.right() + spacing, content.top(), LogoView::side, content.height());
+    const LogoView logoView(
+        icon.isValid() ? std::optional<QString>(icon.toString()) : std::nullopt, selected);
+    const qreal phase = m_phase ? m_phase() : 0.0;
+    logoView.paint(*painter, logo, m_logos, phase, palette);
+    if (m_spinnerPainted && logoView.content(m_logos) == LogoView::Content::Placeholder) {
+        m_spinnerPainted();
+    }
+
+    const qreal textLeft = logo.right() + spacing;
+    const qreal textWidth = std::max<qreal>(0, content.right() - textLeft);
+    const QFontMetricsF nameMetrics(m_fonts.name);
+    const QFontMetricsF revenueMetrics(m_fonts.revenue);
+    const qreal textHeight = nameMetrics.height() + lineSpacing + revenueMetrics.height();
+    const qreal top = content.center().y() - textHeight / 2;
+    const qreal nameBaseline = top + nameMetrics.ascent();
+
+    qreal nameWidth = textWidth;
+    if (const QVariant badge = index.data(StartupListModel::GrowthBadgeRole); badge.isValid()) {
+        const QFontMetricsF badgeMetrics(m_fonts.badge);
+        const qreal badgeWidth = badgeMetrics.horizontalAdvance(badge.toString());
+        painter->setFont(m_fonts.badge);
+        const QColor green = Theme::color(Theme::Color::Green, palette);
+        painter->setPen(selected ? green : Theme::withOpacity(green, 0.8));
+        painter->drawText(QPointF(textLeft + textWidth - badgeWidth, nameBaseline), badge.toString());
+        nameWidth = std::max<qreal>(0, textWidth - badgeWidth - badgeSpacing);
+    }
+
+    painter->setFont(m_fonts.name);
+    painter->setPen(primary);
+    // One line: a line break in the record would otherwise spill over the revenue line.
+    QString name = index.data(Qt::DisplayRole).toString();
+    name.replace(u'\n', u' ').replace(u'\r', u' ');
+    painter->drawText(
+        QPointF(textLeft, nameBaseline), nameMetrics.elidedText(name, Qt::ElideRight, nameWidth));
+
+    painter->setFont(m_fonts.revenue);
+    painter->setPen(secondary);
+    painter->drawText(QPointF(textLeft, top + nameMetrics.height() + lineSpacing + revenueMetrics.ascent()),
+        revenueMetrics.elidedText(
+            index.data(StartupListModel::RevenueLineRole).toString(), Qt::ElideRight, textWidth));
+
+    painter->restore();
+}

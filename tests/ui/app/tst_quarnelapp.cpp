@@ -1,0 +1,337 @@
+#include "AppHarness.h"
+#include "ModelStream.h"
+#include "SampleStartups.h"
+#include "UiTestMain.h"
+#include "app/MainView.h"
+#include "app/MainWindow.h"
+#include "app/QuarnelApp.h"
+#include "detail/DetailView.h"
+#include "settings/AppSettings.h"
+#include "sidebar/StartupListModel.h"
+#include "sidebar/StartupListView.h"
+#include "state/AppViewModel.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+template<class T>
+T* child(QWidget* parent, const QString& name)
+{
+    T* found = parent ? parent->findChild<T*>(name) : nullptr;
+    if (!found) {
+        qWarning("no %s named %s", T::staticMetaObject.className(), qPrintable(name));
+    }
+    return found;
+}
+
+bool waitForSidebar(MainWindow& window, MainView::Sidebar kind)
+{
+    return QTest::qWaitFor([&] { return window.mainView().sidebar() == kind; }, 10000);
+}
+
+bool activate(QWidget& window)
+{
+    window.activateWindow();
+    return QTest::qWaitForWindowActive(&window);
+}
+
+void scan(MainWindow& window)
+{
+    auto* list = qobject_cast<StartupListView*>(window.mainView().sidebarWidget());
+    QVERIFY(list);
+    list->applyFilters();
+    QTRY_VERIFY(!window.mainView().viewModel().startups().isEmpty());
+}
+
+QStringList actionTexts(QMenuBar* bar)
+{
+    QStringList texts;
+    for (QAction* menu : bar->actions()) {
+        texts << menu->text();
+        for (QAction* action : menu->menu()->actions()) {
+            if (!action->isSeparator()) {
+                texts << u"  "_s + action->text();
+            }
+        }
+    }
+    return texts;
+}
+
+} // namespace
+
+// The application object and its main windows: which sidebar shows when, what the menus do, and a
+// teardown with work in flight.
+class TestQuarnelApp final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void firstWindow_data();
+    void firstWindow();
+    void typedKeySwitchesAtOnceWithoutLeakingTheRest();
+    void sidebarReturnsWithTheListButFreshViewState();
+    void windowsAreIndependentAndShareTheSettings();
+    void menusAndShortcuts();
+    void copyFollowsTheFocus();
+    void quitWithWorkInFlight_data();
+    void quitWithWorkInFlight();
+};
+
+void TestQuarnelApp::firstWindow_data()
+{
+    QTest::addColumn<QString>("storedKey");
+    QTest::addColumn<MainView::Sidebar>("sidebar");
+    QTest::newRow("no key: setup screen") << QString() << MainView::Sidebar::Setup;
+    QTest::newRow("a key: list") << u"tmrr_abc"_s << MainView::Sidebar::StartupList;
+    QTest::newRow("three blanks count as a key") << u"   "_s << MainView::Sidebar::StartupList;
+}
+
+void TestQuarnelApp::firstWindow()
+{
+    QFETCH(QString, storedKey);
+    QFETCH(MainView::Sidebar, sidebar);
+    AppHarness harness;
+    harness.storeKey(storedKey);
+    QuarnelApp& app = harness.start();
+    MainWindow* window = app.openMainWindow();
+
+    // The key is on its way from the credential store: no sidebar is chosen before it arrives, so
+    // a user with a key never sees the setup screen flash.
+    QSignalSpy chosen(&window->mainView(), &MainView::sidebarChanged);
+    QCOMPARE(window->mainView().sidebar(), MainView::Sidebar::None);
+    QVERIFY(waitForSidebar(*window, sidebar));
+    QCOMPARE(chosen.size(), 1);
+
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QCOMPARE(window->windowTitle(), u"Quarnel 💰"_s);
+    QCOMPARE(window->minimumSize(), QSize(900, 600));
+    window->resize(640, 480);
+    QVERIFY(window->width() >= 900 && window->height() >= 600);
+    QVERIFY(child<QLabel>(window->mainView().detailView(), u"detailHint"_s)->isVisible());
+    QCOMPARE(window->mainView().viewModel().settings(), &app.settings());
+
+    // Nothing was sent at start: the first request the list service ever sees is the scan's.
+    QVERIFY(harness.modelServer.requests().isEmpty());
+    if (sidebar == MainView::Sidebar::StartupList) {
+        scan(*window);
+        QCOMPARE(harness.trustServer.requests().size(), 1);
+        QCOMPARE(harness.trustServer.requests().first().path(), QByteArray("/api/v1/startups"));
+        QCOMPARE(harness.trustServer.requests().first().headerLine("Authorization"),
+            "Authorization: Bearer " + storedKey.toUtf8());
+    } else {
+        QVERIFY(harness.trustServer.requests().isEmpty());
+    }
+}
+
+void TestQuarnelApp::typedKeySwitchesAtOnceWithoutLeakingTheRest()
+{
+    AppHarness harness;
+    MainWindow* window = harness.start().openMainWindow();
+    QVERIFY(waitForSidebar(*window, MainView::Sidebar::Setup));
+    QVERIFY(activate(*window));
+    auto* keyField = child<QLineEdit>(window->mainView().sidebarWidget(), u"apiKeyField"_s);
+    QVERIFY(keyField);
+    keyField->setFocus();
+
+    QTest::keyClick(keyField, Qt::Key_T);
+    QCOMPARE(window->mainView().sidebar(), MainView::Sidebar::StartupList);
+    QCOMPARE(harness.app().settings().apiKey(), u"t"_s);
+
+    // The rest of a key typed by hand lands in no field of the new sidebar, where it would show.
+    QWidget* focus = QApplication::focusWidget();
+    QVERIFY2(!qobject_cast<QLineEdit*>(focus), focus ? focus->metaObject()->className() : "none");
+    QTest::keyClicks(focus ? focus : window, u"mrr_secret"_s);
+    const QList<QLineEdit*> fields = window->mainView().sidebarWidget()->findChildren<QLineEdit*>();
+    QVERIFY(!fields.isEmpty());
+    for (QLineEdit* field : fields) {
+        QVERIFY2(!field->text().contains(u"secret"_s), qPrintable(field->objectName()));
+    }
+    QCOMPARE(harness.app().settings().apiKey(), u"t"_s);
+}
+
+void TestQuarnelApp::sidebarReturnsWithTheListButFreshViewState()
+{
+    AppHarness harness;
+    harness.storeKey(u"tmrr_abc"_s);
+    MainWindow* window = harness.start().openMainWindow();
+    QVERIFY(waitForSidebar(*window, MainView::Sidebar::StartupList));
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    auto* list = qobject_cast<StartupListView*>(window->mainView().sidebarWidget());
+    child<QLineEdit>(list, u"maxRevenueField"_s)->setText(u"5000"_s);
+    scan(*window);
+    auto* rows = child<QListView>(list, u"startupList"_s);
+    const QRect second = rows->visualRect(rows->model()->index(1, 0));
+    QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, second.center());
+    QTRY_VERIFY(window->mainView().viewModel().selectedStartup().has_value());
+    const QString selectedName = window->mainView().viewModel().selectedStartup()->name;
+
+    // The key is cleared in the settings window: the setup screen comes back at once.
+    QWidget* settingsWindow = harness.app().showSettingsWindow();
+    auto* settingsKey = child<QLineEdit>(settingsWindow, u"apiKeyField"_s);
+    settingsKey->selectAll();
+    QTest::keyClick(settingsKey, Qt::Key_Backspace);
+    QCOMPARE(window->mainView().sidebar(), MainView::Sidebar::Setup);
+
+    // A key again: the list is still the state object's, the sidebar's own fields start afresh.
+    auto* keyField = child<QLineEdit>(window->mainView().sidebarWidget(), u"apiKeyField"_s);
+    keyField->setText(u"tmrr_new"_s);
+    QCOMPARE(window->mainView().sidebar(), MainView::Sidebar::StartupList);
+    list = qobject_cast<StartupListView*>(window->mainView().sidebarWidget());
+    auto* rows2 = qobject_cast<StartupListModel*>(child<QListView>(list, u"startupList"_s)->model());
+    QVERIFY(rows2);
+    QCOMPARE(rows2->startupCount(), 50);
+    QCOMPARE(child<QLabel>(list, u"resultLabel"_s)->text(), u"共找到 120 个案例"_s);
+    QCOMPARE(child<QLineEdit>(list, u"minRevenueField"_s)->text(), u"0"_s);
+    QCOMPARE(child<QLineEdit>(list, u"maxRevenueField"_s)->text(), u"1000"_s);
+    QVERIFY(!list->selectionSlug().has_value());
+    QCOMPARE(child<QLabel>(window->mainView().detailView(), u"startupName"_s)->text(), selectedName);
+    QCOMPARE(harness.trustServer.requests().size(), 1);
+}
+
+void TestQuarnelApp::windowsAreIndependentAndShareTheSettings()
+{
+    AppHarness harness;
+    harness.storeKey(u"tmrr_abc"_s);
+    QuarnelApp& app = harness.start();
+    MainWindow* first = app.openMainWindow();
+    MainWindow* second = app.openMainWindow();
+    QVERIFY(waitForSidebar(*first, MainView::Sidebar::StartupList));
+    QVERIFY(waitForSidebar(*second, MainView::Sidebar::StartupList));
+    QVERIFY(&first->mainView().viewModel() != &second->mainView().viewModel());
+
+    scan(*first);
+    QVERIFY(second->mainView().viewModel().startups().isEmpty());
+
+    app.settings().setApiKey(QString());
+    QCOMPARE(first->mainView().sidebar(), MainView::Sidebar::Setup);
+    QCOMPARE(second->mainView().sidebar(), MainView::Sidebar::Setup);
+    QCOMPARE(first->mainView().viewModel().startups().size(), 50);
+}
+
+void TestQuarnelApp::menusAndShortcuts()
+{
+    AppHarness harness;
+    QuarnelApp& app = harness.start();
+    MainWindow* window = app.openMainWindow();
+    QVERIFY(activate(*window));
+
+    QCOMPARE(actionTexts(window->menuBar()),
+        QStringList({u"文件"_s, u"  新建窗口"_s, u"  关闭窗口"_s, u"  设置…"_s, u"  退出"_s, u"编辑"_s,
+            u"  复制"_s}));
+    QCOMPARE(window->settingsAction()->menuRole(), QAction::PreferencesRole);
+    QCOMPARE(window->quitAction()->menuRole(), QAction::QuitRole);
+    const QList<QKeySequence> preferences = QKeySequence::keyBindings(QKeySequence::Preferences);
+    QCOMPARE(window->settingsAction()->shortcut(),
+        preferences.isEmpty() ? QKeySequence(Qt::CTRL | Qt::Key_Comma) : preferences.first());
+
+    // New window: a state object of its own.
+    QTest::keySequence(window, QKeySequence::New);
+    QCOMPARE(app.mainWindows().size(), 2);
+    MainWindow* second = app.mainWindows().last();
+    QVERIFY(&second->mainView().viewModel() != &window->mainView().viewModel());
+
+    // Preferences: the one settings window, opened or raised.
+    QVERIFY(activate(*window));
+    QTest::keySequence(window, window->settingsAction()->shortcut());
+    QWidget* settings = app.settingsWindow();
+    QVERIFY(settings);
+    QVERIFY(QTest::qWaitForWindowExposed(settings));
+    QCOMPARE(settings->size(), QSize(500, 580));
+    QVERIFY(activate(*second));
+    second->settingsAction()->trigger();
+    QCOMPARE(app.settingsWindow(), settings);
+    QVERIFY(activate(*settings));
+    QTest::keySequence(settings, QKeySequence::Close);
+    QTRY_VERIFY(!app.settingsWindow());
+
+    // Close Window closes only its own window.
+    QVERIFY(activate(*second));
+    QTest::keySequence(second, QKeySequence::Close);
+    QTRY_COMPARE(app.mainWindows().size(), 1);
+
+    window->quitAction()->trigger();
+    QTRY_VERIFY(app.mainWindows().isEmpty());
+    QTRY_VERIFY(!app.settingsWindow());
+}
+
+void TestQuarnelApp::copyFollowsTheFocus()
+{
+    AppHarness harness;
+    harness.storeKey(u"tmrr_abc"_s);
+    MainWindow* window = harness.start().openMainWindow();
+    QVERIFY(waitForSidebar(*window, MainView::Sidebar::StartupList));
+    QVERIFY(activate(*window));
+    auto* slug = child<QLineEdit>(window->mainView().sidebarWidget(), u"slugField"_s);
+    slug->setFocus();
+    QTest::keyClicks(slug, u"brisklet"_s);
+    QVERIFY(!window->copyAction()->isEnabled());
+    slug->selectAll();
+    emit window->menuBar()->actions().at(1)->menu()->aboutToShow();
+    QVERIFY(window->copyAction()->isEnabled());
+    QGuiApplication::clipboard()->clear();
+    window->copyAction()->trigger();
+    QCOMPARE(QGuiApplication::clipboard()->text(), u"brisklet"_s);
+
+    // Nothing to copy once the focus leaves the selection.
+    window->mainView().setFocus();
+    emit window->menuBar()->actions().at(1)->menu()->aboutToShow();
+    QVERIFY(!window->copyAction()->isEnabled());
+}
+
+void TestQuarnelApp::quitWithWorkInFlight_data()
+{
+    QTest::addColumn<bool>("closeWindowsFirst");
+    QTest::newRow("windows open when the app goes") << false;
+    QTest::newRow("windows closed first") << true;
+}
+
+void TestQuarnelApp::quitWithWorkInFlight()
+{
+    QFETCH(bool, closeWindowsFirst);
+    AppHarness harness;
+    harness.storeKey(u"tmrr_abc"_s);
+    harness.trustServer.setHandler([](const RecordedRequest&) { return FakeHttpScript().hold(); });
+    harness.modelServer.enqueue(FakeHttpScript::head(
+        200, {{"Content-Type", "application/x-ndjson"}, {"Transfer-Encoding", "chunked"}})
+                                    .chunk(ModelStream::generateLine(u"## 商业模式\n"_s))
+                                    .hold());
+    QuarnelApp& app = harness.start();
+    MainWindow* first = app.openMainWindow();
+    MainWindow* second = app.openMainWindow();
+    QVERIFY(waitForSidebar(*first, MainView::Sidebar::StartupList));
+    QVERIFY(QTest::qWaitForWindowExposed(second));
+
+    // A list load and a lookup in one window, an analysis in the other, all waiting on the servers.
+    AppViewModel& browsing = first->mainView().viewModel();
+    browsing.loadStartups(u"0"_s, u"1000"_s, false);
+    browsing.searchStartup(u"brisklet"_s);
+    AppViewModel& analysing = second->mainView().viewModel();
+    analysing.setSelectedStartup(SampleStartups::detailStartup());
+    analysing.generateAnalysis();
+    QTRY_COMPARE(harness.trustServer.requests().size(), 2);
+    QTRY_VERIFY(!analysing.aiInsight(u"brisklet"_s).value_or(QString()).isEmpty());
+    QVERIFY(browsing.isLoading());
+    QVERIFY(analysing.isAILoading());
+
+    if (closeWindowsFirst) {
+        QApplication::closeAllWindows();
+        QTRY_VERIFY(app.mainWindows().isEmpty());
+    }
+    harness.quit();
+    // Every request was given up: the servers see their connections close.
+    QTRY_COMPARE(harness.trustServer.openConnectionCount(), 0);
+    QTRY_COMPARE(harness.modelServer.openConnectionCount(), 0);
+}
+
+QUARNEL_UI_TEST_MAIN(TestQuarnelApp)
+#include "tst_quarnelapp.moc"

@@ -1,0 +1,90 @@
+#include "UiTestMain.h"
+#include "common/ActivityIndicator.h"
+#include "common/Icons.h"
+#include "common/Theme.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+// The drawing helpers every screen relies on: symbols that resolve to real drawings in the
+// resources, tinted as asked, and text roles that stay distinct.
+class TestTheme final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void everySymbolDrawsInItsTint_data();
+    void everySymbolDrawsInItsTint();
+    void unknownSymbolDrawsNothing();
+    void fontRolesKeepTheirOrder();
+    void spinnerTurnsOnlyWhileShown();
+};
+
+void TestTheme::everySymbolDrawsInItsTint_data()
+{
+    QTest::addColumn<QString>("symbol");
+    for (const char* name : {"sparkles", "arrow.clockwise", "doc.on.doc", "checkmark", "stop.fill", "scope",
+             "key.fill", "lock.shield.fill", "arrow.up.right", "shippingbox.fill"}) {
+        QTest::newRow(name) << QString::fromLatin1(name);
+    }
+}
+
+void TestTheme::everySymbolDrawsInItsTint()
+{
+    QFETCH(QString, symbol);
+    QVERIFY(Icons::isKnown(symbol));
+    const QColor tint(0x12, 0x80, 0xf0);
+    const QImage image = Icons::pixmap(symbol, 32, tint, 1.0).toImage();
+    QCOMPARE(image.size(), QSize(32, 32));
+
+    int opaque = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (pixel.alpha() == 255) {
+                ++opaque;
+                QCOMPARE(pixel.rgb(), tint.rgb());
+            }
+        }
+    }
+    QVERIFY2(opaque > 20, qPrintable(u"%1 drew only %2 opaque pixels"_s.arg(symbol).arg(opaque)));
+}
+
+void TestTheme::unknownSymbolDrawsNothing()
+{
+    QVERIFY(!Icons::isKnown(u"no.such.symbol"));
+    QVERIFY(Icons::pixmap(u"no.such.symbol", 16, Qt::black, 1.0).isNull());
+}
+
+void TestTheme::fontRolesKeepTheirOrder()
+{
+    using Theme::Font;
+    const auto size = [](Font role) { return Theme::font(role).pointSizeF(); };
+    QVERIFY(size(Font::LargeTitle) > size(Font::Title2));
+    QVERIFY(size(Font::Title2) > size(Font::Body));
+    QCOMPARE(size(Font::Headline), size(Font::Body));
+    QVERIFY(Theme::font(Font::Headline).weight() > Theme::font(Font::Body).weight());
+    QVERIFY(size(Font::Body) > size(Font::Callout));
+    QVERIFY(size(Font::Callout) > size(Font::Subheadline));
+    QVERIFY(size(Font::Subheadline) > size(Font::Caption));
+    QVERIFY(size(Font::Caption) > size(Font::Caption2));
+    QVERIFY(Theme::monospacedFont().fixedPitch() || QFontInfo(Theme::monospacedFont()).fixedPitch());
+}
+
+void TestTheme::spinnerTurnsOnlyWhileShown()
+{
+    QWidget window;
+    auto* spinner = new ActivityIndicator(&window);
+    QVERIFY(!spinner->isAnimating());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(spinner->isAnimating());
+    spinner->hide();
+    QVERIFY(!spinner->isAnimating());
+}
+
+QUARNEL_UI_TEST_MAIN(TestTheme)
+#include "tst_theme.moc"

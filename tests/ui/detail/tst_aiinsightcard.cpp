@@ -1,0 +1,436 @@
+#include "CoreFixture.h"
+#include "ModelStream.h"
+#include "SampleStartups.h"
+#include "ScreenGrab.h"
+#include "UiTestMain.h"
+#include "WebEngineWait.h"
+#include "detail/AIInsightCard.h"
+#include "markdown/MarkdownWebView.h"
+
+#include <QClipboard>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+FakeHttpScript answer(const QStringList& pieces)
+{
+    return ModelStream::generateStreamScript(pieces);
+}
+
+// The first pieces, then silence: the model is still writing.
+FakeHttpScript unfinishedAnswer(const QStringList& pieces)
+{
+    FakeHttpScript script = FakeHttpScript::head(
+        200, {{"Content-Type", "application/x-ndjson"}, {"Transfer-Encoding", "chunked"}});
+    for (const QString& piece : pieces) {
+        script.chunk(ModelStream::generateLine(piece));
+    }
+    return script.hold();
+}
+
+const QStringList sampleAnswer {u"## 一、商业模式\n\n"_s, u"Brisklet 按月订阅收费，"_s,
+    u"主要客户是**自由职业者**。\n\n"_s, u"| 指标 | 数值 |\n|:---|---:|\n| MRR | $12,400 |\n\n"_s,
+    u"```python\nprint(\"$9/月\")\n```\n\n结论：增长稳健。"_s};
+
+// A card in a shown window over the core objects of one window with a faked model server.
+class CardFixture
+{
+public:
+    CardFixture()
+    {
+        core.viewModel.setSelectedStartup(SampleStartups::detailStartup());
+        card = new AIInsightCard(SampleStartups::detailStartup(), core.viewModel, &window);
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(card);
+        layout->addStretch();
+        window.resize(560, 720);
+        window.show();
+    }
+
+    template<typename T>
+    T* part(const QString& name) const
+    {
+        return card->findChild<T*>(name);
+    }
+
+    bool shows(const QString& name) const
+    {
+        const auto* widget = card->findChild<QWidget*>(name);
+        return widget && widget->isVisible();
+    }
+
+    MarkdownWebView* webView() const { return card->findChild<MarkdownWebView*>(); }
+
+    // The header's slots and the body as a short description, e.g. "thinking | - | web view".
+    QString state() const
+    {
+        const QString left = shows(u"thinkingRow"_s) ? u"thinking"_s
+            : shows(u"copyButton"_s)                 ? u"copy"_s
+                                                     : u"-"_s;
+        const QString right = shows(u"regenerateButton"_s) ? u"regenerate"_s
+            : shows(u"stopButton"_s)                       ? u"stop"_s
+                                                           : u"-"_s;
+        QStringList body;
+        for (const QString& name : {u"generateButton"_s, u"connectingRow"_s}) {
+            if (shows(name)) {
+                body.append(name);
+            }
+        }
+        if (webView() && webView()->isVisible()) {
+            body.append(webView()->isStreaming() ? u"streaming web view"_s : u"web view"_s);
+        }
+        return left + u" | "_s + right + u" | "_s + body.join(u", "_s);
+    }
+
+    QString entry() const
+    {
+        return core.viewModel.aiInsight(SampleStartups::detailStartup().slug).value_or(u"<none>"_s);
+    }
+
+    void click(const QString& name) const { QTest::mouseClick(part<QAbstractButton>(name), Qt::LeftButton); }
+
+    bool waitForEntry(const QString& text) const
+    {
+        return WebEngineWait::until([&] { return entry() == text; });
+    }
+
+    // The page shows `visible` and has reported its height.
+    bool waitUntilRendered(const QString& visible) const
+    {
+        MarkdownWebView* view = webView();
+        if (!view || !WebEngineWait::until([view] { return view->isReady(); })) {
+            return false;
+        }
+        return WebEngineWait::until([&] {
+            return pageText(*view).contains(visible)
+                && view->webViewHeight() != MarkdownWebView::initialHeight;
+        });
+    }
+
+    // The view has its reported height and shows the rendering.
+    bool waitUntilPainted() const
+    {
+        MarkdownWebView* view = webView();
+        return WebEngineWait::untilPainted(
+            *view, [view] { return view->height() == qCeil(view->webViewHeight()); });
+    }
+
+    static QString pageText(const MarkdownWebView& view)
+    {
+        auto result = std::make_shared<std::pair<bool, QString>>();
+        view.findChild<QWebEngineView*>()->page()->runJavaScript(
+            u"document.getElementById('content').textContent"_s, [result](const QVariant& value) {
+                *result = {true, value.toString()};
+            });
+        WebEngineWait::until([&] { return result->first; });
+        return result->second;
+    }
+
+    CoreFixture core;
+    QWidget window;
+    AIInsightCard* card;
+};
+
+enum class Scenario {
+    NoAnalysis,
+    OtherStartupAnalysed,
+    Connecting,
+    Streaming,
+    Stopped,
+    StoppedBeforeText,
+    StoppedBeforeTextWhileAnotherStreams,
+    Finished,
+    FinishedWithoutText,
+    Failed,
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Scenario)
+
+// The analysis card over the real state object, model client and web view, with the model server
+// faked on loopback: what it shows in each state, and what its buttons do.
+class TestAIInsightCard final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void showsWhatTheStateCalls_data();
+    void showsWhatTheStateCalls();
+    void copyPutsTheExactMarkdownOnTheClipboard();
+    void copyConfirmationEndsTwoSecondsAfterEachPress();
+    void regenerateStartsAFreshViewWithTheNewText();
+    void buttonsWorkFromTheKeyboard();
+    void focusStaysInTheCardWhenItsButtonGoes();
+    void contentHeightChangesReachTheCard();
+};
+
+void TestAIInsightCard::showsWhatTheStateCalls_data()
+{
+    QTest::addColumn<Scenario>("scenario");
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QString>("visible"); // text the page shows, if it is there
+
+    const QList<std::tuple<const char*, Scenario, QString, QString>> rows {
+        {"no analysis", Scenario::NoAnalysis, u"- | - | generateButton"_s, {}},
+        {"another startup analysed", Scenario::OtherStartupAnalysed, u"thinking | - | generateButton"_s, {}},
+        {"connecting", Scenario::Connecting, u"thinking | stop | connectingRow"_s, {}},
+        {"streaming", Scenario::Streaming, u"thinking | stop | streaming web view"_s, u"自由职业者"_s},
+        {"stopped", Scenario::Stopped, u"copy | regenerate | web view"_s, u"自由职业者"_s},
+        {"stopped before any text", Scenario::StoppedBeforeText, u"- | - | generateButton"_s, {}},
+        {"stopped before any text while another streams", Scenario::StoppedBeforeTextWhileAnotherStreams,
+            u"thinking | - | generateButton"_s, {}},
+        {"finished", Scenario::Finished, u"copy | regenerate | web view"_s, u"增长稳健"_s},
+        {"finished without text", Scenario::FinishedWithoutText, u"- | - | web view"_s, QString()},
+        {"failed", Scenario::Failed, u"copy | regenerate | web view"_s, u"模型名称正确"_s},
+    };
+    for (const bool dark : {false, true}) {
+        for (const auto& [name, scenario, state, visible] : rows) {
+            QTest::addRow("%s, %s", name, dark ? "dark" : "light") << scenario << state << visible;
+        }
+    }
+}
+
+void TestAIInsightCard::showsWhatTheStateCalls()
+{
+    QFETCH(Scenario, scenario);
+    QFETCH(QString, state);
+    QFETCH(QString, visible);
+    const bool dark = QString::fromLatin1(QTest::currentDataTag()).endsWith(u"dark"_s);
+    ScreenGrab::setAppearance(dark);
+    const auto light = qScopeGuard([] { ScreenGrab::setAppearance(false); });
+
+    CardFixture f;
+    QString expectedEntry = u"<none>"_s;
+    switch (scenario) {
+    case Scenario::NoAnalysis:
+        break;
+    case Scenario::OtherStartupAnalysed:
+        f.core.modelServer.enqueue(unfinishedAnswer({u"另一个项目"_s}));
+        f.core.viewModel.setSelectedStartup(SampleStartups::listStartup(3));
+        f.core.viewModel.generateAnalysis();
+        QVERIFY(WebEngineWait::until([&] {
+            return f.core.viewModel.aiInsight(SampleStartups::listStartup(3).slug) == u"另一个项目"_s;
+        }));
+        break;
+    case Scenario::Connecting:
+        f.core.modelServer.enqueue(FakeHttpScript().hold());
+        f.click(u"generateButton"_s);
+        expectedEntry = QString();
+        break;
+    case Scenario::Streaming:
+        f.core.modelServer.enqueue(unfinishedAnswer(sampleAnswer.mid(0, 3)));
+        f.click(u"generateButton"_s);
+        expectedEntry = sampleAnswer.mid(0, 3).join(QString());
+        break;
+    case Scenario::Stopped:
+        f.core.modelServer.enqueue(unfinishedAnswer(sampleAnswer.mid(0, 3)));
+        f.click(u"generateButton"_s);
+        expectedEntry = sampleAnswer.mid(0, 3).join(QString());
+        QVERIFY(f.waitForEntry(expectedEntry));
+        QVERIFY(WebEngineWait::until([&] { return f.shows(u"stopButton"_s); }));
+        QCOMPARE(f.part<QToolButton>(u"stopButton"_s)->toolTip(), u"停止生成"_s);
+        f.click(u"stopButton"_s);
+        QVERIFY(!f.core.viewModel.isAnalysisRunning(SampleStartups::detailStartup().slug));
+        break;
+    case Scenario::StoppedBeforeTextWhileAnotherStreams:
+        f.core.modelServer.enqueue(unfinishedAnswer({u"另一个项目"_s}));
+        f.core.viewModel.setSelectedStartup(SampleStartups::listStartup(3));
+        f.core.viewModel.generateAnalysis();
+        f.core.viewModel.setSelectedStartup(SampleStartups::detailStartup());
+        [[fallthrough]];
+    case Scenario::StoppedBeforeText:
+        // Stopped while connecting: nothing written, so the card offers to generate again.
+        f.core.modelServer.enqueue(FakeHttpScript().hold());
+        f.click(u"generateButton"_s);
+        QVERIFY(WebEngineWait::until([&] {
+            return f.core.modelServer.requests().size() == 1 + (scenario != Scenario::StoppedBeforeText);
+        }));
+        f.click(u"stopButton"_s);
+        break;
+    case Scenario::Finished:
+        f.core.modelServer.enqueue(answer(sampleAnswer));
+        f.click(u"generateButton"_s);
+        expectedEntry = sampleAnswer.join(QString());
+        break;
+    case Scenario::FinishedWithoutText:
+        f.core.modelServer.enqueue(answer({}));
+        f.click(u"generateButton"_s);
+        expectedEntry = QString();
+        QVERIFY(WebEngineWait::until([&] { return !f.core.viewModel.isAILoading(); }));
+        break;
+    case Scenario::Failed:
+        f.core.modelServer.enqueue(
+            FakeHttpScript::response(404, R"({"error":"model 'gemma3:4b' not found"})"));
+        f.click(u"generateButton"_s);
+        expectedEntry = u"AI 分析失败，请确保本地 Ollama 正在运行且模型名称正确。"_s;
+        break;
+    }
+    QVERIFY2(f.waitForEntry(expectedEntry), qPrintable(f.entry()));
+    QVERIFY2(WebEngineWait::until([&] { return f.state() == state; }), qPrintable(f.state()));
+
+    if (MarkdownWebView* view = f.webView()) {
+        QCOMPARE(view->content(), f.entry());
+        QVERIFY(f.waitUntilRendered(visible));
+    }
+    if (f.shows(u"copyButton"_s)) {
+        QCOMPARE(f.part<QPushButton>(u"copyButton"_s)->text(), u"复制报告"_s);
+    }
+    if (f.shows(u"regenerateButton"_s)) {
+        QCOMPARE(f.part<QToolButton>(u"regenerateButton"_s)->toolTip(), u"重新生成"_s);
+    }
+    QCOMPARE(f.part<QPushButton>(u"generateButton"_s)->text(), u"让 Quarnel 深度分析此项目"_s);
+    if (!visible.isEmpty()) {
+        QVERIFY(f.waitUntilPainted());
+    }
+    ScreenGrab::save(*f.card,
+        u"card-%1"_s.arg(QString::fromLatin1(QTest::currentDataTag()))
+            .replace(u", "_s, u"-"_s)
+            .replace(u' ', u'-'));
+}
+
+void TestAIInsightCard::copyPutsTheExactMarkdownOnTheClipboard()
+{
+    CardFixture f;
+    const QStringList pieces {
+        u"# 结论\r\n\r\n"_s, u"价格 `$9`，增长 ${x} \\ \"好\"\u2028"_s, u"\n- 要点\n"_s};
+    f.core.modelServer.enqueue(answer(pieces));
+    f.click(u"generateButton"_s);
+    QVERIFY(f.waitForEntry(pieces.join(QString())));
+    QVERIFY(WebEngineWait::until([&] { return f.shows(u"copyButton"_s); }));
+    QGuiApplication::clipboard()->setText(u"之前的内容"_s);
+
+    f.click(u"copyButton"_s);
+    QCOMPARE(QGuiApplication::clipboard()->text(), pieces.join(QString()));
+    QCOMPARE(f.part<QPushButton>(u"copyButton"_s)->text(), u"已复制"_s);
+}
+
+void TestAIInsightCard::copyConfirmationEndsTwoSecondsAfterEachPress()
+{
+    CardFixture f;
+    f.core.modelServer.enqueue(answer(sampleAnswer));
+    f.click(u"generateButton"_s);
+    QVERIFY(WebEngineWait::until([&] { return f.shows(u"copyButton"_s); }));
+    auto* copy = f.part<QPushButton>(u"copyButton"_s);
+
+    QElapsedTimer sinceFirst;
+    f.click(u"copyButton"_s);
+    sinceFirst.start();
+    QCOMPARE(copy->text(), u"已复制"_s);
+    QVERIFY(WebEngineWait::until([&] { return sinceFirst.elapsed() >= 1000; }));
+    f.click(u"copyButton"_s);
+    QCOMPARE(copy->text(), u"已复制"_s);
+
+    // The first press's reset ends the confirmation; the second press does not extend it.
+    QVERIFY(WebEngineWait::until([&] { return copy->text() == u"复制报告"_s; }, 5000));
+    const qint64 ended = sinceFirst.elapsed();
+    QVERIFY2(ended >= 1900 && ended < 2800, qPrintable(u"ended after %1 ms"_s.arg(ended)));
+}
+
+void TestAIInsightCard::regenerateStartsAFreshViewWithTheNewText()
+{
+    CardFixture f;
+    f.core.modelServer.enqueue(answer(sampleAnswer));
+    f.click(u"generateButton"_s);
+    QVERIFY(WebEngineWait::until([&] { return f.shows(u"regenerateButton"_s); }));
+    QVERIFY(f.waitUntilRendered(u"增长稳健"_s));
+    const QPointer<MarkdownWebView> first = f.webView();
+
+    f.core.modelServer.enqueue(unfinishedAnswer({u"## 第二版\n\n"_s}));
+    f.click(u"regenerateButton"_s);
+    QVERIFY(first.isNull()); // the emptied entry took the old view with it
+    QCOMPARE(f.state(), u"thinking | stop | connectingRow"_s);
+
+    QVERIFY(f.waitForEntry(u"## 第二版\n\n"_s));
+    QVERIFY(f.webView());
+    QCOMPARE(f.webView()->content(), u"## 第二版\n\n"_s);
+    QVERIFY(f.waitUntilRendered(u"第二版"_s));
+    QVERIFY(!f.pageText(*f.webView()).contains(u"增长稳健"_s));
+    QCOMPARE(f.card->findChildren<MarkdownWebView*>().size(), 1);
+    QCOMPARE(f.core.modelServer.requests().size(), 2);
+}
+
+void TestAIInsightCard::buttonsWorkFromTheKeyboard()
+{
+    CardFixture f;
+    auto* generate = f.part<QPushButton>(u"generateButton"_s);
+    QVERIFY(generate->focusPolicy() & Qt::TabFocus);
+    f.core.modelServer.enqueue(answer(sampleAnswer));
+    generate->setFocus();
+    QTest::keyClick(generate, Qt::Key_Space);
+    QVERIFY(f.waitForEntry(sampleAnswer.join(QString())));
+    QVERIFY(WebEngineWait::until([&] { return f.shows(u"copyButton"_s); }));
+
+    auto* copy = f.part<QPushButton>(u"copyButton"_s);
+    auto* regenerate = f.part<QToolButton>(u"regenerateButton"_s);
+    QVERIFY(copy->focusPolicy() & Qt::TabFocus);
+    QVERIFY(regenerate->focusPolicy() & Qt::TabFocus);
+    QCOMPARE(regenerate->accessibleName(), u"重新生成"_s);
+    QGuiApplication::clipboard()->clear();
+    copy->setFocus();
+    QTest::keyClick(copy, Qt::Key_Space);
+    QCOMPARE(QGuiApplication::clipboard()->text(), sampleAnswer.join(QString()));
+}
+
+void TestAIInsightCard::focusStaysInTheCardWhenItsButtonGoes()
+{
+    CardFixture f;
+    // A field before the card, where a lost focus would otherwise land.
+    auto* field = new QLineEdit;
+    qobject_cast<QVBoxLayout*>(f.window.layout())->insertWidget(0, field);
+    const auto focusName
+        = [] { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); };
+
+    f.window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f.window));
+    f.core.modelServer.enqueue(FakeHttpScript().hold());
+    auto* generate = f.part<QPushButton>(u"generateButton"_s);
+    generate->setFocus();
+    QTest::keyClick(generate, Qt::Key_Space);
+    QCOMPARE(focusName(), u"stopButton"_s);
+    QTRY_COMPARE(f.core.modelServer.requests().size(), 1);
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QCOMPARE(f.state(), u"- | - | generateButton"_s);
+    QCOMPARE(focusName(), u"generateButton"_s);
+
+    f.core.modelServer.enqueue(answer(sampleAnswer));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QVERIFY2(WebEngineWait::until([&] { return f.shows(u"regenerateButton"_s); }),
+        qPrintable(f.state() + u" / "_s + focusName()));
+    QVERIFY2(f.card->isAncestorOf(QApplication::focusWidget()), qPrintable(focusName()));
+    QVERIFY(!field->hasFocus());
+}
+
+void TestAIInsightCard::contentHeightChangesReachTheCard()
+{
+    CardFixture f;
+    QSignalSpy heightChanged(f.card, &AIInsightCard::contentHeightChanged);
+    f.core.modelServer.enqueue(answer(sampleAnswer));
+    f.click(u"generateButton"_s);
+    QVERIFY(f.waitForEntry(sampleAnswer.join(QString())));
+    QVERIFY(f.waitUntilRendered(u"增长稳健"_s));
+    QVERIFY(!heightChanged.isEmpty());
+    // The nested layouts take the new height one posted event per level; the card's own hint is the
+    // last to follow.
+    QVERIFY(WebEngineWait::until([&] {
+        return f.webView()->height() == qCeil(f.webView()->webViewHeight())
+            && f.card->sizeHint().height() > f.webView()->height();
+    }));
+}
+
+QUARNEL_UI_TEST_MAIN(TestAIInsightCard)
+#include "tst_aiinsightcard.moc"

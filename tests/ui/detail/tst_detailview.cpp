@@ -1,0 +1,655 @@
+#include "CoreFixture.h"
+#include "ModelStream.h"
+#include "SampleStartups.h"
+#include "ScreenGrab.h"
+#include "UiTestMain.h"
+#include "detail/DetailView.h"
+
+#include <QDesktopServices>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QWheelEvent>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(std::optional<QString>)
+
+namespace {
+
+// A model answer that starts and then keeps the stream open: the analysis runs until the test
+// drops the connection.
+FakeHttpScript endlessAnalysis()
+{
+    return FakeHttpScript::head(
+        200, {{"Content-Type", "application/x-ndjson"}, {"Transfer-Encoding", "chunked"}})
+        .chunk(ModelStream::generateLine(u"## 商业模式\n"_s))
+        .hold();
+}
+
+Startup startupNamed(const QString& slug)
+{
+    Startup startup = SampleStartups::detailStartup();
+    startup.slug = slug;
+    startup.name = u"Startup "_s + slug;
+    return startup;
+}
+
+// Receives the links the pane asks the system to open.
+class LinkCatcher final : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QUrl> opened;
+
+public slots:
+    void open(const QUrl& url) { opened.append(url); }
+};
+
+// The pane of one window over the real state object, shown, with a model server that streams.
+class Pane
+{
+public:
+    explicit Pane(int height = 400)
+    {
+        core.modelServer.setHandler([](const RecordedRequest&) { return endlessAnalysis(); });
+        view = std::make_unique<DetailView>(core.viewModel);
+        view->resize(480, height);
+        view->show();
+        if (!QTest::qWaitForWindowExposed(view.get())) {
+            qWarning("pane never exposed");
+        }
+    }
+
+    void select(const std::optional<Startup>& startup) { core.viewModel.setSelectedStartup(startup); }
+    QScrollArea* scrollArea() const { return view->findChild<QScrollArea*>(u"detailScrollArea"_s); }
+    QScrollBar* scrollBar() const { return scrollArea()->verticalScrollBar(); }
+    QWidget* card() const { return view->findChild<QWidget*>(u"aiInsightCard"_s); }
+    QWidget* anchor() const { return view->findChild<QWidget*>(u"aiInsightBottomAnchor"_s); }
+    template<typename T>
+    T* find(const QString& name) const
+    {
+        return view->findChild<T*>(name);
+    }
+
+    // Where the anchor's top edge is, measured from the top of the visible region.
+    int anchorPosition() const { return anchor()->mapTo(scrollArea()->viewport(), QPoint(0, 0)).y(); }
+    // The anchor's bottom edge lies on the visible region's bottom edge.
+    bool isAtBottom() const { return anchorPosition() + 1 == scrollArea()->viewport()->height(); }
+
+    // The card grows as the analysis text arrives; it tells the pane as the real card does.
+    void growCard(int height)
+    {
+        card()->setFixedHeight(height);
+        if (!QTest::qWaitFor([this, height] { return anchor()->y() > height; }, 5000)) {
+            qWarning("the content never grew to %d", height);
+        }
+        view->followContentGrowth();
+    }
+
+    bool startAnalysis()
+    {
+        core.viewModel.generateAnalysis();
+        return QTest::qWaitFor([this] { return core.viewModel.isAILoading(); }, 10000);
+    }
+    bool endAnalysis()
+    {
+        core.modelServer.closeConnections();
+        return QTest::qWaitFor([this] { return !core.viewModel.isAILoading(); }, 10000);
+    }
+    bool waitProgrammaticScrollOver() const
+    {
+        return QTest::qWaitFor([this] { return !view->isProgrammaticScrolling(); }, 5000);
+    }
+
+    // Streams with a tall card, following and settled at the bottom.
+    bool streamingAtBottom()
+    {
+        select(startupNamed(u"brisklet"_s));
+        if (!startAnalysis()) {
+            return false;
+        }
+        growCard(2000);
+        return QTest::qWaitFor([this] { return isAtBottom() && !view->isProgrammaticScrolling(); }, 5000);
+    }
+
+    CoreFixture core;
+    std::unique_ptr<DetailView> view;
+};
+
+// A wheel event as the platform delivers it, sent through the application like a real one.
+void wheel(QWidget* target, QPoint pixelDelta, QPoint angleDelta)
+{
+    const QPointF position(target->width() / 2.0, target->height() / 2.0);
+    QWheelEvent event(position, target->mapToGlobal(position), pixelDelta, angleDelta, Qt::NoButton,
+        Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &event);
+}
+
+void wheelUp(QWidget* target)
+{
+    wheel(target, QPoint(0, 40), QPoint(0, 120));
+}
+
+// How the user moves the content other than with the wheel.
+enum class UserScroll { DragThumbUp, HoldThumb, PageUpKey, UpKey, ClickAboveThumb, PageDownKey };
+
+} // namespace
+
+Q_DECLARE_METATYPE(UserScroll)
+
+// The detail pane: header, description, the card's slot, and the auto-scroll that keeps a
+// streaming analysis in view until the user scrolls away.
+class TestDetailView final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void hintWithoutSelection();
+    void headerAndDescription_data();
+    void headerAndDescription();
+    void linkOpensTheCheckedWebsite();
+    void wheelDirection_data();
+    void wheelDirection();
+
+    void followsGrowthWhileStreaming();
+    void upwardWheelDetachesOnlyOutsideProgrammaticScrolls();
+    void wheelAnywhereDetachesAndPassesThrough();
+    void detachedPaneStaysWhileContentGrows();
+    void scrollBarAndKeysDetach_data();
+    void scrollBarAndKeysDetach();
+    void reattachesWithinTolerance_data();
+    void reattachesWithinTolerance();
+    void zeroViewportHeightIsIgnored();
+    void selectionChangeAndNewAnalysisReattach();
+    void analysisEndDropsTheProgrammaticFlag();
+    void scrollMonitorLivesWithTheContent();
+    void screenshots();
+};
+
+void TestDetailView::hintWithoutSelection()
+{
+    Pane pane;
+    auto* hint = pane.find<QLabel>(u"detailHint"_s);
+    QVERIFY(hint->isVisible());
+    QCOMPARE(hint->text(), u"请从左侧选择一个项目"_s);
+    QVERIFY(!pane.scrollArea()->isVisible());
+    QVERIFY(!pane.view->isScrollMonitorInstalled());
+    QCOMPARE(pane.card(), nullptr);
+}
+
+void TestDetailView::headerAndDescription_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<std::optional<QString>>("website");
+    QTest::addColumn<std::optional<QString>>("description");
+    QTest::addColumn<bool>("hasLink");
+    QTest::addColumn<QString>("shownDescription");
+
+    const std::optional<QString> none;
+    const QString text = u"Receipts to bookings.\n第二行。"_s;
+    QTest::newRow("website and description")
+        << u"Brisklet 发票助手"_s << std::optional(u"https://brisklet.example.invalid"_s)
+        << std::optional(text) << true << text;
+    QTest::newRow("http website") << u"Tally"_s << std::optional(u"http://tally.example.invalid/a?b=c"_s)
+                                  << none << true << u"暂无描述"_s;
+    QTest::newRow("no website, no description") << u"Quill"_s << none << none << false << u"暂无描述"_s;
+    QTest::newRow("empty website") << u"Quill"_s << std::optional(QString()) << std::optional(QString())
+                                   << false << QString();
+    QTest::newRow("javascript website") << u"Quill"_s << std::optional(u"javascript:alert(document.cookie)"_s)
+                                        << none << false << u"暂无描述"_s;
+    QTest::newRow("file website") << u"Quill"_s << std::optional(u"file:///etc/passwd"_s) << none << false
+                                  << u"暂无描述"_s;
+    QTest::newRow("mailto website") << u"Quill"_s << std::optional(u"mailto:hi@example.invalid"_s) << none
+                                    << false << u"暂无描述"_s;
+    QTest::newRow("no scheme") << u"Quill"_s << std::optional(u"quill.example.invalid"_s) << none << false
+                               << u"暂无描述"_s;
+    QTest::newRow("not a url") << u"Quill"_s << std::optional(u"ask the founder"_s) << none << false
+                               << u"暂无描述"_s;
+    // Markup in the record is text, not formatting.
+    QTest::newRow("markup stays text")
+        << u"<b>Bold</b> <img src=x>"_s << none << std::optional(u"<a href=x>y</a>"_s) << false
+        << u"<a href=x>y</a>"_s;
+}
+
+void TestDetailView::headerAndDescription()
+{
+    QFETCH(QString, name);
+    QFETCH(std::optional<QString>, website);
+    QFETCH(std::optional<QString>, description);
+    QFETCH(bool, hasLink);
+    QFETCH(QString, shownDescription);
+
+    Pane pane;
+    Startup startup = SampleStartups::detailStartup();
+    startup.name = name;
+    startup.website = website;
+    startup.description = description;
+    pane.select(startup);
+
+    QVERIFY(!pane.find<QLabel>(u"detailHint"_s)->isVisible());
+    auto* title = pane.find<QLabel>(u"startupName"_s);
+    QCOMPARE(title->text(), name);
+    QCOMPARE(title->textFormat(), Qt::PlainText);
+    auto* link = pane.find<QLabel>(u"websiteLink"_s);
+    QCOMPARE(link->isVisible(), hasLink);
+    auto* shown = pane.find<QLabel>(u"startupDescription"_s);
+    QCOMPARE(shown->text(), shownDescription);
+    QCOMPARE(shown->textFormat(), Qt::PlainText);
+    QVERIFY(pane.card());
+    QVERIFY(pane.card()->isVisible());
+    QCOMPARE(pane.anchor()->height(), 1);
+    QVERIFY(pane.anchor()->y() > pane.card()->y());
+}
+
+void TestDetailView::linkOpensTheCheckedWebsite()
+{
+    Pane pane;
+    LinkCatcher catcher;
+    QDesktopServices::setUrlHandler(u"https"_s, &catcher, "open");
+    Startup startup = SampleStartups::detailStartup();
+    startup.website = u"https://brisklet.example.invalid/pricing?ref=quarnel"_s;
+    pane.select(startup);
+
+    auto* link = pane.find<QLabel>(u"websiteLink"_s);
+    QCOMPARE(link->text().contains(u"访问官网 ↗"_s), true);
+    QTest::mouseClick(link, Qt::LeftButton, {}, link->rect().center());
+    QTRY_COMPARE(catcher.opened.size(), 1);
+    QCOMPARE(catcher.opened.constFirst(), QUrl(u"https://brisklet.example.invalid/pricing?ref=quarnel"_s));
+    QDesktopServices::unsetUrlHandler(u"https"_s);
+}
+
+void TestDetailView::wheelDirection_data()
+{
+    QTest::addColumn<QPoint>("pixelDelta");
+    QTest::addColumn<QPoint>("angleDelta");
+    QTest::addColumn<bool>("detaches");
+
+    QTest::newRow("touchpad up") << QPoint(0, 6) << QPoint(0, 18) << true;
+    QTest::newRow("touchpad up by one pixel") << QPoint(0, 1) << QPoint(0, 3) << true;
+    QTest::newRow("touchpad down") << QPoint(0, -6) << QPoint(0, -18) << false;
+    QTest::newRow("touchpad sideways") << QPoint(8, 0) << QPoint(24, 0) << false;
+    QTest::newRow("wheel notch up") << QPoint() << QPoint(0, 120) << true;
+    QTest::newRow("fine wheel step up") << QPoint() << QPoint(0, 8) << true;
+    QTest::newRow("wheel notch down") << QPoint() << QPoint(0, -120) << false;
+    // One eighth of a degree moves half a point: not more than the threshold.
+    QTest::newRow("smallest wheel step up") << QPoint() << QPoint(0, 1) << false;
+}
+
+void TestDetailView::wheelDirection()
+{
+    QFETCH(QPoint, pixelDelta);
+    QFETCH(QPoint, angleDelta);
+    QFETCH(bool, detaches);
+
+    Pane pane;
+    QVERIFY(pane.streamingAtBottom());
+    // Aimed at a part of the window that does not scroll, so the pane stays where it is.
+    wheel(pane.find<QLabel>(u"startupName"_s), pixelDelta, angleDelta);
+    QCOMPARE(pane.view->shouldAutoScroll(), !detaches);
+    QCOMPARE(DetailView::upwardScrollDelta(QWheelEvent(
+                 {}, {}, pixelDelta, angleDelta, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false))
+            > DetailView::wheelThreshold,
+        detaches);
+}
+
+void TestDetailView::followsGrowthWhileStreaming()
+{
+    Pane pane;
+    pane.select(startupNamed(u"brisklet"_s));
+    QVERIFY(pane.view->shouldAutoScroll());
+    QCOMPARE(pane.scrollBar()->value(), 0);
+
+    // Without a running analysis, growth does not scroll.
+    pane.growCard(1200);
+    QVERIFY(!pane.view->isProgrammaticScrolling());
+    QCOMPARE(pane.scrollBar()->value(), 0);
+
+    // An analysis starts: after a short delay the pane scrolls to the end.
+    QVERIFY(pane.startAnalysis());
+    QTRY_VERIFY(pane.view->isProgrammaticScrolling());
+    QTRY_VERIFY(pane.isAtBottom());
+    QVERIFY(pane.waitProgrammaticScrollOver());
+
+    // Every growth follows, and each scroll holds the flag for its duration plus the margin.
+    for (const int height : {1600, 2100, 2700}) {
+        pane.growCard(height);
+        QVERIFY(pane.view->isProgrammaticScrolling());
+        QTRY_VERIFY(pane.isAtBottom());
+        QVERIFY(pane.waitProgrammaticScrollOver());
+    }
+    QVERIFY(pane.scrollBar()->value() > 2000);
+    QVERIFY(pane.view->shouldAutoScroll());
+}
+
+void TestDetailView::upwardWheelDetachesOnlyOutsideProgrammaticScrolls()
+{
+    Pane pane;
+    QVERIFY(pane.streamingAtBottom());
+
+    // Right after a follow-scroll starts, an upward wheel is taken for the pane's own scrolling.
+    pane.growCard(2400);
+    QVERIFY(pane.view->isProgrammaticScrolling());
+    wheelUp(pane.scrollArea()->viewport());
+    QVERIFY(pane.view->shouldAutoScroll());
+
+    QVERIFY(pane.waitProgrammaticScrollOver());
+    wheelUp(pane.scrollArea()->viewport());
+    QVERIFY(!pane.view->shouldAutoScroll());
+
+    // Without a running analysis the wheel changes nothing.
+    Pane idle;
+    idle.select(startupNamed(u"tally"_s));
+    idle.growCard(2000);
+    wheelUp(idle.scrollArea()->viewport());
+    QVERIFY(idle.view->shouldAutoScroll());
+}
+
+void TestDetailView::wheelAnywhereDetachesAndPassesThrough()
+{
+    Pane pane;
+    QVERIFY(pane.streamingAtBottom());
+
+    // Another scroll area of the application, as the sidebar's list is: it still scrolls.
+    QScrollArea other;
+    auto* tall = new QWidget;
+    tall->setFixedSize(200, 3000);
+    other.setWidget(tall);
+    other.resize(220, 300);
+    other.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&other));
+    other.verticalScrollBar()->setValue(1500);
+
+    wheelUp(other.viewport());
+    QVERIFY(!pane.view->shouldAutoScroll());
+    QVERIFY(other.verticalScrollBar()->value() < 1500);
+
+    // The pane's own scroll area also still receives the wheel.
+    const int before = pane.scrollBar()->value();
+    wheelUp(pane.scrollArea()->viewport());
+    QVERIFY(pane.scrollBar()->value() < before);
+}
+
+void TestDetailView::detachedPaneStaysWhileContentGrows()
+{
+    Pane pane;
+    QVERIFY(pane.streamingAtBottom());
+    wheelUp(pane.scrollArea()->viewport());
+    QVERIFY(!pane.view->shouldAutoScroll());
+    const int position = pane.scrollBar()->value();
+
+    pane.growCard(3000);
+    QVERIFY(!pane.view->isProgrammaticScrolling());
+    QTRY_VERIFY(pane.scrollBar()->maximum() > 2500);
+    QCOMPARE(pane.scrollBar()->value(), position);
+    QVERIFY(!pane.view->shouldAutoScroll());
+}
+
+void TestDetailView::scrollBarAndKeysDetach_data()
+{
+    QTest::addColumn<UserScroll>("scroll");
+    QTest::addColumn<bool>("detaches");
+
+    QTest::newRow("thumb dragged up") << UserScroll::DragThumbUp << true;
+    QTest::newRow("thumb held still") << UserScroll::HoldThumb << true;
+    QTest::newRow("Page Up") << UserScroll::PageUpKey << true;
+    QTest::newRow("Up") << UserScroll::UpKey << true;
+    QTest::newRow("click on the track above the thumb") << UserScroll::ClickAboveThumb << true;
+    QTest::newRow("Page Down") << UserScroll::PageDownKey << false;
+}
+
+// Moving the content up with the scroll bar or a key detaches like an upward wheel, also while a
+// follow-scroll is in flight; the content then stays where the user put it while it grows.
+void TestDetailView::scrollBarAndKeysDetach()
+{
+    QFETCH(UserScroll, scroll);
+    QFETCH(bool, detaches);
+
+    Pane pane;
+    QVERIFY(pane.streamingAtBottom());
+    pane.growCard(2400);
+    QVERIFY(pane.view->isProgrammaticScrolling());
+    QScrollBar* bar = pane.scrollBar();
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.orientation = bar->orientation();
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.sliderPosition = bar->sliderPosition();
+    option.sliderValue = bar->value();
+    option.singleStep = bar->singleStep();
+    option.pageStep = bar->pageStep();
+    const QRect thumb
+        = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
+    QVERIFY(thumb.top() > 40);
+
+    switch (scroll) {
+    case UserScroll::DragThumbUp:
+        QTest::mousePress(bar, Qt::LeftButton, {}, thumb.center());
+        QTest::mouseMove(bar, thumb.center() - QPoint(0, 30));
+        break;
+    case UserScroll::HoldThumb:
+        QTest::mousePress(bar, Qt::LeftButton, {}, thumb.center());
+        break;
+    case UserScroll::PageUpKey:
+        QTest::keyClick(pane.scrollArea(), Qt::Key_PageUp);
+        break;
+    case UserScroll::UpKey:
+        QTest::keyClick(pane.scrollArea(), Qt::Key_Up);
+        break;
+    case UserScroll::ClickAboveThumb:
+        QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(thumb.center().x(), thumb.top() - 20));
+        break;
+    case UserScroll::PageDownKey:
+        QTest::keyClick(pane.scrollArea(), Qt::Key_PageDown);
+        break;
+    }
+    QCOMPARE(!pane.view->shouldAutoScroll(), detaches);
+    if (!detaches) {
+        return;
+    }
+    // Held or let go, the content stays put while the analysis grows.
+    const int position = bar->value();
+    pane.growCard(3200);
+    QVERIFY(pane.waitProgrammaticScrollOver());
+    QTRY_VERIFY(bar->maximum() > 2800);
+    QCOMPARE(bar->value(), position);
+    QVERIFY(!pane.view->shouldAutoScroll());
+    if (bar->isSliderDown()) {
+        QTest::mouseRelease(bar, Qt::LeftButton, {}, bar->mapFromGlobal(QCursor::pos()));
+    }
+}
+
+void TestDetailView::reattachesWithinTolerance_data()
+{
+    QTest::addColumn<int>("belowVisibleRegion");
+    QTest::addColumn<bool>("reattaches");
+
+    QTest::newRow("20 points below") << 20 << true;
+    QTest::newRow("24 points below") << 24 << true;
+    QTest::newRow("25 points below") << 25 << false;
+    QTest::newRow("30 points below") << 30 << false;
+}
+
+void TestDetailView::reattachesWithinTolerance()
+{
+    QFETCH(int, belowVisibleRegion);
+    QFETCH(bool, reattaches);
+
+    Pane pane;
+    QVERIFY(pane.streamingAtBottom());
+    wheelUp(pane.scrollArea()->viewport());
+    QVERIFY(!pane.view->shouldAutoScroll());
+    pane.scrollBar()->setValue(500);
+    QVERIFY(!pane.view->shouldAutoScroll());
+
+    // The user scrolls back down until the anchor is that far below the visible region.
+    const int height = pane.scrollArea()->viewport()->height();
+    QCOMPARE(pane.view->scrollViewHeight(), height);
+    pane.scrollBar()->setValue(pane.anchor()->y() - height - belowVisibleRegion);
+    QCOMPARE(pane.anchorPosition(), height + belowVisibleRegion);
+    QCOMPARE(pane.view->shouldAutoScroll(), reattaches);
+    if (reattaches) {
+        QVERIFY(pane.view->isProgrammaticScrolling());
+        QTRY_VERIFY(pane.isAtBottom());
+    } else {
+        QVERIFY(!pane.view->isProgrammaticScrolling());
+    }
+}
+
+void TestDetailView::zeroViewportHeightIsIgnored()
+{
+    CoreFixture core;
+    DetailView unshown(core.viewModel);
+    QCOMPARE(unshown.scrollViewHeight(), 600.0);
+
+    Pane pane(400);
+    pane.select(startupNamed(u"brisklet"_s));
+    QTRY_COMPARE(pane.view->scrollViewHeight(), qreal(pane.scrollArea()->viewport()->height()));
+    const qreal known = pane.view->scrollViewHeight();
+    QVERIFY(known > 300);
+
+    // As when the window's split view collapses the pane.
+    pane.scrollArea()->resize(480, 0);
+    QTRY_COMPARE(pane.scrollArea()->viewport()->height(), 0);
+    QCOMPARE(pane.view->scrollViewHeight(), known);
+
+    // The tolerance keeps using the last real height.
+    pane.scrollArea()->resize(pane.view->size());
+    QTRY_COMPARE(pane.scrollArea()->viewport()->height(), static_cast<int>(known));
+    QVERIFY(pane.startAnalysis());
+    pane.growCard(2000);
+    QTRY_VERIFY(pane.isAtBottom());
+    QVERIFY(pane.waitProgrammaticScrollOver());
+    wheelUp(pane.scrollArea()->viewport());
+    pane.scrollBar()->setValue(200);
+    pane.scrollArea()->resize(480, 0);
+    QTRY_COMPARE(pane.scrollArea()->viewport()->height(), 0);
+    QVERIFY(!pane.view->shouldAutoScroll());
+    // 20 points below a region as tall as the last real height: back to following.
+    pane.scrollBar()->setValue(pane.anchor()->y() - static_cast<int>(known) - 20);
+    QVERIFY(pane.view->shouldAutoScroll());
+}
+
+void TestDetailView::selectionChangeAndNewAnalysisReattach()
+{
+    Pane pane;
+    QVERIFY(pane.streamingAtBottom());
+    wheelUp(pane.scrollArea()->viewport());
+    QVERIFY(!pane.view->shouldAutoScroll());
+
+    // Another startup: following again, its own card, from its top.
+    QPointer<QWidget> oldCard = pane.card();
+    pane.select(startupNamed(u"tally"_s));
+    QVERIFY(pane.view->shouldAutoScroll());
+    QTRY_VERIFY(!oldCard);
+    QVERIFY(pane.card());
+    QCOMPARE(pane.scrollBar()->value(), 0);
+
+    // The same startup again (a fresher record) keeps its card.
+    QPointer<QWidget> card = pane.card();
+    Startup fresher = startupNamed(u"tally"_s);
+    fresher.description = u"Updated."_s;
+    pane.select(fresher);
+    QCOMPARE(pane.card(), card.data());
+    QCOMPARE(pane.find<QLabel>(u"startupDescription"_s)->text(), u"Updated."_s);
+
+    // Detached when the analysis ends: stays detached until the next one starts.
+    pane.growCard(2000);
+    QTRY_VERIFY(pane.isAtBottom());
+    QVERIFY(pane.waitProgrammaticScrollOver());
+    wheelUp(pane.scrollArea()->viewport());
+    QVERIFY(!pane.view->shouldAutoScroll());
+    QVERIFY(pane.endAnalysis());
+    QVERIFY(!pane.view->shouldAutoScroll());
+    pane.scrollBar()->setValue(pane.scrollBar()->maximum());
+    QVERIFY(!pane.view->shouldAutoScroll());
+
+    pane.scrollBar()->setValue(200);
+    QVERIFY(pane.startAnalysis());
+    QVERIFY(pane.view->shouldAutoScroll());
+    QTRY_VERIFY(pane.isAtBottom());
+}
+
+void TestDetailView::analysisEndDropsTheProgrammaticFlag()
+{
+    Pane pane;
+    QVERIFY(pane.streamingAtBottom());
+    pane.growCard(2600);
+    QVERIFY(pane.view->isProgrammaticScrolling());
+    QVERIFY(pane.endAnalysis());
+    QVERIFY(!pane.view->isProgrammaticScrolling());
+}
+
+void TestDetailView::scrollMonitorLivesWithTheContent()
+{
+    Pane pane;
+    QVERIFY(!pane.view->isScrollMonitorInstalled());
+    pane.select(startupNamed(u"brisklet"_s));
+    QVERIFY(pane.view->isScrollMonitorInstalled());
+    pane.select(startupNamed(u"tally"_s));
+    QVERIFY(pane.view->isScrollMonitorInstalled());
+
+    // Gone with the content: a wheel then changes nothing, even during an analysis.
+    QVERIFY(pane.startAnalysis());
+    pane.select(std::nullopt);
+    QVERIFY(!pane.view->isScrollMonitorInstalled());
+    QVERIFY(pane.view->shouldAutoScroll());
+    QVERIFY(pane.waitProgrammaticScrollOver());
+    wheelUp(pane.view.get());
+    QVERIFY(pane.view->shouldAutoScroll());
+
+    // Back with it, and gone when the pane leaves the screen.
+    pane.select(startupNamed(u"quill"_s));
+    QVERIFY(pane.view->isScrollMonitorInstalled());
+    pane.view->hide();
+    QVERIFY(!pane.view->isScrollMonitorInstalled());
+    pane.view->show();
+    QVERIFY(pane.view->isScrollMonitorInstalled());
+
+    // A pane never shown installs nothing, whatever it holds.
+    DetailView hidden(pane.core.viewModel);
+    QVERIFY(!hidden.isScrollMonitorInstalled());
+}
+
+void TestDetailView::screenshots()
+{
+    if (qEnvironmentVariableIsEmpty("QUARNEL_SCREENSHOTS")) {
+        QSKIP("set QUARNEL_SCREENSHOTS to a folder to write the screenshots");
+    }
+    for (const bool dark : {false, true}) {
+        ScreenGrab::setAppearance(dark);
+        const QString suffix = dark ? u"-dark"_s : u"-light"_s;
+        Pane pane(520);
+        pane.view->resize(640, 520);
+        ScreenGrab::save(*pane.view, u"detail-none"_s + suffix);
+
+        pane.select(SampleStartups::detailStartup());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        ScreenGrab::save(*pane.view, u"detail-startup"_s + suffix);
+
+        Startup bare = SampleStartups::listStartup(3);
+        bare.website = u"javascript:alert(1)"_s;
+        bare.description.reset();
+        pane.select(bare);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        ScreenGrab::save(*pane.view, u"detail-bare"_s + suffix);
+
+        Startup longName = SampleStartups::detailStartup();
+        longName.slug = u"long"_s;
+        longName.name = u"数据桥 DataBridge — the spreadsheet sync for teams that outgrew copy and paste"_s;
+        pane.select(longName);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        ScreenGrab::save(*pane.view, u"detail-long-name"_s + suffix);
+    }
+    ScreenGrab::setAppearance(false);
+}
+
+QUARNEL_UI_TEST_MAIN(TestDetailView)
+#include "tst_detailview.moc"

@@ -1,0 +1,581 @@
+#include "CoreFixture.h"
+#include "ModelStream.h"
+#include "ScreenGrab.h"
+#include "ScreenTexts.h"
+#include "UiTestMain.h"
+#include "common/TextFieldBinding.h"
+#include "settings/SettingsView.h"
+#include "setup/SetupView.h"
+
+#include <QAbstractItemView>
+#include <QClipboard>
+#include <QComboBox>
+#include <QCompleter>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using Storage = AppSettings::ApiKeyStorage;
+
+namespace {
+
+template<class T>
+T& child(QWidget& view, const QString& name)
+{
+    auto* found = view.findChild<T*>(name);
+    if (found == nullptr) {
+        qFatal("no child %s", qPrintable(name));
+    }
+    return *found;
+}
+
+void show(QWidget& view)
+{
+    view.show();
+    view.activateWindow();
+    if (!QTest::qWaitForWindowActive(&view)) {
+        qFatal("the settings view did not become active");
+    }
+}
+
+std::unique_ptr<SettingsView> showView(CoreFixture& core)
+{
+    auto view = std::make_unique<SettingsView>(core.settings, core.ollama);
+    show(*view);
+    return view;
+}
+
+// Lets the layout settle (wrapped labels take their height on a later turn).
+void settle()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::processEvents();
+}
+
+// Replaces the field's whole text with one paste, as a user fixing an address would.
+void pasteOver(QLineEdit& field, const QString& text)
+{
+    field.setFocus();
+    QGuiApplication::clipboard()->setText(text);
+    QTest::keySequence(&field, QKeySequence::SelectAll);
+    QTest::keySequence(&field, QKeySequence::Paste);
+}
+
+void answerTags(FakeHttpServer& server, const QStringList& names)
+{
+    server.setHandler([names](const RecordedRequest& request) {
+        if (request.method == "GET" && request.path() == "/api/tags") {
+            return FakeHttpScript::json(200, ModelStream::tagsBody(names));
+        }
+        return FakeHttpScript::response(404, "not found");
+    });
+}
+
+QStringList visibleTopLevels()
+{
+    QStringList names;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible()) {
+            names << QString::fromLatin1(widget->metaObject()->className());
+        }
+    }
+    return names;
+}
+
+} // namespace
+
+// The settings window: edits are stored exactly and at once, every control follows changes made
+// elsewhere, the key is never shown, addresses are used only once they are usable, and the model
+// field offers what the model server has.
+class TestSettingsView final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void fieldEditsStoreExactText_data();
+    void fieldEditsStoreExactText();
+    void returnOnlyGivesUpFocus();
+    void emptiedModelNameStaysEmptyAfterRestart();
+    void languageMenuShowsStoredValue_data();
+    void languageMenuShowsStoredValue();
+    void languageMenuStoresChoice();
+    void viewsFollowEachOther();
+    void cursorStaysOnItsCharacters_data();
+    void cursorStaysOnItsCharacters();
+    void addressIsUsedOnlyWhenUsable_data();
+    void addressIsUsedOnlyWhenUsable();
+    void modelCompletionsFromServer();
+    void noCompletionsWhenServerIsDown();
+    void storageLineNamesTheCredentialStore();
+    void fixedSizeContentScrolls();
+    void screenshots();
+};
+
+enum class Edit { Type, Paste, Backspace, DeleteAll };
+
+void TestSettingsView::fieldEditsStoreExactText_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<Edit>("edit");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("expected");
+
+    const QString key = u"apiKeyField"_s;
+    const QString model = u"modelField"_s;
+    QTest::newRow("key typed") << key << QString() << Edit::Type << u"tmrr_Zq9xK"_s << u"tmrr_Zq9xK"_s;
+    QTest::newRow("key pasted with surrounding spaces")
+        << key << QString() << Edit::Paste << u"  tmrr_Pq7 Lw  "_s << u"  tmrr_Pq7 Lw  "_s;
+    QTest::newRow("key last character deleted")
+        << key << u"tmrr_Hb6Yu"_s << Edit::Backspace << QString() << u"tmrr_Hb6Y"_s;
+    QTest::newRow("key emptied") << key << u"tmrr_Hb6Yu"_s << Edit::DeleteAll << QString() << QString();
+    QTest::newRow("model typed after default")
+        << model << QString() << Edit::Type << u"-it-qat"_s << u"gemma3:4b-it-qat"_s;
+    QTest::newRow("model pasted with surrounding spaces")
+        << model << QString() << Edit::Paste << u" qwen2 "_s << u"gemma3:4b qwen2 "_s;
+    QTest::newRow("model emptied") << model << QString() << Edit::DeleteAll << QString() << QString();
+}
+
+void TestSettingsView::fieldEditsStoreExactText()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, stored);
+    QFETCH(Edit, edit);
+    QFETCH(QString, input);
+    QFETCH(QString, expected);
+
+    CoreFixture core;
+    const bool isKey = field == u"apiKeyField"_s;
+    if (isKey) {
+        core.setApiKey(stored);
+    }
+    auto view = showView(core);
+    QLineEdit& lineEdit = child<QLineEdit>(*view, field);
+    lineEdit.setFocus();
+    lineEdit.end(false);
+
+    switch (edit) {
+    case Edit::Type:
+        QTest::keyClicks(&lineEdit, input);
+        break;
+    case Edit::Paste:
+        QGuiApplication::clipboard()->setText(input);
+        QTest::keySequence(&lineEdit, QKeySequence::Paste);
+        break;
+    case Edit::Backspace:
+        QTest::keyClick(&lineEdit, Qt::Key_Backspace);
+        break;
+    case Edit::DeleteAll:
+        QTest::keySequence(&lineEdit, QKeySequence::SelectAll);
+        QTest::keyClick(&lineEdit, Qt::Key_Delete);
+        break;
+    }
+
+    QCOMPARE(isKey ? core.settings.apiKey() : core.settings.ollamaModelName(), expected);
+    QCOMPARE(lineEdit.text(), expected);
+    if (isKey) {
+        QCOMPARE(lineEdit.echoMode(), QLineEdit::Password);
+        const QStringList shown = ScreenTexts::containing(*view, expected.trimmed());
+        QVERIFY2(
+            expected.isEmpty() || shown.isEmpty(), qPrintable(u"key shown in: "_s + shown.join(u" | "_s)));
+        QTRY_VERIFY(!core.settings.isSavingApiKey());
+    }
+}
+
+void TestSettingsView::returnOnlyGivesUpFocus()
+{
+    CoreFixture core;
+    core.setApiKey(u"tmrr_key"_s);
+    auto view = showView(core);
+    QSignalSpy keyChanged(&core.settings, &AppSettings::apiKeyChanged);
+    QSignalSpy modelChanged(&core.settings, &AppSettings::ollamaModelNameChanged);
+    for (const QString& name : {u"apiKeyField"_s, u"modelField"_s}) {
+        QLineEdit& field = child<QLineEdit>(*view, name);
+        field.setFocus();
+        QVERIFY(field.hasFocus());
+        QTest::keyClick(&field, Qt::Key_Return);
+        QVERIFY2(!field.hasFocus(), qPrintable(name));
+    }
+    QVERIFY(!core.settings.isSavingApiKey());
+    QCOMPARE(keyChanged.count(), 0);
+    QCOMPARE(modelChanged.count(), 0);
+    QVERIFY(view->isVisible());
+}
+
+void TestSettingsView::emptiedModelNameStaysEmptyAfterRestart()
+{
+    const QStringList languages {u"zh-Hans-CN"_s};
+    {
+        CoreFixture core(languages);
+        auto view = showView(core);
+        QLineEdit& field = child<QLineEdit>(*view, u"modelField"_s);
+        QCOMPARE(field.text(), u"gemma3:4b"_s);
+        field.setFocus();
+        QTest::keySequence(&field, QKeySequence::SelectAll);
+        QTest::keyClick(&field, Qt::Key_Backspace);
+        QCOMPARE(core.settings.ollamaModelName(), QString());
+    }
+    // The next run: a new settings object over the same preferences.
+    AppSettings restarted(
+        AppSettings::Environment {languages, u"Quarnel-tests-"_s + QCoreApplication::applicationName()});
+    QNetworkAccessManager network;
+    OllamaManager ollama(network);
+    SettingsView view(restarted, ollama);
+    QCOMPARE(restarted.ollamaModelName(), QString());
+    QCOMPARE(child<QLineEdit>(view, u"modelField"_s).text(), QString());
+}
+
+void TestSettingsView::languageMenuShowsStoredValue_data()
+{
+    QTest::addColumn<QStringList>("systemLanguages");
+    QTest::addColumn<QString>("stored"); // null: never chosen
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("Chinese system, never chosen")
+        << QStringList {u"zh-Hans-CN"_s} << QString() << u"中文 (Chinese)"_s;
+    QTest::newRow("English system, never chosen") << QStringList {u"en-GB"_s} << QString() << u"English"_s;
+    QTest::newRow("chosen English on a Chinese system")
+        << QStringList {u"zh-Hans-CN"_s} << u"en"_s << u"English"_s;
+    QTest::newRow("outside value") << QStringList {u"zh-Hans-CN"_s} << u"fr"_s << u"fr"_s;
+    QTest::newRow("outside empty value") << QStringList {u"en-US"_s} << u""_s << u""_s;
+}
+
+void TestSettingsView::languageMenuShowsStoredValue()
+{
+    QFETCH(QStringList, systemLanguages);
+    QFETCH(QString, stored);
+    QFETCH(QString, shown);
+
+    CoreFixture core(systemLanguages);
+    if (!stored.isNull()) {
+        core.settings.setAppLanguage(stored);
+    }
+    SettingsView view(core.settings, core.ollama);
+    auto& menu = child<QComboBox>(view, u"languageMenu"_s);
+    QCOMPARE(menu.currentText(), shown);
+    // Showing a value never writes one.
+    QCOMPARE(core.settings.appLanguage(),
+        stored.isNull() ? AppSettings::defaultLanguage(systemLanguages) : stored);
+
+    // Changed elsewhere, the menu follows, and an outside value goes once it is replaced.
+    core.settings.setAppLanguage(u"en"_s);
+    QCOMPARE(menu.currentText(), u"English"_s);
+    QCOMPARE(menu.count(), 2);
+    core.settings.setAppLanguage(u"de"_s);
+    QCOMPARE(menu.currentText(), u"de"_s);
+    core.settings.setAppLanguage(u"zh"_s);
+    QCOMPARE(menu.currentText(), u"中文 (Chinese)"_s);
+    QCOMPARE(menu.count(), 2);
+}
+
+void TestSettingsView::languageMenuStoresChoice()
+{
+    CoreFixture core({u"zh-Hans-CN"_s});
+    core.settings.setAppLanguage(u"fr"_s);
+    auto view = showView(core);
+    auto& menu = child<QComboBox>(*view, u"languageMenu"_s);
+    QCOMPARE(menu.itemText(0), u"中文 (Chinese)"_s);
+    QCOMPARE(menu.itemText(1), u"English"_s);
+    QCOMPARE(menu.currentText(), u"fr"_s);
+
+    // The keyboard, as a user without a mouse picks: from the outside value up to English.
+    menu.setFocus();
+    QTest::keyClick(&menu, Qt::Key_Up);
+    QCOMPARE(core.settings.appLanguage(), u"en"_s);
+    QCOMPARE(menu.currentText(), u"English"_s);
+    QCOMPARE(menu.count(), 2);
+
+    QTest::keyClick(&menu, Qt::Key_Up);
+    QCOMPARE(core.settings.appLanguage(), u"zh"_s);
+    QCOMPARE(menu.currentText(), u"中文 (Chinese)"_s);
+
+    QTest::keyClick(&menu, Qt::Key_Down);
+    QCOMPARE(core.settings.appLanguage(), u"en"_s);
+}
+
+void TestSettingsView::viewsFollowEachOther()
+{
+    CoreFixture core;
+    auto first = showView(core);
+    auto second = showView(core);
+    SetupView setup(core.settings);
+
+    // The key typed in one window appears, masked, in the other and on the setup screen.
+    QLineEdit& firstKey = child<QLineEdit>(*first, u"apiKeyField"_s);
+    QLineEdit& secondKey = child<QLineEdit>(*second, u"apiKeyField"_s);
+    QTest::keyClicks(&firstKey, u"tmrr_one"_s);
+    QCOMPARE(secondKey.text(), u"tmrr_one"_s);
+    QCOMPARE(child<QLineEdit>(setup, u"apiKeyField"_s).text(), u"tmrr_one"_s);
+    QTest::keyClicks(&child<QLineEdit>(setup, u"apiKeyField"_s), u"X"_s);
+    QCOMPARE(firstKey.text(), u"tmrr_oneX"_s);
+    QCOMPARE(secondKey.text(), u"tmrr_oneX"_s);
+
+    // The user's cursor in the second window stays on its characters while the first one edits.
+    QLineEdit& firstModel = child<QLineEdit>(*first, u"modelField"_s);
+    QLineEdit& secondModel = child<QLineEdit>(*second, u"modelField"_s);
+    secondModel.setFocus();
+    secondModel.setCursorPosition(3); // "gem|ma3:4b"
+    firstModel.setCursorPosition(0);
+    QTest::keyClicks(&firstModel, u"my-"_s);
+    QCOMPARE(secondModel.text(), u"my-gemma3:4b"_s);
+    QCOMPARE(secondModel.cursorPosition(), 6);
+    firstModel.end(false);
+    QTest::keyClicks(&firstModel, u"-q"_s);
+    QCOMPARE(secondModel.text(), u"my-gemma3:4b-q"_s);
+    QCOMPARE(secondModel.cursorPosition(), 6);
+    QCOMPARE(core.settings.ollamaModelName(), u"my-gemma3:4b-q"_s);
+
+    auto& secondMenu = child<QComboBox>(*second, u"languageMenu"_s);
+    auto& firstMenu = child<QComboBox>(*first, u"languageMenu"_s);
+    firstMenu.setFocus();
+    QTest::keyClick(&firstMenu, Qt::Key_Down);
+    QCOMPARE(secondMenu.currentText(), u"English"_s);
+
+    QLineEdit& firstAddress = child<QLineEdit>(*first, u"ollamaAddressField"_s);
+    pasteOver(firstAddress, u"http://127.0.0.1:1"_s);
+    QCOMPARE(child<QLineEdit>(*second, u"ollamaAddressField"_s).text(), u"http://127.0.0.1:1"_s);
+}
+
+void TestSettingsView::cursorStaysOnItsCharacters_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<int>("expected");
+
+    QTest::newRow("head kept") << u"abcdef"_s << u"abcXYZdef"_s << 2 << 2;
+    QTest::newRow("tail keeps distance from end") << u"abcdef"_s << u"XYabcdef"_s << 3 << 5;
+    QTest::newRow("end stays at end") << u"abc"_s << u"abcd"_s << 3 << 4;
+    QTest::newRow("from empty to the end") << QString() << u"abc"_s << 0 << 3;
+    QTest::newRow("inside replaced part goes to its end") << u"abcdef"_s << u"abXYef"_s << 3 << 4;
+    QTest::newRow("text shortened behind the cursor") << u"abcdef"_s << u"abc"_s << 5 << 3;
+    QTest::newRow("repeated characters") << u"aaaa"_s << u"aaaaa"_s << 2 << 2;
+    QTest::newRow("emptied") << u"abc"_s << QString() << 1 << 0;
+}
+
+void TestSettingsView::cursorStaysOnItsCharacters()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    QFETCH(int, position);
+    QFETCH(int, expected);
+    QCOMPARE(TextFieldBinding::mapPosition(before, after, position), expected);
+}
+
+void TestSettingsView::addressIsUsedOnlyWhenUsable_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("used");
+    QTest::addColumn<QString>("problem"); // words shown next to the field
+
+    const QString ollama = u"ollamaAddressField"_s;
+    const QString trust = u"trustMRRAddressField"_s;
+    QTest::newRow("model server on another machine")
+        << ollama << u"http://192.168.1.20:11434"_s << true << QString();
+    QTest::newRow("model server over https")
+        << ollama << u"https://models.example.com/"_s << true << QString();
+    QTest::newRow("model server without scheme")
+        << ollama << u"localhost:11434"_s << false << u"地址须以 http:// 或 https:// 开头。"_s;
+    QTest::newRow("model server of another scheme")
+        << ollama << u"ftp://127.0.0.1"_s << false << u"地址须以 http:// 或 https:// 开头。"_s;
+    QTest::newRow("model server with a space")
+        << ollama << u"http://127.0.0.1 :11434"_s << false << u"这不是有效的网址。"_s;
+    QTest::newRow("model server without host") << ollama << u"http://"_s << false << u"地址缺少主机名。"_s;
+    QTest::newRow("model server emptied") << ollama << QString() << false << u"请填写地址。"_s;
+    QTest::newRow("service over https") << trust << u"https://api.example.com"_s << true << QString();
+    QTest::newRow("stand-in on 127.0.0.1") << trust << u"http://127.0.0.1:9000"_s << true << QString();
+    QTest::newRow("stand-in on localhost") << trust << u"http://localhost:9000"_s << true << QString();
+    QTest::newRow("stand-in on ::1") << trust << u"http://[::1]:9000"_s << true << QString();
+    QTest::newRow("service over plain http") << trust << u"http://trustmrr.com"_s << false
+                                             << u"此服务器须使用 https：API Key 只可经 http 发往本机地址。"_s;
+}
+
+void TestSettingsView::addressIsUsedOnlyWhenUsable()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(bool, used);
+    QFETCH(QString, problem);
+
+    CoreFixture core;
+    const bool isOllama = field == u"ollamaAddressField"_s;
+    const auto stored
+        = [&] { return isOllama ? core.settings.ollamaBaseURL() : core.settings.trustMRRBaseURL(); };
+    const QString before = stored();
+    auto view = showView(core);
+    QLineEdit& lineEdit = child<QLineEdit>(*view, field);
+    auto& problemLabel
+        = child<QLabel>(*view, isOllama ? u"ollamaAddressProblem"_s : u"trustMRRAddressProblem"_s);
+    QCOMPARE(lineEdit.text(), before);
+    QVERIFY(problemLabel.isHidden());
+
+    pasteOver(lineEdit, typed);
+    QCOMPARE(lineEdit.text(), typed);
+    QCOMPARE(stored(), used ? typed : before);
+    QCOMPARE(problemLabel.isVisible(), !used);
+    if (!used) {
+        // The words say what is wrong and which address stays in use meanwhile.
+        const QStringList lines = problemLabel.text().split(u'\n');
+        QCOMPARE(lines.first(), problem);
+        QCOMPARE(lines.value(1), u"修正前仍使用 "_s + before);
+        QCOMPARE(lineEdit.accessibleDescription(), problemLabel.text());
+
+        // Fixed, the address is used and the words go.
+        pasteOver(lineEdit, before);
+        QCOMPARE(stored(), before);
+        QVERIFY(problemLabel.isHidden());
+    }
+}
+
+void TestSettingsView::modelCompletionsFromServer()
+{
+    CoreFixture core;
+    const QStringList names {u"gemma3:4b"_s, u"qwen2:7b"_s, u"qwen2.5-coder:1.5b"_s};
+    answerTags(core.modelServer, names);
+    auto view = std::make_unique<SettingsView>(core.settings, core.ollama);
+    QSignalSpy updated(view.get(), &SettingsView::modelNamesUpdated);
+    QVERIFY(core.modelServer.requests().isEmpty()); // asked only once the window opens
+    show(*view);
+    QVERIFY(updated.count() > 0 || updated.wait());
+    QCOMPARE(updated.count(), 1);
+    QCOMPARE(view->modelNames(), names);
+    QCOMPARE(core.modelServer.requests().last().path(), QByteArray("/api/tags"));
+
+    // Typing part of a name offers the matching ones; picking one stores it.
+    QLineEdit& field = child<QLineEdit>(*view, u"modelField"_s);
+    field.setFocus();
+    QTest::keySequence(&field, QKeySequence::SelectAll);
+    QTest::keyClicks(&field, u"QWEN"_s);
+    QCompleter* completer = field.completer();
+    QVERIFY(completer);
+    QTRY_VERIFY(completer->popup()->isVisible());
+    QCOMPARE(completer->completionCount(), 2);
+    QTest::keyClick(completer->popup(), Qt::Key_Down);
+    QTest::keyClick(completer->popup(), Qt::Key_Return);
+    QCOMPARE(field.text(), u"qwen2:7b"_s);
+    QCOMPARE(core.settings.ollamaModelName(), u"qwen2:7b"_s);
+
+    // A name the server does not have is still taken as typed.
+    QTest::keySequence(&field, QKeySequence::SelectAll);
+    QTest::keyClicks(&field, u"llama-custom"_s);
+    QCOMPARE(core.settings.ollamaModelName(), u"llama-custom"_s);
+
+    // Another server: its list replaces the first one.
+    FakeHttpServer other;
+    answerTags(other, {u"mistral:7b"_s});
+    updated.clear();
+    pasteOver(child<QLineEdit>(*view, u"ollamaAddressField"_s), other.url().toString());
+    QVERIFY(updated.wait());
+    QCOMPARE(view->modelNames(), QStringList {u"mistral:7b"_s});
+    QCOMPARE(other.requests().size(), 1);
+}
+
+void TestSettingsView::noCompletionsWhenServerIsDown()
+{
+    CoreFixture core;
+    core.modelServer.stopListening();
+    auto view = std::make_unique<SettingsView>(core.settings, core.ollama);
+    QSignalSpy updated(view.get(), &SettingsView::modelNamesUpdated);
+    QVERIFY(core.modelServer.requests().isEmpty()); // asked only once the window opens
+    show(*view);
+    QVERIFY(updated.count() > 0 || updated.wait());
+    QCOMPARE(updated.count(), 1);
+    QCOMPARE(view->modelNames(), QStringList());
+    QCOMPARE(visibleTopLevels(), QStringList {u"SettingsView"_s}); // no error dialog
+
+    QLineEdit& field = child<QLineEdit>(*view, u"modelField"_s);
+    field.setFocus();
+    QTest::keySequence(&field, QKeySequence::SelectAll);
+    QTest::keyClicks(&field, u"qwen2"_s);
+    QCOMPARE(core.settings.ollamaModelName(), u"qwen2"_s);
+    QVERIFY(!field.completer()->popup()->isVisible());
+
+    // A server that answers first and then goes away leaves no stale names behind.
+    FakeHttpServer other;
+    answerTags(other, {u"mistral:7b"_s});
+    updated.clear();
+    pasteOver(child<QLineEdit>(*view, u"ollamaAddressField"_s), other.url().toString());
+    QVERIFY(updated.wait());
+    QCOMPARE(view->modelNames(), QStringList {u"mistral:7b"_s});
+    updated.clear();
+    pasteOver(child<QLineEdit>(*view, u"ollamaAddressField"_s), core.modelServer.url().toString());
+    QVERIFY(updated.wait());
+    QCOMPARE(view->modelNames(), QStringList());
+    QCOMPARE(visibleTopLevels(), QStringList {u"SettingsView"_s});
+}
+
+void TestSettingsView::storageLineNamesTheCredentialStore()
+{
+    CoreFixture core;
+    QCOMPARE(core.settings.apiKeyStorage(), Storage::CredentialStore);
+    auto view = showView(core);
+    auto& line = child<QLabel>(*view, u"keyStorageLine"_s);
+    QVERIFY(line.isVisible());
+    QCOMPARE(line.text(), u"Key 存放在系统凭据存储中。"_s);
+}
+
+void TestSettingsView::fixedSizeContentScrolls()
+{
+    CoreFixture core;
+    auto view = showView(core);
+    QCOMPARE(view->size(), QSize(500, 580));
+    QCOMPARE(view->minimumSize(), QSize(500, 580));
+    QCOMPARE(view->maximumSize(), QSize(500, 580));
+
+    auto& scroll = child<QScrollArea>(*view, u"settingsScroll"_s);
+    QVERIFY(scroll.verticalScrollBar()->isVisible());
+    QVERIFY(scroll.verticalScrollBar()->maximum() > 0);
+    // Every section fits the width; the last one can be scrolled into view.
+    const int viewportWidth = scroll.viewport()->width();
+    for (const QString& name :
+        {u"apiSection"_s, u"modelSection"_s, u"preferencesSection"_s, u"addressSection"_s}) {
+        QWidget& section = child<QWidget>(*view, name);
+        QVERIFY2(section.geometry().right() < viewportWidth, qPrintable(name));
+        QVERIFY2(section.width() >= section.minimumSizeHint().width(), qPrintable(name));
+    }
+    QLineEdit& lastField = child<QLineEdit>(*view, u"trustMRRAddressField"_s);
+    QVERIFY(
+        lastField.mapTo(scroll.viewport(), QPoint()).y() + lastField.height() > scroll.viewport()->height());
+    // Tabbing into it scrolls it into view.
+    QLineEdit& previous = child<QLineEdit>(*view, u"ollamaAddressField"_s);
+    previous.setFocus();
+    QTest::keyClick(&previous, Qt::Key_Tab);
+    QVERIFY(lastField.hasFocus());
+    QTRY_VERIFY(scroll.verticalScrollBar()->value() > 0);
+    const int top = lastField.mapTo(scroll.viewport(), QPoint()).y();
+    QVERIFY(top >= 0 && top + lastField.height() <= scroll.viewport()->height());
+}
+
+void TestSettingsView::screenshots()
+{
+    CoreFixture core;
+    core.setApiKey(u"tmrr_screenshot_key"_s);
+    core.settings.setTrustMRRBaseURL(u"https://trustmrr.com"_s);
+    core.settings.setOllamaBaseURL(u"http://127.0.0.1:11434"_s);
+    for (const bool dark : {false, true}) {
+        ScreenGrab::setAppearance(dark);
+        SettingsView view(core.settings, core.ollama);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const QString appearance = dark ? u"dark"_s : u"light"_s;
+        ScreenGrab::save(view, u"settings-%1-top"_s.arg(appearance));
+        auto& scroll = child<QScrollArea>(view, u"settingsScroll"_s);
+        pasteOver(child<QLineEdit>(view, u"trustMRRAddressField"_s), u"http://trustmrr.com"_s);
+        settle();
+        scroll.verticalScrollBar()->setValue(scroll.verticalScrollBar()->maximum());
+        ScreenGrab::save(view, u"settings-%1-bottom"_s.arg(appearance));
+        pasteOver(child<QLineEdit>(view, u"trustMRRAddressField"_s), u"https://trustmrr.com"_s);
+    }
+    ScreenGrab::setAppearance(false);
+}
+
+QUARNEL_UI_TEST_MAIN(TestSettingsView)
+#include "tst_settingsview.moc"

@@ -1,0 +1,600 @@
+#include "CoreFixture.h"
+#include "SampleLogos.h"
+#include "SampleStartups.h"
+#include "ScreenGrab.h"
+#include "UiTestMain.h"
+#include "sidebar/LogoCache.h"
+#include "sidebar/LogoView.h"
+#include "sidebar/StartupListModel.h"
+#include "sidebar/StartupListView.h"
+
+#include <QAbstractAnimation>
+#include <QAbstractItemModelTester>
+#include <QAccessible>
+#include <QAction>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QToolBar>
+#include <QUrlQuery>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString apiKey = u"tmrr_live_8f2a1c"_s;
+const QString emptyText = u"没有找到符合条件的项目\n尝试调整收入范围或输入准确的 Slug"_s;
+const QString loadFailed = u"请求失败，请检查网络或 API Key。"_s;
+
+bool isLookup(const RecordedRequest& request)
+{
+    return request.path().startsWith("/api/v1/startups/");
+}
+
+// The sidebar of one window over the real state object, with the startup service and the logo
+// host faked on loopback. Logos of the sample records are served by `logos`.
+class Sidebar
+{
+public:
+    Sidebar()
+    {
+        core.setApiKey(apiKey);
+        // Every test starts without logos kept by an earlier one.
+        QDir(LogoCache::defaultDiskFolder()).removeRecursively();
+        logos.setHandler([](const RecordedRequest& request) {
+            const int seed = static_cast<int>(qHash(request.path()) % 97);
+            if (request.path().endsWith(".ico")) {
+                return FakeHttpScript::response(
+                    200, SampleLogos::ico({16, 32, 48}, seed), {{"Content-Type", "image/x-icon"}});
+            }
+            if (request.path().endsWith(".svg")) {
+                return FakeHttpScript::response(
+                    200, SampleLogos::svg(seed), {{"Content-Type", "image/svg+xml"}});
+            }
+            return FakeHttpScript::response(
+                200, SampleLogos::png(128, seed), {{"Content-Type", "image/png"}});
+        });
+        view = std::make_unique<StartupListView>(core.viewModel);
+        list = view->findChild<QListView*>(u"startupList"_s);
+        tester = std::make_unique<QAbstractItemModelTester>(
+            list->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        view->resize(320, 640);
+        view->show();
+        if (!QTest::qWaitForWindowExposed(view.get())) {
+            qWarning("sidebar never exposed");
+        }
+    }
+
+    // A list page whose logos live on the logo host.
+    QByteArray page(
+        int count, int first = 0, qint64 total = 137, qint64 number = 1, bool hasMore = true) const
+    {
+        return SampleStartups::withLogoHost(
+            SampleStartups::listBody(count, first, total, number, hasMore), logos.url());
+    }
+    // The lookup answer, its logo on the logo host.
+    QByteArray single() const
+    {
+        return SampleStartups::withLogoHost(SampleStartups::singleBody(), logos.url());
+    }
+
+    template<typename T>
+    T* find(const QString& name) const
+    {
+        return view->findChild<T*>(name);
+    }
+    QLineEdit* field(const QString& name) const { return find<QLineEdit>(name); }
+    QAction* scanAction() const { return find<QAction>(u"scanAction"_s); }
+    QWidget* scanButton() const { return find<QToolBar>(u"sidebarToolbar"_s)->widgetForAction(scanAction()); }
+    QPushButton* loadMoreButton() const { return find<QPushButton>(u"loadMoreButton"_s); }
+    const StartupListModel& model() const { return *qobject_cast<const StartupListModel*>(list->model()); }
+
+    void clickRow(int row) const
+    {
+        const QModelIndex index = list->model()->index(row, 0);
+        list->scrollTo(index);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
+    }
+    bool isHighlighted(int row) const
+    {
+        return list->model()->index(row, 0).data(StartupListModel::IsSelectedRole).toBool();
+    }
+    bool waitIdle() const
+    {
+        return QTest::qWaitFor([this] { return !core.viewModel.isLoading(); }, 10000);
+    }
+    QList<RecordedRequest> apiRequests() const { return core.trustServer.requests(); }
+    QUrlQuery lastQuery() const { return QUrlQuery(QString::fromLatin1(apiRequests().constLast().query())); }
+
+    // Scans with the fields as they are and waits for the first page.
+    bool scan(const QByteArray& body)
+    {
+        const auto before = apiRequests().size();
+        core.trustServer.enqueue(FakeHttpScript::json(200, body));
+        QTest::mouseClick(scanButton(), Qt::LeftButton);
+        return QTest::qWaitFor(
+            [&] { return apiRequests().size() > before && !core.viewModel.isLoading(); }, 10000);
+    }
+
+    CoreFixture core;
+    FakeHttpServer logos;
+    std::unique_ptr<StartupListView> view;
+    QListView* list = nullptr;
+    std::unique_ptr<QAbstractItemModelTester> tester;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(StartupListView::Content)
+
+// The sidebar driven with clicks and keys over the real state object and the fake servers.
+class TestStartupListView final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void contentFollowsState_data();
+    void contentFollowsState();
+    void contentAreaThroughScansAndFailures();
+    void resultRowAndClearSearch();
+    void slugSubmission();
+    void blankSlugDoesNothing();
+    void scanReadsFieldsWhenItRunsAndClearsSlug();
+    void nextPageAppendsRows();
+    void loadMoreRowOnlyWithoutSlugText();
+    void clicksAndArrowKeysSelect();
+    void rowsAreAccessible();
+    void logosDownloadOncePerUrlWithoutTheKey();
+    void rowsWithoutAUsableIconShowTheSymbol();
+    void screenshots();
+};
+
+void TestStartupListView::contentFollowsState_data()
+{
+    QTest::addColumn<bool>("isLoading");
+    QTest::addColumn<bool>("hasError");
+    QTest::addColumn<bool>("hasStartups");
+    QTest::addColumn<StartupListView::Content>("content");
+
+    using C = StartupListView::Content;
+    QTest::newRow("first load") << true << false << false << C::Loading;
+    QTest::newRow("first load over an old error") << true << true << false << C::Loading;
+    QTest::newRow("next page loads under the rows") << true << false << true << C::List;
+    QTest::newRow("error over rows") << false << true << true << C::Error;
+    QTest::newRow("error while a next page loads") << true << true << true << C::Error;
+    QTest::newRow("error alone") << false << true << false << C::Error;
+    QTest::newRow("rows") << false << false << true << C::List;
+    QTest::newRow("nothing") << false << false << false << C::Empty;
+}
+
+void TestStartupListView::contentFollowsState()
+{
+    QFETCH(bool, isLoading);
+    QFETCH(bool, hasError);
+    QFETCH(bool, hasStartups);
+    QFETCH(StartupListView::Content, content);
+    QCOMPARE(StartupListView::contentFor(isLoading, hasError, hasStartups), content);
+}
+
+void TestStartupListView::contentAreaThroughScansAndFailures()
+{
+    Sidebar sidebar;
+    using C = StartupListView::Content;
+    QCOMPARE(sidebar.view->content(), C::Empty);
+    QCOMPARE(sidebar.find<QLabel>(u"emptyLabel"_s)->text(), emptyText);
+    QVERIFY(!sidebar.find<QWidget>(u"resultRow"_s)->isVisible());
+    QVERIFY(sidebar.scanAction()->isEnabled());
+
+    // A slow first page: the spinner replaces the content and "扫描" waits.
+    sidebar.core.trustServer.enqueue(
+        FakeHttpScript().wait(300).append(FakeHttpScript::json(200, sidebar.page(50))));
+    QTest::mouseClick(sidebar.scanButton(), Qt::LeftButton);
+    QTRY_COMPARE(sidebar.view->content(), C::Loading);
+    QCOMPARE(sidebar.find<QLabel>(u"loadingLabel"_s)->text(), u"正在扫描优质案例..."_s);
+    QVERIFY(!sidebar.scanAction()->isEnabled());
+    QVERIFY(!sidebar.scanButton()->isEnabled());
+
+    QTRY_COMPARE(sidebar.view->content(), C::List);
+    QVERIFY(sidebar.scanAction()->isEnabled());
+    QVERIFY(sidebar.find<QWidget>(u"resultRow"_s)->isVisible());
+    QCOMPARE(sidebar.find<QLabel>(u"resultLabel"_s)->text(), u"共找到 137 个案例"_s);
+    QVERIFY(!sidebar.find<QPushButton>(u"clearSearchButton"_s)->isVisible());
+
+    // A failing next page: the rows stay while it loads, then the message replaces them.
+    sidebar.core.trustServer.enqueue(FakeHttpScript().wait(300).append(FakeHttpScript::response(500, "")));
+    QPointer<QPushButton> more = sidebar.loadMoreButton();
+    QVERIFY(more);
+    sidebar.list->scrollToBottom();
+    QTest::mouseClick(more, Qt::LeftButton);
+    QTRY_VERIFY(sidebar.core.viewModel.isLoading());
+    QCOMPARE(sidebar.view->content(), C::List);
+    QVERIFY(!more->isEnabled());
+    QTRY_COMPARE(sidebar.view->content(), C::Error);
+    QCOMPARE(sidebar.find<QLabel>(u"errorLabel"_s)->text(), loadFailed);
+    QCOMPARE(sidebar.core.viewModel.startups().size(), 50);
+
+    // A scan that finds nothing shows the empty message and no count.
+    QVERIFY(sidebar.scan(sidebar.page(0, 0, 0, 1, false)));
+    QCOMPARE(sidebar.view->content(), C::Empty);
+    QVERIFY(!sidebar.find<QWidget>(u"resultRow"_s)->isVisible());
+}
+
+void TestStartupListView::resultRowAndClearSearch()
+{
+    Sidebar sidebar;
+    sidebar.core.trustServer.setHandler([&sidebar](const RecordedRequest& request) {
+        if (isLookup(request)) {
+            return FakeHttpScript::json(200, sidebar.single());
+        }
+        return FakeHttpScript::json(200, sidebar.page(2, 0, 2, 1, false));
+    });
+    QPushButton* clear = sidebar.find<QPushButton>(u"clearSearchButton"_s);
+    QLineEdit* slug = sidebar.field(u"slugField"_s);
+
+    // Two records: no "清除搜索", whatever the slug field holds.
+    QTest::mouseClick(sidebar.scanButton(), Qt::LeftButton);
+    QTRY_COMPARE(sidebar.core.viewModel.startups().size(), 2);
+    QTest::keyClicks(slug, u"brisklet"_s);
+    QCOMPARE(sidebar.find<QLabel>(u"resultLabel"_s)->text(), u"共找到 2 个案例"_s);
+    QVERIFY(!clear->isVisible());
+
+    // One record found by its slug, slug text present: offered.
+    QTest::keyClick(slug, Qt::Key_Return);
+    QTRY_COMPARE(sidebar.core.viewModel.startups().size(), 1);
+    QCOMPARE(sidebar.find<QLabel>(u"resultLabel"_s)->text(), u"共找到 1 个案例"_s);
+    QVERIFY(clear->isVisible());
+    // Emptying the field takes it away again.
+    slug->clear();
+    QVERIFY(!clear->isVisible());
+    QTest::keyClicks(slug, u"brisklet"_s);
+    QVERIFY(clear->isVisible());
+
+    const auto before = sidebar.apiRequests().size();
+    sidebar.field(u"minRevenueField"_s)->setFocus();
+    QTest::mouseClick(clear, Qt::LeftButton);
+    QCOMPARE(slug->text(), QString());
+    QVERIFY(!sidebar.view->isFilterFocused());
+    QTRY_COMPARE(sidebar.apiRequests().size(), before + 1);
+    QCOMPARE(sidebar.apiRequests().constLast().path(), QByteArray("/api/v1/startups"));
+    QTRY_COMPARE(sidebar.core.viewModel.startups().size(), 2);
+    QVERIFY(!clear->isVisible());
+}
+
+void TestStartupListView::slugSubmission()
+{
+    Sidebar sidebar;
+    sidebar.core.trustServer.enqueue(FakeHttpScript::json(200, sidebar.single()));
+    QLineEdit* slug = sidebar.field(u"slugField"_s);
+    QLineEdit* min = sidebar.field(u"minRevenueField"_s);
+    min->setText(u"250"_s);
+    slug->setText(u"  Brisklet\n"_s);
+    const QString typed = slug->text();
+    slug->setFocus();
+    QTest::keyClick(slug, Qt::Key_Return);
+
+    QTRY_COMPARE(sidebar.apiRequests().size(), 1);
+    QCOMPARE(sidebar.apiRequests().constFirst().path(), QByteArray("/api/v1/startups/brisklet"));
+    QCOMPARE(slug->text(), typed);
+    QVERIFY(slug->hasFocus());
+    QCOMPARE(min->text(), u"250"_s);
+
+    // The lookup selects the record but the list does not highlight it: only a click does.
+    QTRY_VERIFY(sidebar.core.viewModel.selectedStartup().has_value());
+    QCOMPARE(sidebar.core.viewModel.selectedStartup()->slug, u"brisklet"_s);
+    QCOMPARE(sidebar.view->selectionSlug(), std::nullopt);
+    QVERIFY(!sidebar.isHighlighted(0));
+}
+
+void TestStartupListView::blankSlugDoesNothing()
+{
+    Sidebar sidebar;
+    QLineEdit* slug = sidebar.field(u"slugField"_s);
+    for (const QString& blank : {QString(), u"   "_s, u" \t \n"_s, u"\u3000"_s}) {
+        slug->setText(blank);
+        QTest::keyClick(slug, Qt::Key_Return);
+    }
+    // The next request the server sees is the scan that follows.
+    sidebar.core.trustServer.enqueue(FakeHttpScript::json(200, sidebar.page(3, 0, 3, 1, false)));
+    QTest::mouseClick(sidebar.scanButton(), Qt::LeftButton);
+    QTRY_COMPARE(sidebar.apiRequests().size(), 1);
+    QCOMPARE(sidebar.apiRequests().constFirst().path(), QByteArray("/api/v1/startups"));
+}
+
+void TestStartupListView::scanReadsFieldsWhenItRunsAndClearsSlug()
+{
+    Sidebar sidebar;
+    sidebar.core.trustServer.setHandler([&sidebar](const RecordedRequest&) {
+        return FakeHttpScript::json(200, sidebar.page(5, 0, 5, 1, false));
+    });
+    QLineEdit* min = sidebar.field(u"minRevenueField"_s);
+    QLineEdit* max = sidebar.field(u"maxRevenueField"_s);
+    QLineEdit* slug = sidebar.field(u"slugField"_s);
+    QCOMPARE(min->text(), u"0"_s);
+    QCOMPARE(max->text(), u"1000"_s);
+    QCOMPARE(min->placeholderText(), u"Min"_s);
+    QCOMPARE(max->placeholderText(), u"Max"_s);
+
+    // Return in a revenue field scans with both texts and lets go of the focus.
+    QTest::keyClicks(slug, u"nimbus"_s);
+    min->selectAll();
+    QTest::keyClicks(min, u"5"_s);
+    max->selectAll();
+    QTest::keyClicks(max, u"50"_s);
+    QVERIFY(sidebar.view->isFilterFocused());
+    QTest::keyClick(max, Qt::Key_Return);
+    QVERIFY(!sidebar.view->isFilterFocused());
+    QCOMPARE(slug->text(), QString());
+    QTRY_COMPARE(sidebar.apiRequests().size(), 1);
+    QCOMPARE(sidebar.lastQuery().queryItemValue(u"minRevenue"_s), u"500"_s);
+    QCOMPARE(sidebar.lastQuery().queryItemValue(u"maxRevenue"_s), u"5000"_s);
+    QVERIFY(sidebar.waitIdle());
+
+    // The texts are read when the load starts, not when it is asked for.
+    sidebar.view->applyFilters();
+    min->setText(u"7"_s);
+    max->setText(u"not a number"_s);
+    QTRY_COMPARE(sidebar.apiRequests().size(), 2);
+    QCOMPARE(sidebar.lastQuery().queryItemValue(u"minRevenue"_s), u"700"_s);
+    QCOMPARE(sidebar.lastQuery().queryItemValue(u"maxRevenue"_s), u"100000"_s);
+    QVERIFY(sidebar.waitIdle());
+
+    // "扫描" empties the slug field too.
+    QTest::keyClicks(slug, u"tally"_s);
+    QTest::mouseClick(sidebar.scanButton(), Qt::LeftButton);
+    QCOMPARE(slug->text(), QString());
+    QTRY_COMPARE(sidebar.apiRequests().size(), 3);
+    QCOMPARE(sidebar.apiRequests().constLast().path(), QByteArray("/api/v1/startups"));
+}
+
+void TestStartupListView::nextPageAppendsRows()
+{
+    Sidebar sidebar;
+    QVERIFY(sidebar.scan(sidebar.page(50, 0, 137, 1, true)));
+    QAbstractItemModel* model = sidebar.list->model();
+    QCOMPARE(model->rowCount(), 51);
+    QVERIFY(model->index(50, 0).data(StartupListModel::IsLoadMoreRole).toBool());
+
+    // Pick a row near the end, then ask for the next page from the bottom of the list.
+    sidebar.clickRow(47);
+    QCOMPARE(sidebar.view->selectionSlug(), u"startup-47"_s);
+    QPointer<QPushButton> more = sidebar.loadMoreButton();
+    QVERIFY(more);
+    sidebar.list->scrollToBottom();
+    QScrollBar* scroll = sidebar.list->verticalScrollBar();
+    const int position = scroll->value();
+    QVERIFY(position > 0);
+
+    QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+    sidebar.core.trustServer.enqueue(
+        FakeHttpScript().wait(200).append(FakeHttpScript::json(200, sidebar.page(50, 50, 137, 2, true))));
+    QTest::mouseClick(more, Qt::LeftButton);
+    QTRY_VERIFY(sidebar.core.viewModel.isLoading());
+    QVERIFY(!more->isEnabled());
+    QVERIFY(more->text().isEmpty());
+    QVERIFY(more->findChild<QWidget*>()->isVisible()); // the spinner
+    QCOMPARE(sidebar.view->content(), StartupListView::Content::List);
+
+    QVERIFY(sidebar.waitIdle());
+    QCOMPARE(sidebar.lastQuery().queryItemValue(u"page"_s), u"2"_s);
+    QCOMPARE(resets.count(), 0);
+    QCOMPARE(inserted.count(), 1);
+    QCOMPARE(inserted.constFirst().at(1).toInt(), 50);
+    QCOMPARE(inserted.constFirst().at(2).toInt(), 99);
+    QCOMPARE(model->rowCount(), 101);
+    QCOMPARE(model->index(0, 0).data(StartupListModel::PositionLabelRole).toString(), u"1."_s);
+    QCOMPARE(model->index(50, 0).data(StartupListModel::PositionLabelRole).toString(), u"51."_s);
+    QCOMPARE(model->index(99, 0).data(StartupListModel::PositionLabelRole).toString(), u"100."_s);
+
+    QCoreApplication::processEvents(); // the list lays the new rows out
+    QCOMPARE(scroll->value(), position);
+    QCOMPARE(sidebar.view->selectionSlug(), u"startup-47"_s);
+    QVERIFY(sidebar.isHighlighted(47));
+    QVERIFY(!sidebar.isHighlighted(46));
+    QTRY_VERIFY(sidebar.loadMoreButton() && sidebar.loadMoreButton()->isEnabled());
+    QVERIFY(!sidebar.loadMoreButton()->text().isEmpty());
+}
+
+void TestStartupListView::loadMoreRowOnlyWithoutSlugText()
+{
+    Sidebar sidebar;
+    QVERIFY(sidebar.scan(sidebar.page(10, 0, 137, 1, true)));
+    QAbstractItemModel* model = sidebar.list->model();
+    QCOMPARE(model->rowCount(), 11);
+    QTRY_VERIFY(sidebar.loadMoreButton());
+    QCOMPARE(sidebar.loadMoreButton()->text(), u"加载更多案例"_s);
+
+    QTest::keyClicks(sidebar.field(u"slugField"_s), u"n"_s);
+    QCOMPARE(model->rowCount(), 10);
+    sidebar.field(u"slugField"_s)->clear();
+    QCOMPARE(model->rowCount(), 11);
+    QTRY_VERIFY(sidebar.loadMoreButton() && sidebar.loadMoreButton()->isVisible());
+
+    // The last page has no load-more row.
+    QVERIFY(sidebar.scan(sidebar.page(10, 0, 10, 1, false)));
+    QCOMPARE(model->rowCount(), 10);
+}
+
+void TestStartupListView::clicksAndArrowKeysSelect()
+{
+    Sidebar sidebar;
+    QVERIFY(sidebar.scan(sidebar.page(5, 0, 5, 1, false)));
+    AppViewModel& viewModel = sidebar.core.viewModel;
+
+    sidebar.clickRow(2);
+    QCOMPARE(sidebar.view->selectionSlug(), u"startup-2"_s);
+    QCOMPARE(viewModel.selectedStartup()->slug, u"startup-2"_s);
+    QVERIFY(sidebar.isHighlighted(2));
+    QVERIFY(!sidebar.isHighlighted(1));
+    QVERIFY(sidebar.list->hasFocus());
+
+    const auto expectSelected = [&](int row) {
+        const QString slug = u"startup-%1"_s.arg(row);
+        return sidebar.view->selectionSlug() == slug && viewModel.selectedStartup()->slug == slug
+            && sidebar.isHighlighted(row);
+    };
+    QTest::keyClick(sidebar.list, Qt::Key_Down);
+    QVERIFY(expectSelected(3));
+    QTest::keyClick(sidebar.list, Qt::Key_Up);
+    QTest::keyClick(sidebar.list, Qt::Key_Up);
+    QVERIFY(expectSelected(1));
+    QTest::keyClick(sidebar.list, Qt::Key_Up);
+    QTest::keyClick(sidebar.list, Qt::Key_Up);
+    QVERIFY(expectSelected(0));
+    for (int i = 0; i < 6; ++i) {
+        QTest::keyClick(sidebar.list, Qt::Key_Down);
+    }
+    QVERIFY(expectSelected(4));
+    QCOMPARE(viewModel.selectedStartup(), viewModel.startups().at(4));
+
+    // Clicking empty parts of a row selects it too.
+    const QRect row1 = sidebar.list->visualRect(sidebar.list->model()->index(1, 0));
+    QTest::mouseClick(
+        sidebar.list->viewport(), Qt::LeftButton, {}, QPoint(row1.right() - 20, row1.bottom() - 8));
+    QVERIFY(expectSelected(1));
+}
+
+void TestStartupListView::rowsAreAccessible()
+{
+    Sidebar sidebar;
+    QVERIFY(sidebar.scan(sidebar.page(25, 0, 25, 1, false)));
+    QCOMPARE(sidebar.list->accessibleName(), u"项目列表"_s);
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(sidebar.list);
+    QVERIFY(list);
+    QVERIFY(list->childCount() >= 25);
+
+    // Row 24: growth -20 + 24 * 1.25 = 10, badge "+10%".
+    const Startup startup = SampleStartups::listStartup(24);
+    QString text;
+    for (int i = 0; i < list->childCount(); ++i) {
+        const QString name = list->child(i)->text(QAccessible::Name);
+        if (name.startsWith(startup.name)) {
+            text = name;
+        }
+    }
+    QVERIFY2(text.contains(u"+10%"_s), qPrintable(text));
+    QVERIFY2(text.contains(u"30d: $"_s), qPrintable(text));
+}
+
+void TestStartupListView::logosDownloadOncePerUrlWithoutTheKey()
+{
+    Sidebar sidebar;
+    // The API host serves the logos too: no key may reach it on a logo request.
+    FakeHttpServer& host = sidebar.core.trustServer;
+    const QByteArray logo = host.url().toEncoded() + "/icons/shared.png";
+    QString text = QString::fromUtf8(SampleStartups::listBody(12, 0, 12, 1, false));
+    text.replace(QRegularExpression(u"https://files\\.example\\.invalid/icons/[a-z0-9-]+\\.png"_s),
+        QString::fromLatin1(logo));
+    const QByteArray body = text.toUtf8();
+    host.setHandler([body](const RecordedRequest& request) {
+        if (request.path() == "/icons/shared.png") {
+            return FakeHttpScript().wait(50).append(
+                FakeHttpScript::response(200, SampleLogos::png(128), {{"Content-Type", "image/png"}}));
+        }
+        return FakeHttpScript::json(200, body);
+    });
+    QTest::mouseClick(sidebar.scanButton(), Qt::LeftButton);
+    const QUrl url(QString::fromLatin1(logo));
+    QTRY_COMPARE(sidebar.view->logoCache().logo(url).state, LogoCache::State::Ready);
+
+    int logoRequests = 0;
+    for (const RecordedRequest& request : host.requests()) {
+        if (request.path() == "/icons/shared.png") {
+            ++logoRequests;
+            QVERIFY(!request.hasHeader("Authorization"));
+            QVERIFY(!request.header("Cookie").contains(apiKey.toUtf8()));
+        } else {
+            QCOMPARE(request.header("Authorization"), "Bearer " + apiKey.toUtf8());
+        }
+    }
+    QCOMPARE(logoRequests, 1);
+    // Every row with an icon shows the one image; the records without one show the symbol.
+    for (int row = 0; row < 12; ++row) {
+        const QVariant icon = sidebar.list->model()->index(row, 0).data(StartupListModel::IconRole);
+        const LogoView view(icon.isValid() ? std::optional(icon.toString()) : std::nullopt, false);
+        QCOMPARE(view.content(sidebar.view->logoCache()),
+            row % 5 == 3 ? LogoView::Content::Symbol : LogoView::Content::Image);
+    }
+}
+
+void TestStartupListView::rowsWithoutAUsableIconShowTheSymbol()
+{
+    Sidebar sidebar;
+    const QList<QByteArray> icons {"javascript:alert(1)", "file:///etc/passwd", "ftp://127.0.0.1/a.png",
+        "not a url", "", "/icons/relative.png"};
+    QByteArray body = SampleStartups::listBody(static_cast<int>(icons.size()), 0, 6, 1, false);
+    for (qsizetype i = 0; i < icons.size(); ++i) {
+        const QByteArray from
+            = "https://files.example.invalid/icons/startup-" + QByteArray::number(i) + ".png";
+        body.replace(from, icons[i]);
+    }
+    QVERIFY(sidebar.scan(body));
+    QCoreApplication::processEvents();
+    for (int row = 0; row < icons.size(); ++row) {
+        const QVariant icon = sidebar.list->model()->index(row, 0).data(StartupListModel::IconRole);
+        QCOMPARE(LogoView(icon.isValid() ? std::optional(icon.toString()) : std::nullopt, false)
+                     .content(sidebar.view->logoCache()),
+            LogoView::Content::Symbol);
+    }
+    QCOMPARE(sidebar.view->logoCache().pendingCount(), 0);
+    QCOMPARE(sidebar.apiRequests().size(), 1);
+    QCOMPARE(sidebar.logos.requests().size(), 0);
+}
+
+void TestStartupListView::screenshots()
+{
+    if (qEnvironmentVariableIsEmpty("QUARNEL_SCREENSHOTS")) {
+        QSKIP("set QUARNEL_SCREENSHOTS to a folder to write the screenshots");
+    }
+    for (const bool dark : {false, true}) {
+        ScreenGrab::setAppearance(dark);
+        const QString suffix = dark ? u"-dark"_s : u"-light"_s;
+        Sidebar sidebar;
+        ScreenGrab::save(*sidebar.view, u"sidebar-empty"_s + suffix);
+
+        sidebar.core.trustServer.enqueue(
+            FakeHttpScript().wait(500).append(FakeHttpScript::response(500, "")));
+        QTest::mouseClick(sidebar.scanButton(), Qt::LeftButton);
+        QTRY_COMPARE(sidebar.view->content(), StartupListView::Content::Loading);
+        ScreenGrab::save(*sidebar.view, u"sidebar-loading"_s + suffix);
+        QTRY_COMPARE(sidebar.view->content(), StartupListView::Content::Error);
+        ScreenGrab::save(*sidebar.view, u"sidebar-error"_s + suffix);
+
+        // Logos of every kind: PNG, favicon, SVG, and records without one.
+        QByteArray body = sidebar.page(50, 14, 137, 1, true);
+        for (int i = 14; i < 64; ++i) {
+            const QByteArray png = "/icons/startup-" + QByteArray::number(i) + ".png";
+            const char* kind = i % 3 == 0 ? ".ico" : i % 3 == 1 ? ".svg" : ".png";
+            const QByteArray to = "/icons/startup-" + QByteArray::number(i) + kind;
+            body.replace(png, to);
+        }
+        QVERIFY(sidebar.scan(body));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        sidebar.list->setFocus(Qt::TabFocusReason);
+        ScreenGrab::save(*sidebar.view, u"sidebar-list-placeholders-focus"_s + suffix);
+        sidebar.clickRow(2);
+        QTRY_COMPARE(sidebar.view->logoCache().pendingCount(), 0);
+        const auto* fade = sidebar.view->findChild<QAbstractAnimation*>(u"selectionFade"_s);
+        QTRY_COMPARE(fade->state(), QAbstractAnimation::Stopped);
+        ScreenGrab::save(*sidebar.view, u"sidebar-list"_s + suffix);
+
+        sidebar.core.trustServer.enqueue(
+            FakeHttpScript().wait(500).append(FakeHttpScript::response(500, "")));
+        sidebar.list->scrollToBottom();
+        QTest::mouseClick(sidebar.loadMoreButton(), Qt::LeftButton);
+        QTRY_VERIFY(sidebar.core.viewModel.isLoading());
+        ScreenGrab::save(*sidebar.view, u"sidebar-loading-more"_s + suffix);
+        QVERIFY(sidebar.waitIdle());
+    }
+    ScreenGrab::setAppearance(false);
+}
+
+QUARNEL_UI_TEST_MAIN(TestStartupListView)
+#include "tst_startuplistview.moc"
