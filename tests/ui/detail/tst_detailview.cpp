@@ -1,8 +1,10 @@
 #include "CoreFixture.h"
 #include "ModelStream.h"
+#include "SampleAnswer.h"
 #include "SampleStartups.h"
 #include "ScreenGrab.h"
 #include "UiTestMain.h"
+#include "detail/AutoScroll.h"
 #include "detail/DetailView.h"
 
 #include <QDesktopServices>
@@ -70,6 +72,7 @@ public:
     void select(const std::optional<Startup>& startup) { core.viewModel.setSelectedStartup(startup); }
     QScrollArea* scrollArea() const { return view->findChild<QScrollArea*>(u"detailScrollArea"_s); }
     QScrollBar* scrollBar() const { return scrollArea()->verticalScrollBar(); }
+    AutoScroll& autoScroll() const { return view->autoScroll(); }
     QWidget* card() const { return view->findChild<QWidget*>(u"aiInsightCard"_s); }
     QWidget* anchor() const { return view->findChild<QWidget*>(u"aiInsightBottomAnchor"_s); }
     template<typename T>
@@ -90,7 +93,7 @@ public:
         if (!QTest::qWaitFor([this, height] { return anchor()->y() > height; }, 5000)) {
             qWarning("the content never grew to %d", height);
         }
-        view->followContentGrowth();
+        view->autoScroll().contentGrew();
     }
 
     bool startAnalysis()
@@ -105,7 +108,7 @@ public:
     }
     bool waitProgrammaticScrollOver() const
     {
-        return QTest::qWaitFor([this] { return !view->isProgrammaticScrolling(); }, 5000);
+        return QTest::qWaitFor([this] { return !view->autoScroll().isProgrammaticScrolling(); }, 5000);
     }
 
     // Streams with a tall card, following and settled at the bottom.
@@ -116,7 +119,8 @@ public:
             return false;
         }
         growCard(2000);
-        return QTest::qWaitFor([this] { return isAtBottom() && !view->isProgrammaticScrolling(); }, 5000);
+        return QTest::qWaitFor(
+            [this] { return isAtBottom() && !view->autoScroll().isProgrammaticScrolling(); }, 5000);
     }
 
     CoreFixture core;
@@ -159,6 +163,7 @@ private slots:
     void wheelDirection();
 
     void followsGrowthWhileStreaming();
+    void followsTheRealCardWhileItStreams();
     void upwardWheelDetachesOnlyOutsideProgrammaticScrolls();
     void wheelAnywhereDetachesAndPassesThrough();
     void detachedPaneStaysWhileContentGrows();
@@ -180,7 +185,7 @@ void TestDetailView::hintWithoutSelection()
     QVERIFY(hint->isVisible());
     QCOMPARE(hint->text(), u"请从左侧选择一个项目"_s);
     QVERIFY(!pane.scrollArea()->isVisible());
-    QVERIFY(!pane.view->isScrollMonitorInstalled());
+    QVERIFY(!pane.autoScroll().isWheelMonitorInstalled());
     QCOMPARE(pane.card(), nullptr);
 }
 
@@ -292,10 +297,10 @@ void TestDetailView::wheelDirection()
     QVERIFY(pane.streamingAtBottom());
     // Aimed at a part of the window that does not scroll, so the pane stays where it is.
     wheel(pane.find<QLabel>(u"startupName"_s), pixelDelta, angleDelta);
-    QCOMPARE(pane.view->shouldAutoScroll(), !detaches);
-    QCOMPARE(DetailView::upwardScrollDelta(QWheelEvent(
+    QCOMPARE(pane.autoScroll().shouldAutoScroll(), !detaches);
+    QCOMPARE(AutoScroll::upwardScrollDelta(QWheelEvent(
                  {}, {}, pixelDelta, angleDelta, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false))
-            > DetailView::wheelThreshold,
+            > AutoScroll::wheelThreshold,
         detaches);
 }
 
@@ -303,29 +308,51 @@ void TestDetailView::followsGrowthWhileStreaming()
 {
     Pane pane;
     pane.select(startupNamed(u"brisklet"_s));
-    QVERIFY(pane.view->shouldAutoScroll());
+    QVERIFY(pane.autoScroll().shouldAutoScroll());
     QCOMPARE(pane.scrollBar()->value(), 0);
 
     // Without a running analysis, growth does not scroll.
     pane.growCard(1200);
-    QVERIFY(!pane.view->isProgrammaticScrolling());
+    QVERIFY(!pane.autoScroll().isProgrammaticScrolling());
     QCOMPARE(pane.scrollBar()->value(), 0);
 
     // An analysis starts: after a short delay the pane scrolls to the end.
     QVERIFY(pane.startAnalysis());
-    QTRY_VERIFY(pane.view->isProgrammaticScrolling());
+    QTRY_VERIFY(pane.autoScroll().isProgrammaticScrolling());
     QTRY_VERIFY(pane.isAtBottom());
     QVERIFY(pane.waitProgrammaticScrollOver());
 
     // Every growth follows, and each scroll holds the flag for its duration plus the margin.
     for (const int height : {1600, 2100, 2700}) {
         pane.growCard(height);
-        QVERIFY(pane.view->isProgrammaticScrolling());
+        QVERIFY(pane.autoScroll().isProgrammaticScrolling());
         QTRY_VERIFY(pane.isAtBottom());
         QVERIFY(pane.waitProgrammaticScrollOver());
     }
     QVERIFY(pane.scrollBar()->value() > 2000);
-    QVERIFY(pane.view->shouldAutoScroll());
+    QVERIFY(pane.autoScroll().shouldAutoScroll());
+}
+
+// The card's own height changes, as its page reports them while a long answer streams in.
+void TestDetailView::followsTheRealCardWhileItStreams()
+{
+    Pane pane;
+    pane.core.modelServer.setHandler([](const RecordedRequest&) {
+        FakeHttpScript script = FakeHttpScript::head(
+            200, {{"Content-Type", "application/x-ndjson"}, {"Transfer-Encoding", "chunked"}});
+        for (const QString& piece : SampleAnswer::pieces(SampleAnswer::markdown(6000), 60)) {
+            script.chunk(ModelStream::generateLine(piece)).wait(15);
+        }
+        return script.hold();
+    });
+    pane.select(startupNamed(u"brisklet"_s));
+    QVERIFY(pane.startAnalysis());
+    QWidget* page = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((page = pane.find<QWidget>(u"markdownWebView"_s)) != nullptr, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(page->height() > 3 * pane.scrollArea()->viewport()->height(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(pane.isAtBottom() && !pane.autoScroll().isProgrammaticScrolling(), 10000);
+    QVERIFY(pane.autoScroll().shouldAutoScroll());
+    QVERIFY(pane.scrollBar()->value() > 0);
 }
 
 void TestDetailView::upwardWheelDetachesOnlyOutsideProgrammaticScrolls()
@@ -335,20 +362,20 @@ void TestDetailView::upwardWheelDetachesOnlyOutsideProgrammaticScrolls()
 
     // Right after a follow-scroll starts, an upward wheel is taken for the pane's own scrolling.
     pane.growCard(2400);
-    QVERIFY(pane.view->isProgrammaticScrolling());
+    QVERIFY(pane.autoScroll().isProgrammaticScrolling());
     wheelUp(pane.scrollArea()->viewport());
-    QVERIFY(pane.view->shouldAutoScroll());
+    QVERIFY(pane.autoScroll().shouldAutoScroll());
 
     QVERIFY(pane.waitProgrammaticScrollOver());
     wheelUp(pane.scrollArea()->viewport());
-    QVERIFY(!pane.view->shouldAutoScroll());
+    QVERIFY(!pane.autoScroll().shouldAutoScroll());
 
     // Without a running analysis the wheel changes nothing.
     Pane idle;
     idle.select(startupNamed(u"tally"_s));
     idle.growCard(2000);
     wheelUp(idle.scrollArea()->viewport());
-    QVERIFY(idle.view->shouldAutoScroll());
+    QVERIFY(idle.autoScroll().shouldAutoScroll());
 }
 
 void TestDetailView::wheelAnywhereDetachesAndPassesThrough()
@@ -367,7 +394,7 @@ void TestDetailView::wheelAnywhereDetachesAndPassesThrough()
     other.verticalScrollBar()->setValue(1500);
 
     wheelUp(other.viewport());
-    QVERIFY(!pane.view->shouldAutoScroll());
+    QVERIFY(!pane.autoScroll().shouldAutoScroll());
     QVERIFY(other.verticalScrollBar()->value() < 1500);
 
     // The pane's own scroll area also still receives the wheel.
@@ -381,14 +408,14 @@ void TestDetailView::detachedPaneStaysWhileContentGrows()
     Pane pane;
     QVERIFY(pane.streamingAtBottom());
     wheelUp(pane.scrollArea()->viewport());
-    QVERIFY(!pane.view->shouldAutoScroll());
+    QVERIFY(!pane.autoScroll().shouldAutoScroll());
     const int position = pane.scrollBar()->value();
 
     pane.growCard(3000);
-    QVERIFY(!pane.view->isProgrammaticScrolling());
+    QVERIFY(!pane.autoScroll().isProgrammaticScrolling());
     QTRY_VERIFY(pane.scrollBar()->maximum() > 2500);
     QCOMPARE(pane.scrollBar()->value(), position);
-    QVERIFY(!pane.view->shouldAutoScroll());
+    QVERIFY(!pane.autoScroll().shouldAutoScroll());
 }
 
 void TestDetailView::scrollBarAndKeysDetach_data()
@@ -414,7 +441,7 @@ void TestDetailView::scrollBarAndKeysDetach()
     Pane pane;
     QVERIFY(pane.streamingAtBottom());
     pane.growCard(2400);
-    QVERIFY(pane.view->isProgrammaticScrolling());
+    QVERIFY(pane.autoScroll().isProgrammaticScrolling());
     QScrollBar* bar = pane.scrollBar();
     QStyleOptionSlider option;
     option.initFrom(bar);
@@ -450,7 +477,7 @@ void TestDetailView::scrollBarAndKeysDetach()
         QTest::keyClick(pane.scrollArea(), Qt::Key_PageDown);
         break;
     }
-    QCOMPARE(!pane.view->shouldAutoScroll(), detaches);
+    QCOMPARE(!pane.autoScroll().shouldAutoScroll(), detaches);
     if (!detaches) {
         return;
     }
@@ -460,7 +487,7 @@ void TestDetailView::scrollBarAndKeysDetach()
     QVERIFY(pane.waitProgrammaticScrollOver());
     QTRY_VERIFY(bar->maximum() > 2800);
     QCOMPARE(bar->value(), position);
-    QVERIFY(!pane.view->shouldAutoScroll());
+    QVERIFY(!pane.autoScroll().shouldAutoScroll());
     if (bar->isSliderDown()) {
         QTest::mouseRelease(bar, Qt::LeftButton, {}, bar->mapFromGlobal(QCursor::pos()));
     }
@@ -485,21 +512,21 @@ void TestDetailView::reattachesWithinTolerance()
     Pane pane;
     QVERIFY(pane.streamingAtBottom());
     wheelUp(pane.scrollArea()->viewport());
-    QVERIFY(!pane.view->shouldAutoScroll());
+    QVERIFY(!pane.autoScroll().shouldAutoScroll());
     pane.scrollBar()->setValue(500);
-    QVERIFY(!pane.view->shouldAutoScroll());
+    QVERIFY(!pane.autoScroll().shouldAutoScroll());
 
     // The user scrolls back down until the anchor is that far below the visible region.
     const int height = pane.scrollArea()->viewport()->height();
-    QCOMPARE(pane.view->scrollViewHeight(), height);
+    QCOMPARE(pane.autoScroll().scrollViewHeight(), height);
     pane.scrollBar()->setValue(pane.anchor()->y() - height - belowVisibleRegion);
     QCOMPARE(pane.anchorPosition(), height + belowVisibleRegion);
-    QCOMPARE(pane.view->shouldAutoScroll(), reattaches);
+    QCOMPARE(pane.autoScroll().shouldAutoScroll(), reattaches);
     if (reattaches) {
-        QVERIFY(pane.view->isProgrammaticScrolling());
+        QVERIFY(pane.autoScroll().isProgrammaticScrolling());
         QTRY_VERIFY(pane.isAtBottom());
     } else {
-        QVERIFY(!pane.view->isProgrammaticScrolling());
+        QVERIFY(!pane.autoScroll().isProgrammaticScrolling());
     }
 }
 
@@ -507,18 +534,18 @@ void TestDetailView::zeroViewportHeightIsIgnored()
 {
     CoreFixture core;
     DetailView unshown(core.viewModel);
-    QCOMPARE(unshown.scrollViewHeight(), 600.0);
+    QCOMPARE(unshown.autoScroll().scrollViewHeight(), 600.0);
 
     Pane pane(400);
     pane.select(startupNamed(u"brisklet"_s));
-    QTRY_COMPARE(pane.view->scrollViewHeight(), qreal(pane.scrollArea()->viewport()->height()));
-    const qreal known = pane.view->scrollViewHeight();
+    QTRY_COMPARE(pane.autoScroll().scrollViewHeight(), qreal(pane.scrollArea()->viewport()->height()));
+    const qreal known = pane.autoScroll().scrollViewHeight();
     QVERIFY(known > 300);
 
     // As when the window's split view collapses the pane.
     pane.scrollArea()->resize(480, 0);
     QTRY_COMPARE(pane.scrollArea()->viewport()->height(), 0);
-    QCOMPARE(pane.view->scrollViewHeight(), known);
+    QCOMPARE(pane.autoScroll().scrollViewHeight(), known);
 
     // The tolerance keeps using the last real height.
     pane.scrollArea()->resize(pane.view->size());
@@ -531,10 +558,10 @@ void TestDetailView::zeroViewportHeightIsIgnored()
     pane.scrollBar()->setValue(200);
     pane.scrollArea()->resize(480, 0);
     QTRY_COMPARE(pane.scrollArea()->viewport()->height(), 0);
-    QVERIFY(!pane.view->shouldAutoScroll());
+    QVERIFY(!pane.autoScroll().shouldAutoScroll());
     // 20 points below a region as tall as the last real height: back to following.
     pane.scrollBar()->setValue(pane.anchor()->y() - static_cast<int>(known) - 20);
-    QVERIFY(pane.view->shouldAutoScroll());
+    QVERIFY(pane.autoScroll().shouldAutoScroll());
 }
 
 void TestDetailView::selectionChangeAndNewAnalysisReattach()
@@ -542,12 +569,12 @@ void TestDetailView::selectionChangeAndNewAnalysisReattach()
     Pane pane;
     QVERIFY(pane.streamingAtBottom());
     wheelUp(pane.scrollArea()->viewport());
-    QVERIFY(!pane.view->shouldAutoScroll());
+    QVERIFY(!pane.autoScroll().shouldAutoScroll());
 
     // Another startup: following again, its own card, from its top.
     QPointer<QWidget> oldCard = pane.card();
     pane.select(startupNamed(u"tally"_s));
-    QVERIFY(pane.view->shouldAutoScroll());
+    QVERIFY(pane.autoScroll().shouldAutoScroll());
     QTRY_VERIFY(!oldCard);
     QVERIFY(pane.card());
     QCOMPARE(pane.scrollBar()->value(), 0);
@@ -565,15 +592,15 @@ void TestDetailView::selectionChangeAndNewAnalysisReattach()
     QTRY_VERIFY(pane.isAtBottom());
     QVERIFY(pane.waitProgrammaticScrollOver());
     wheelUp(pane.scrollArea()->viewport());
-    QVERIFY(!pane.view->shouldAutoScroll());
+    QVERIFY(!pane.autoScroll().shouldAutoScroll());
     QVERIFY(pane.endAnalysis());
-    QVERIFY(!pane.view->shouldAutoScroll());
+    QVERIFY(!pane.autoScroll().shouldAutoScroll());
     pane.scrollBar()->setValue(pane.scrollBar()->maximum());
-    QVERIFY(!pane.view->shouldAutoScroll());
+    QVERIFY(!pane.autoScroll().shouldAutoScroll());
 
     pane.scrollBar()->setValue(200);
     QVERIFY(pane.startAnalysis());
-    QVERIFY(pane.view->shouldAutoScroll());
+    QVERIFY(pane.autoScroll().shouldAutoScroll());
     QTRY_VERIFY(pane.isAtBottom());
 }
 
@@ -582,40 +609,40 @@ void TestDetailView::analysisEndDropsTheProgrammaticFlag()
     Pane pane;
     QVERIFY(pane.streamingAtBottom());
     pane.growCard(2600);
-    QVERIFY(pane.view->isProgrammaticScrolling());
+    QVERIFY(pane.autoScroll().isProgrammaticScrolling());
     QVERIFY(pane.endAnalysis());
-    QVERIFY(!pane.view->isProgrammaticScrolling());
+    QVERIFY(!pane.autoScroll().isProgrammaticScrolling());
 }
 
 void TestDetailView::scrollMonitorLivesWithTheContent()
 {
     Pane pane;
-    QVERIFY(!pane.view->isScrollMonitorInstalled());
+    QVERIFY(!pane.autoScroll().isWheelMonitorInstalled());
     pane.select(startupNamed(u"brisklet"_s));
-    QVERIFY(pane.view->isScrollMonitorInstalled());
+    QVERIFY(pane.autoScroll().isWheelMonitorInstalled());
     pane.select(startupNamed(u"tally"_s));
-    QVERIFY(pane.view->isScrollMonitorInstalled());
+    QVERIFY(pane.autoScroll().isWheelMonitorInstalled());
 
     // Gone with the content: a wheel then changes nothing, even during an analysis.
     QVERIFY(pane.startAnalysis());
     pane.select(std::nullopt);
-    QVERIFY(!pane.view->isScrollMonitorInstalled());
-    QVERIFY(pane.view->shouldAutoScroll());
+    QVERIFY(!pane.autoScroll().isWheelMonitorInstalled());
+    QVERIFY(pane.autoScroll().shouldAutoScroll());
     QVERIFY(pane.waitProgrammaticScrollOver());
     wheelUp(pane.view.get());
-    QVERIFY(pane.view->shouldAutoScroll());
+    QVERIFY(pane.autoScroll().shouldAutoScroll());
 
     // Back with it, and gone when the pane leaves the screen.
     pane.select(startupNamed(u"quill"_s));
-    QVERIFY(pane.view->isScrollMonitorInstalled());
+    QVERIFY(pane.autoScroll().isWheelMonitorInstalled());
     pane.view->hide();
-    QVERIFY(!pane.view->isScrollMonitorInstalled());
+    QVERIFY(!pane.autoScroll().isWheelMonitorInstalled());
     pane.view->show();
-    QVERIFY(pane.view->isScrollMonitorInstalled());
+    QVERIFY(pane.autoScroll().isWheelMonitorInstalled());
 
     // A pane never shown installs nothing, whatever it holds.
     DetailView hidden(pane.core.viewModel);
-    QVERIFY(!hidden.isScrollMonitorInstalled());
+    QVERIFY(!hidden.autoScroll().isWheelMonitorInstalled());
 }
 
 void TestDetailView::screenshots()
