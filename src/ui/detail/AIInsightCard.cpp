@@ -1,8 +1,10 @@
 #include "detail/AIInsightCard.h"
 
 #include "common/ActivityIndicator.h"
+#include "common/ButtonStyle.h"
 #include "common/Icons.h"
 #include "common/Theme.h"
+#include "detail/InsightCardState.h"
 #include "state/AppViewModel.h"
 
 #include <QApplication>
@@ -36,6 +38,18 @@ QWidget* progressRow(ActivityIndicator*& indicator, QLabel*& label, const QStrin
     return row;
 }
 
+// A borderless symbol button whose tooltip names it.
+QToolButton* iconButton(QStringView symbol, const QString& name, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setAutoRaise(true);
+    button->setIcon(Icons::icon(symbol, Theme::Color::Secondary));
+    button->setToolTip(name);
+    button->setAccessibleName(name);
+    button->setFocusPolicy(Qt::StrongFocus);
+    return button;
+}
+
 } // namespace
 
 AIInsightCard::AIInsightCard(const Startup& startup, AppViewModel& viewModel, QWidget* parent)
@@ -49,7 +63,25 @@ AIInsightCard::AIInsightCard(const Startup& startup, AppViewModel& viewModel, QW
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(6);
+    buildTitle(*outer);
 
+    m_box = new QWidget(this);
+    m_box->setObjectName(u"aiInsightBox"_s);
+    auto* stack = new QVBoxLayout(m_box);
+    stack->setContentsMargins(8, 8, 8, 8);
+    stack->setSpacing(12);
+    outer->addWidget(m_box);
+    buildHeader(*stack);
+    buildBody(*stack);
+
+    connectState();
+    updateColours();
+    updateCopyButton();
+    refresh();
+}
+
+void AIInsightCard::buildTitle(QVBoxLayout& outer)
+{
     // The title above the box: the sparkles and the name of the card.
     auto* titleRow = new QHBoxLayout;
     titleRow->setContentsMargins(4, 0, 0, 0);
@@ -60,16 +92,12 @@ AIInsightCard::AIInsightCard(const Startup& startup, AppViewModel& viewModel, QW
     titleRow->addWidget(m_titleIcon);
     titleRow->addWidget(m_title);
     titleRow->addStretch();
-    outer->addLayout(titleRow);
+    outer.addLayout(titleRow);
+}
 
-    m_box = new QWidget(this);
-    m_box->setObjectName(u"aiInsightBox"_s);
-    auto* stack = new QVBoxLayout(m_box);
-    stack->setContentsMargins(8, 8, 8, 8);
-    stack->setSpacing(12);
-    outer->addWidget(m_box);
-
-    // Header: left slot, flexible space, right slot.
+void AIInsightCard::buildHeader(QVBoxLayout& stack)
+{
+    // Left slot, flexible space, right slot.
     m_header = new QWidget(m_box);
     auto* header = new QHBoxLayout(m_header);
     header->setContentsMargins(0, 0, 0, 0);
@@ -81,31 +109,24 @@ AIInsightCard::AIInsightCard(const Startup& startup, AppViewModel& viewModel, QW
     m_copyButton->setObjectName(u"copyButton"_s);
     m_copyButton->setFont(Theme::font(Theme::Font::Caption));
     m_copyButton->setCursor(Qt::PointingHandCursor);
-    m_regenerateButton = new QToolButton(m_header);
+    m_regenerateButton = iconButton(u"arrow.clockwise", tr("重新生成"), m_header);
     m_regenerateButton->setObjectName(u"regenerateButton"_s);
-    m_regenerateButton->setAutoRaise(true);
-    m_regenerateButton->setIcon(Icons::icon(u"arrow.clockwise", Theme::Color::Secondary));
-    m_regenerateButton->setToolTip(tr("重新生成"));
-    m_regenerateButton->setAccessibleName(tr("重新生成"));
-    m_regenerateButton->setFocusPolicy(Qt::StrongFocus);
-    m_stopButton = new QToolButton(m_header);
+    m_stopButton = iconButton(u"stop.fill", tr("停止生成"), m_header);
     m_stopButton->setObjectName(u"stopButton"_s);
-    m_stopButton->setAutoRaise(true);
-    m_stopButton->setIcon(Icons::icon(u"stop.fill", Theme::Color::Secondary));
     // Smaller than the other symbols: at full size a filled square reads as a check box.
     m_stopButton->setIconSize(QSize(11, 11));
     m_stopButton->setFixedSize(m_regenerateButton->sizeHint());
-    m_stopButton->setToolTip(tr("停止生成"));
-    m_stopButton->setAccessibleName(tr("停止生成"));
-    m_stopButton->setFocusPolicy(Qt::StrongFocus);
     header->addWidget(m_thinkingRow);
     header->addWidget(m_copyButton);
     header->addStretch();
     header->addWidget(m_regenerateButton);
     header->addWidget(m_stopButton);
-    stack->addWidget(m_header);
+    stack.addWidget(m_header);
+}
 
-    // Body: one of the generate button, the connecting row and the web view.
+void AIInsightCard::buildBody(QVBoxLayout& stack)
+{
+    // One of the generate button, the connecting row and the web view.
     auto* body = new QWidget(m_box);
     m_bodyLayout = new QVBoxLayout(body);
     m_bodyLayout->setContentsMargins(0, 4, 0, 0);
@@ -123,29 +144,25 @@ AIInsightCard::AIInsightCard(const Startup& startup, AppViewModel& viewModel, QW
     m_connectingRow->setObjectName(u"connectingRow"_s);
     m_bodyLayout->addWidget(m_generateRow);
     m_bodyLayout->addWidget(m_connectingRow);
-    stack->addWidget(body);
+    stack.addWidget(body);
+}
 
+void AIInsightCard::connectState()
+{
     // The state object decides what a second start does; the buttons stay enabled.
     connect(m_generateButton, &QPushButton::clicked, &m_viewModel, &AppViewModel::generateAnalysis);
     connect(m_regenerateButton, &QToolButton::clicked, &m_viewModel, &AppViewModel::generateAnalysis);
     connect(m_copyButton, &QPushButton::clicked, this, &AIInsightCard::copyReport);
     connect(m_stopButton, &QToolButton::clicked, this, [this] { m_viewModel.stopAnalysis(m_startup.slug); });
 
-    connect(&m_viewModel, &AppViewModel::aiInsightChanged, this, [this](const QString& slug) {
+    const auto refreshFor = [this](const QString& slug) {
         if (slug == m_startup.slug) {
             refresh();
         }
-    });
-    connect(&m_viewModel, &AppViewModel::analysisRunningChanged, this, [this](const QString& slug) {
-        if (slug == m_startup.slug) {
-            refresh();
-        }
-    });
+    };
+    connect(&m_viewModel, &AppViewModel::aiInsightChanged, this, refreshFor);
+    connect(&m_viewModel, &AppViewModel::analysisRunningChanged, this, refreshFor);
     connect(&m_viewModel, &AppViewModel::isAILoadingChanged, this, &AIInsightCard::refresh);
-
-    updateColours();
-    updateCopyButton();
-    refresh();
 }
 
 AIInsightCard::~AIInsightCard() = default;
@@ -160,34 +177,33 @@ void AIInsightCard::setRenderPacing(MarkdownWebView::Pacing pacing)
 
 void AIInsightCard::refresh()
 {
+    using namespace InsightCardState;
     const std::optional<QString> entry = m_viewModel.aiInsight(m_startup.slug);
-    const bool loading = m_viewModel.isAILoading();
-    const bool hasText = entry && !entry->isEmpty();
-    const bool ownRunning = m_viewModel.isAnalysisRunning(m_startup.slug);
+    State state;
+    state.entry = !entry ? Entry::Absent : entry->isEmpty() ? Entry::Empty : Entry::Text;
+    state.isLoading = m_viewModel.isAILoading();
+    state.isOwnRunning = m_viewModel.isAnalysisRunning(m_startup.slug);
+    const Shown show = shown(state);
+
     // A pressed button often hides itself (generate, stop, regenerate): the keyboard focus stays in
     // the card instead of wandering off to the next field of the window.
     const bool hadFocus = isAncestorOf(QApplication::focusWidget());
 
-    m_thinkingRow->setVisible(loading);
-    m_copyButton->setVisible(!loading && hasText);
-    m_stopButton->setVisible(ownRunning);
-    m_regenerateButton->setVisible(!ownRunning && !loading && hasText);
-    m_header->setVisible(loading || hasText || ownRunning);
+    m_thinkingRow->setVisible(show.thinkingRow);
+    m_copyButton->setVisible(show.copyButton);
+    m_stopButton->setVisible(show.stopButton);
+    m_regenerateButton->setVisible(show.regenerateButton);
+    m_header->setVisible(show.header);
+    m_generateRow->setVisible(show.body == Body::GenerateButton);
+    m_connectingRow->setVisible(show.body == Body::Connecting);
 
-    Body body = Body::WebView;
-    if (!entry) {
-        body = Body::GenerateButton;
-    } else if (entry->isEmpty() && loading) {
-        body = Body::Connecting;
-    }
-    m_generateRow->setVisible(body == Body::GenerateButton);
-    m_connectingRow->setVisible(body == Body::Connecting);
     // An entry emptied for a new run gets a fresh view (and a freshly loaded page).
-    if (body != Body::WebView || (entry->isEmpty() && m_webView && !m_webView->content().isEmpty())) {
-        dropWebView();
+    const bool emptiedForNewRun = state.entry == Entry::Empty && m_webView && !m_webView->content().isEmpty();
+    if (show.body != Body::WebView || emptiedForNewRun) {
+        deleteWebView();
     }
-    if (body == Body::WebView) {
-        showWebView(*entry, loading);
+    if (show.body == Body::WebView) {
+        showWebView(*entry, show.isStreaming);
     }
     if (hadFocus && !isAncestorOf(QApplication::focusWidget())) {
         keepFocus();
@@ -221,7 +237,7 @@ void AIInsightCard::showWebView(const QString& text, bool isStreaming)
     m_webView->setStreaming(isStreaming);
 }
 
-void AIInsightCard::dropWebView()
+void AIInsightCard::deleteWebView()
 {
     delete m_webView;
 }
@@ -254,16 +270,14 @@ void AIInsightCard::updateCopyButton()
     m_copyButton->setIcon(
         Icons::icon(m_showCopiedAlert ? u"checkmark" : u"doc.on.doc", tint, Icons::Weight::Bold));
     const QColor colour = Theme::color(tint, palette());
-    m_copyButton->setStyleSheet(
-        uR"(QPushButton { color: %1; background: %2; border: 1px solid %3; border-radius: 5px;
-                          padding: 3px 9px; }
-            QPushButton:hover { background: %4; }
-            QPushButton:pressed { background: %3; }
-            QPushButton:focus { border: 2px solid %5; padding: 2px 8px; })"_s.arg(Theme::cssColor(colour),
-            Theme::cssColor(Theme::withOpacity(colour, 0.1)),
-            Theme::cssColor(Theme::withOpacity(colour, 0.3)),
-            Theme::cssColor(Theme::withOpacity(colour, 0.18)),
-            Theme::cssColor(Theme::withOpacity(Theme::color(Theme::Color::Blue, palette()), 0.6))));
+    ButtonStyle style;
+    style.text = colour;
+    style.background = Theme::withOpacity(colour, 0.1);
+    style.hover = Theme::withOpacity(colour, 0.18);
+    style.pressed = Theme::withOpacity(colour, 0.3);
+    style.border = style.pressed;
+    style.focusRing = Theme::withOpacity(Theme::color(Theme::Color::Blue, palette()), 0.6);
+    m_copyButton->setStyleSheet(style.styleSheet());
 }
 
 void AIInsightCard::updateColours()
@@ -277,14 +291,17 @@ void AIInsightCard::updateColours()
         devicePixelRatioF(), Icons::Weight::Bold));
 
     const QColor orange = Theme::color(Theme::Color::Orange, p);
-    m_generateButton->setStyleSheet(
-        uR"(QPushButton { color: white; background: %1; border: none; border-radius: 7px;
-                          padding: 7px 16px; font-weight: 600; }
-            QPushButton:hover { background: %2; }
-            QPushButton:pressed { background: %3; }
-            QPushButton:focus { border: 2px solid %4; padding: 5px 14px; })"_s.arg(Theme::cssColor(orange),
-            Theme::cssColor(orange.lighter(108)), Theme::cssColor(orange.darker(112)),
-            Theme::cssColor(Theme::withOpacity(Theme::color(Theme::Color::Blue, p), 0.7))));
+    ButtonStyle style;
+    style.text = Qt::white;
+    style.background = orange;
+    style.hover = orange.lighter(108);
+    style.pressed = orange.darker(112);
+    style.focusRing = Theme::withOpacity(Theme::color(Theme::Color::Blue, p), 0.7);
+    style.radius = 7;
+    style.paddingVertical = 7;
+    style.paddingHorizontal = 16;
+    style.bold = true;
+    m_generateButton->setStyleSheet(style.styleSheet());
     m_generateButton->setFont(Theme::font(Theme::Font::Body));
     updateCopyButton();
     update();

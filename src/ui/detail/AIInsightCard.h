@@ -17,17 +17,8 @@ class QVBoxLayout;
 
 // The box in the detail pane that offers, shows and manages the AI analysis of one startup. It
 // holds no analysis of its own: what it shows comes from the state object's entry for the startup
-// and its loading flag, and its buttons only start the state object's operations.
-//
-//   entry      loading   header left      header right    body
-//   absent     no        -                -               generate button
-//   absent     yes       thinking row     -               generate button
-//   empty      yes       thinking row     -               connecting row
-//   empty      no        -                -               web view, empty
-//   text       yes       thinking row     -               web view, streaming
-//   text       no        copy button      regenerate      web view
-//
-// While this startup's own analysis streams, the header's right slot holds a stop button instead.
+// and its loading flag (InsightCardState), and its buttons only start the state object's
+// operations.
 class AIInsightCard final : public QWidget
 {
     Q_OBJECT
@@ -54,12 +45,16 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    enum class Body { GenerateButton, Connecting, WebView };
+    void buildTitle(QVBoxLayout& outer);
+    void buildHeader(QVBoxLayout& stack);
+    void buildBody(QVBoxLayout& stack);
+    void connectState();
 
     void refresh();
     void keepFocus();
     void showWebView(const QString& text, bool isStreaming);
-    void dropWebView();
+    // Deletes the web view and its page at once: a later text gets a fresh page.
+    void deleteWebView();
     void copyReport();
     void setShowCopiedAlert(bool show);
     void updateCopyButton();
