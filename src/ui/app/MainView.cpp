@@ -77,7 +77,7 @@ void MainView::chooseSidebar()
 {
     // Until the credential store has answered, the key is unknown: showing the setup screen now
     // would flash it at a user who has a key.
-    Sidebar wanted = Sidebar::None;
+    Sidebar wanted = Sidebar::WaitingForKey;
     if (m_settings.apiKeyStorage() != AppSettings::ApiKeyStorage::Loading) {
         wanted = m_settings.apiKey().isEmpty() ? Sidebar::Setup : Sidebar::StartupList;
     }
@@ -86,7 +86,7 @@ void MainView::chooseSidebar()
     }
     QWidget* next = nullptr;
     switch (wanted) {
-    case Sidebar::None:
+    case Sidebar::WaitingForKey:
         next = keyLoadingPlaceholder();
         break;
     case Sidebar::Setup:

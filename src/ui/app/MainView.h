@@ -20,7 +20,9 @@ class MainView final : public QWidget
     Q_DISABLE_COPY_MOVE(MainView)
 
 public:
-    enum class Sidebar { None, Setup, StartupList };
+    // Which screen the sidebar shows: a spinner while the credential store has not answered, then
+    // the setup screen without a key and the startup list with one.
+    enum class Sidebar { WaitingForKey, Setup, StartupList };
     Q_ENUM(Sidebar)
 
     MainView(AppSettings& settings, TrustMRRService& trustMRR, OllamaManager& ollama, LogoCache& logos,
@@ -47,5 +49,5 @@ private:
     QSplitter* m_splitter;
     QWidget* m_sidebar;
     DetailView* m_detail;
-    Sidebar m_sidebarKind = Sidebar::None;
+    Sidebar m_sidebarKind = Sidebar::WaitingForKey;
 };

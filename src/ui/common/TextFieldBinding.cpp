@@ -1,5 +1,7 @@
 #include "common/TextFieldBinding.h"
 
+#include "settings/AppSettings.h"
+
 #include <QLineEdit>
 
 #include <algorithm>
@@ -14,6 +16,16 @@ TextFieldBinding::TextFieldBinding(QLineEdit& field, std::function<void(const QS
             m_write(text);
         }
     });
+    connect(&m_field, &QLineEdit::returnPressed, this, [this] { m_field.clearFocus(); });
+}
+
+TextFieldBinding* TextFieldBinding::bind(QLineEdit& field, AppSettings& settings, Read read, Changed changed,
+    std::function<void(const QString&)> write)
+{
+    field.setText((settings.*read)());
+    auto* binding = new TextFieldBinding(field, std::move(write));
+    connect(&settings, changed, binding, &TextFieldBinding::show);
+    return binding;
 }
 
 int TextFieldBinding::mapPosition(const QString& before, const QString& after, int position)

@@ -103,11 +103,8 @@ QWidget* SettingsView::buildApiSection()
 
     m_keyField = monospacedField(section, u"apiKeyField"_s, u"TrustMRR API Key"_s);
     m_keyField->setEchoMode(QLineEdit::Password);
-    m_keyField->setText(m_settings.apiKey());
-    auto* binding
-        = new TextFieldBinding(*m_keyField, [this](const QString& text) { m_settings.setApiKey(text); });
-    connect(&m_settings, &AppSettings::apiKeyChanged, binding, &TextFieldBinding::show);
-    connect(m_keyField, &QLineEdit::returnPressed, m_keyField, [this] { m_keyField->clearFocus(); });
+    TextFieldBinding::bind(*m_keyField, m_settings, &AppSettings::apiKey, &AppSettings::apiKeyChanged,
+        [this](const QString& text) { m_settings.setApiKey(text); });
     card.addWidget(m_keyField);
 
     addNote(card, tr("此 Key 仅保存在本地，用于拉取数据。"));
@@ -130,11 +127,9 @@ QWidget* SettingsView::buildModelSection()
     card.addWidget(new FieldHeading(u"Ollama Model"_s, u"e.g."_s, u"gemma3:4b or qwen2"_s));
 
     m_modelField = monospacedField(section, u"modelField"_s, u"Ollama Model"_s);
-    m_modelField->setText(m_settings.ollamaModelName());
-    auto* binding = new TextFieldBinding(
-        *m_modelField, [this](const QString& text) { m_settings.setOllamaModelName(text); });
-    connect(&m_settings, &AppSettings::ollamaModelNameChanged, binding, &TextFieldBinding::show);
-    connect(m_modelField, &QLineEdit::returnPressed, m_modelField, [this] { m_modelField->clearFocus(); });
+    TextFieldBinding::bind(*m_modelField, m_settings, &AppSettings::ollamaModelName,
+        &AppSettings::ollamaModelNameChanged,
+        [this](const QString& text) { m_settings.setOllamaModelName(text); });
 
     // Free text stays allowed: the list only offers what the server has.
     m_modelNames = new QStringListModel(this);
@@ -222,7 +217,6 @@ SettingsView::AddressField SettingsView::addAddressField(SectionCard& card, Serv
 
     AddressField address;
     address.field = monospacedField(&card, QString(), name);
-    address.field->setText(storedAddress(service));
     address.problem = new QLabel(&card);
     address.problem->setFont(Theme::font(Theme::Font::Caption));
     address.problem->setWordWrap(true);
@@ -232,18 +226,18 @@ SettingsView::AddressField SettingsView::addAddressField(SectionCard& card, Serv
 
     // Only an address the clients can use is stored; until the text is one, the last usable
     // address stays in force and the field says why its text is not used.
-    auto* binding = new TextFieldBinding(*address.field, [this, service](const QString& text) {
+    const TextFieldBinding::Read read = service == ServerAddress::Service::Ollama
+        ? &AppSettings::ollamaBaseURL
+        : &AppSettings::trustMRRBaseURL;
+    TextFieldBinding::bind(*address.field, m_settings, read, changed, [this, service](const QString& text) {
         if (ServerAddress::check(text, service) == ServerAddress::Verdict::Usable) {
             storeAddress(service, text);
         }
     });
-    connect(&m_settings, changed, binding, &TextFieldBinding::show);
     const auto refresh
         = [this, address, service] { showAddressProblem(address, service, storedAddress(service)); };
     connect(address.field, &QLineEdit::textChanged, this, refresh);
     connect(&m_settings, changed, this, refresh);
-    connect(address.field, &QLineEdit::returnPressed, address.field,
-        [field = address.field] { field->clearFocus(); });
     refresh();
     return address;
 }

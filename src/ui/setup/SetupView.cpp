@@ -59,12 +59,8 @@ SetupView::SetupView(AppSettings& settings, QWidget* parent)
     m_keyField->setFont(Theme::monospacedFont(Theme::Font::Body));
     m_keyField->setPlaceholderText(u"tmrr_..."_s);
     m_keyField->setAccessibleName(u"TrustMRR API Key"_s);
-    m_keyField->setText(m_settings.apiKey());
-    auto* binding
-        = new TextFieldBinding(*m_keyField, [this](const QString& text) { m_settings.setApiKey(text); });
-    connect(&m_settings, &AppSettings::apiKeyChanged, binding, &TextFieldBinding::show);
-    // Return only lets go of the field: the key is already stored.
-    connect(m_keyField, &QLineEdit::returnPressed, m_keyField, [this] { m_keyField->clearFocus(); });
+    TextFieldBinding::bind(*m_keyField, m_settings, &AppSettings::apiKey, &AppSettings::apiKeyChanged,
+        [this](const QString& text) { m_settings.setApiKey(text); });
 
     m_hintIcon->setObjectName(u"keyHintIcon"_s);
     m_hint->setObjectName(u"keyHint"_s);

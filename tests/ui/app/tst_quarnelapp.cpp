@@ -108,7 +108,7 @@ void TestQuarnelApp::firstWindow()
     // The key is on its way from the credential store: no sidebar is chosen before it arrives, so
     // a user with a key never sees the setup screen flash.
     QSignalSpy chosen(&window->mainView(), &MainView::sidebarChanged);
-    QCOMPARE(window->mainView().sidebar(), MainView::Sidebar::None);
+    QCOMPARE(window->mainView().sidebar(), MainView::Sidebar::WaitingForKey);
     QVERIFY(waitForSidebar(*window, sidebar));
     QCOMPARE(chosen.size(), 1);
 
