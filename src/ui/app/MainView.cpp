@@ -84,24 +84,34 @@ void MainView::chooseSidebar()
     if (wanted == m_sidebarKind) {
         return;
     }
+    // A key typed by hand is stored as it grows: the screen stays until the entry is finished.
+    if (auto* setup = qobject_cast<SetupView*>(m_sidebar); setup && setup->isEnteringKey()) {
+        return;
+    }
     QWidget* next = nullptr;
     switch (wanted) {
     case Sidebar::WaitingForKey:
         next = keyLoadingPlaceholder();
         break;
-    case Sidebar::Setup:
-        next = new SetupView(m_settings);
-        next->setAccessibleName(tr("配置 API Key"));
+    case Sidebar::Setup: {
+        auto* setup = new SetupView(m_settings);
+        setup->setAccessibleName(tr("配置 API Key"));
+        connect(setup, &SetupView::keyEntryFinished, this, &MainView::chooseSidebar);
+        next = setup;
         break;
+    }
     case Sidebar::StartupList:
         next = new StartupListView(m_viewModel, m_logos);
         next->setAccessibleName(tr("筛选与项目列表"));
         break;
     }
     const bool hadFocus = m_sidebar->isAncestorOf(QApplication::focusWidget());
+    // The screen that goes has nothing more to say: hiding it takes the focus from its field, whose
+    // last signals would otherwise ask for a switch in the middle of this one.
+    disconnect(m_sidebar, nullptr, this, nullptr);
+    m_sidebarKind = wanted;
     QWidget* previous = m_splitter->replaceWidget(0, next);
     m_sidebar = next;
-    m_sidebarKind = wanted;
     if (hadFocus) {
         // The rest of a key typed by hand must not land in a field of the new screen.
         setFocus(Qt::OtherFocusReason);

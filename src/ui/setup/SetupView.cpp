@@ -10,6 +10,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QShowEvent>
@@ -61,6 +62,9 @@ SetupView::SetupView(AppSettings& settings, QWidget* parent)
     m_keyField->setAccessibleName(u"TrustMRR API Key"_s);
     TextFieldBinding::bind(*m_keyField, m_settings, &AppSettings::apiKey, &AppSettings::apiKeyChanged,
         [this](const QString& text) { m_settings.setApiKey(text); });
+    m_keyField->installEventFilter(this);
+    connect(m_keyField, &QLineEdit::textEdited, this, &SetupView::keyEdited);
+    connect(m_keyField, &QLineEdit::editingFinished, this, &SetupView::finishKeyEntry);
 
     m_hintIcon->setObjectName(u"keyHintIcon"_s);
     m_hint->setObjectName(u"keyHint"_s);
@@ -118,6 +122,54 @@ void SetupView::showEvent(QShowEvent* event)
             }
         });
     }
+}
+
+SetupView::~SetupView()
+{
+    // The field goes with its parent's base class, after this part of the view: its last focus
+    // change must not call back into it.
+    m_keyField->removeEventFilter(this);
+    disconnect(m_keyField, nullptr, this, nullptr);
+}
+
+bool SetupView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_keyField) {
+        switch (event->type()) {
+        case QEvent::KeyPress: {
+            // One character typed, or one deleted; a paste shortcut brings the key in one piece.
+            const auto* key = static_cast<QKeyEvent*>(event);
+            const bool deletes = key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete;
+            m_lastInputWasKeystroke
+                = !key->matches(QKeySequence::Paste) && (key->text().size() == 1 || deletes);
+            break;
+        }
+        case QEvent::MouseButtonPress: // a middle-click paste
+        case QEvent::ContextMenu:
+        case QEvent::Drop:
+        case QEvent::InputMethod:
+            m_lastInputWasKeystroke = false;
+            break;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void SetupView::keyEdited()
+{
+    if (m_lastInputWasKeystroke && m_keyField->hasFocus()) {
+        m_isEnteringKey = true;
+        return;
+    }
+    finishKeyEntry();
+}
+
+void SetupView::finishKeyEntry()
+{
+    m_isEnteringKey = false;
+    emit keyEntryFinished();
 }
 
 void SetupView::changeEvent(QEvent* event)

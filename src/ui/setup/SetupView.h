@@ -9,8 +9,9 @@ class QLabel;
 class QLineEdit;
 
 // The first-run screen of the sidebar column: asks for the TrustMRR API key. The field edits the
-// stored key directly, so the first character typed or pasted makes the window switch to the
-// startup list.
+// stored key directly; the window moves on to the startup list once the entry is finished: Return,
+// the field let go of, or a key arriving in one piece (a paste). While the user types the key by
+// hand, character by character, the screen stays.
 class SetupView final : public QWidget
 {
     Q_OBJECT
@@ -18,11 +19,20 @@ class SetupView final : public QWidget
 
 public:
     explicit SetupView(AppSettings& settings, QWidget* parent = nullptr);
+    ~SetupView() override;
 
     // How long after each appearance the key field takes the keyboard focus.
     static constexpr int focusDelayMs = 300;
 
+    // The user is typing the key by hand and has not finished.
+    bool isEnteringKey() const { return m_isEnteringKey; }
+
+signals:
+    // The key entry ended: Return, the field lost the focus, or a paste.
+    void keyEntryFinished();
+
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
 
@@ -30,6 +40,8 @@ private:
     void updateDeveloperLink();
     void updateStorageHint();
     void applyColors();
+    void keyEdited();
+    void finishKeyEntry();
 
     AppSettings& m_settings;
     KeyBadge* m_badge;
@@ -39,4 +51,7 @@ private:
     QLabel* m_hintIcon;
     QLabel* m_hint;
     LinkButton* m_developerLink;
+
+    bool m_isEnteringKey = false;
+    bool m_lastInputWasKeystroke = false;
 };

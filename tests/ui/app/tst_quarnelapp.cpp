@@ -78,7 +78,8 @@ class TestQuarnelApp final : public QObject
 private slots:
     void firstWindow_data();
     void firstWindow();
-    void typedKeySwitchesAtOnceWithoutLeakingTheRest();
+    void keyEnteredByHandLandsWhole_data();
+    void keyEnteredByHandLandsWhole();
     void sidebarReturnsWithTheListButFreshViewState();
     void windowsAreIndependentAndShareTheSettings();
     void menusAndShortcuts();
@@ -133,8 +134,21 @@ void TestQuarnelApp::firstWindow()
     }
 }
 
-void TestQuarnelApp::typedKeySwitchesAtOnceWithoutLeakingTheRest()
+void TestQuarnelApp::keyEnteredByHandLandsWhole_data()
 {
+    QTest::addColumn<QString>("finish");
+    QTest::newRow("typed, then Return") << u"return"_s;
+    QTest::newRow("typed, then the focus moves on") << u"tab"_s;
+    QTest::newRow("pasted") << u"paste"_s;
+}
+
+// The key is stored as it is entered, but the window leaves the setup screen only once the entry is
+// finished, so a key typed at a person's pace lands whole and nothing typed lands in another field.
+void TestQuarnelApp::keyEnteredByHandLandsWhole()
+{
+    QFETCH(QString, finish);
+    const QString key = u"tmrr_abc123"_s;
+
     AppHarness harness;
     MainWindow* window = harness.start().openMainWindow();
     QVERIFY(waitForSidebar(*window, MainView::Sidebar::Setup));
@@ -142,21 +156,30 @@ void TestQuarnelApp::typedKeySwitchesAtOnceWithoutLeakingTheRest()
     auto* keyField = child<QLineEdit>(window->mainView().sidebarWidget(), u"apiKeyField"_s);
     QVERIFY(keyField);
     keyField->setFocus();
+    QTRY_VERIFY(keyField->hasFocus());
 
-    QTest::keyClick(keyField, Qt::Key_T);
+    if (finish == u"paste"_s) {
+        QGuiApplication::clipboard()->setText(key);
+        QTest::keySequence(keyField, QKeySequence::Paste);
+    } else {
+        QTest::keyClicks(keyField, key, Qt::NoModifier, 30);
+        QCOMPARE(window->mainView().sidebar(), MainView::Sidebar::Setup);
+        QCOMPARE(harness.app().settings().apiKey(), key);
+        QTest::keyClick(keyField, finish == u"return"_s ? Qt::Key_Return : Qt::Key_Tab);
+    }
     QCOMPARE(window->mainView().sidebar(), MainView::Sidebar::StartupList);
-    QCOMPARE(harness.app().settings().apiKey(), u"t"_s);
+    QCOMPARE(harness.app().settings().apiKey(), key);
 
-    // The rest of a key typed by hand lands in no field of the new sidebar, where it would show.
+    // What is typed next lands in no field of the new sidebar, where it would show.
     QWidget* focus = QApplication::focusWidget();
     QVERIFY2(!qobject_cast<QLineEdit*>(focus), focus ? focus->metaObject()->className() : "none");
-    QTest::keyClicks(focus ? focus : window, u"mrr_secret"_s);
+    QTest::keyClicks(focus ? focus : window, u"secret"_s);
     const QList<QLineEdit*> fields = window->mainView().sidebarWidget()->findChildren<QLineEdit*>();
     QVERIFY(!fields.isEmpty());
     for (QLineEdit* field : fields) {
         QVERIFY2(!field->text().contains(u"secret"_s), qPrintable(field->objectName()));
     }
-    QCOMPARE(harness.app().settings().apiKey(), u"t"_s);
+    QCOMPARE(harness.app().settings().apiKey(), key);
 }
 
 void TestQuarnelApp::sidebarReturnsWithTheListButFreshViewState()
