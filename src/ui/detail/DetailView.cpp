@@ -89,8 +89,6 @@ QWidget* DetailView::buildContent()
     m_link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     m_link->setFocusPolicy(Qt::StrongFocus);
     m_link->setAccessibleName(tr("访问官网"));
-    // The link's text carries no address of the record; the checked URL is opened.
-    m_link->setText(u"<a href=\"website\">"_s + tr("访问官网 ↗").toHtmlEscaped() + u"</a>"_s);
     connect(m_link, &QLabel::linkActivated, this, [this] {
         if (m_website) {
             QDesktopServices::openUrl(*m_website);
@@ -186,5 +184,9 @@ void DetailView::updateColours()
     Theme::setPaletteColor(m_hint, QPalette::WindowText, secondary);
     Theme::setPaletteColor(m_description, QPalette::WindowText, secondary);
     Theme::setPaletteColor(m_divider, QPalette::WindowText, Theme::color(Theme::Color::Separator, current));
-    Theme::setPaletteColor(m_link, QPalette::Link, Theme::color(Theme::Color::Blue, current));
+    // A label's rich text takes its link colour from the style's default palette, not the label's:
+    // the anchor names the theme's own. The text carries no address of the record; the checked URL
+    // is opened.
+    m_link->setText(u"<a href=\"website\" style=\"color: %1\">%2</a>"_s.arg(
+        Theme::color(Theme::Color::Blue, current).name(), tr("访问官网 ↗").toHtmlEscaped()));
 }

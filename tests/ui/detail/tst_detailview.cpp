@@ -4,6 +4,7 @@
 #include "SampleStartups.h"
 #include "ScreenGrab.h"
 #include "UiTestMain.h"
+#include "common/Theme.h"
 #include "detail/AutoScroll.h"
 #include "detail/DetailView.h"
 
@@ -159,6 +160,7 @@ private slots:
     void headerAndDescription_data();
     void headerAndDescription();
     void linkOpensTheCheckedWebsite();
+    void linkTakesTheThemeColour();
     void wheelDirection_data();
     void wheelDirection();
 
@@ -268,6 +270,41 @@ void TestDetailView::linkOpensTheCheckedWebsite()
     QTRY_COMPARE(catcher.opened.size(), 1);
     QCOMPARE(catcher.opened.constFirst(), QUrl(u"https://brisklet.example.invalid/pricing?ref=quarnel"_s));
     QDesktopServices::unsetUrlHandler(u"https"_s);
+}
+
+// How many of the label's pixels are close to `colour` (antialiased text has few exact ones).
+int pixelsNear(QWidget& widget, const QColor& colour)
+{
+    const QImage image = widget.grab().toImage();
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (std::abs(pixel.red() - colour.red()) + std::abs(pixel.green() - colour.green())
+                    + std::abs(pixel.blue() - colour.blue())
+                < 30) {
+                ++count;
+            }
+        }
+    }
+    return count;
+}
+
+// The website link reads in the theme's blue, in either appearance and after it changes.
+void TestDetailView::linkTakesTheThemeColour()
+{
+    const auto light = qScopeGuard([] { ScreenGrab::setAppearance(false); });
+    ScreenGrab::setAppearance(false);
+    Pane pane;
+    pane.select(startupNamed(u"brisklet"_s));
+    auto* link = pane.find<QLabel>(u"websiteLink"_s);
+    QVERIFY(link->isVisible());
+    for (const bool dark : {false, true, false}) {
+        ScreenGrab::setAppearance(dark);
+        const QColor blue = Theme::color(Theme::Color::Blue, link->palette());
+        QVERIFY2(pixelsNear(*link, blue) > 10, dark ? "dark" : "light");
+        QCOMPARE(pixelsNear(*link, QColor(0, 0, 255)), 0);
+    }
 }
 
 void TestDetailView::wheelDirection_data()
