@@ -74,6 +74,7 @@ qreal AutoScroll::upwardScrollDelta(const QWheelEvent& event)
 void AutoScroll::setStreaming(bool isStreaming)
 {
     m_isStreaming = isStreaming;
+    m_followsAfterEnd = !isStreaming && m_shouldAutoScroll;
     if (!isStreaming) {
         m_isProgrammaticScrolling = false;
         return;
@@ -88,13 +89,14 @@ void AutoScroll::setStreaming(bool isStreaming)
 
 void AutoScroll::jumpToTop()
 {
+    m_followsAfterEnd = false;
     m_scroll.stop();
     m_area.verticalScrollBar()->setValue(0);
 }
 
 void AutoScroll::contentGrew()
 {
-    if (!m_isStreaming || !m_shouldAutoScroll) {
+    if (!(m_isStreaming || m_followsAfterEnd) || !m_shouldAutoScroll) {
         return;
     }
     scrollToBottom(followScrollMs);
@@ -121,8 +123,10 @@ void AutoScroll::scrollToBottom(int durationMs)
 
 void AutoScroll::handleWheel(const QWheelEvent& event)
 {
-    if (m_isStreaming && !m_isProgrammaticScrolling && upwardScrollDelta(event) > wheelThreshold) {
+    if ((m_isStreaming || m_followsAfterEnd) && !m_isProgrammaticScrolling
+        && upwardScrollDelta(event) > wheelThreshold) {
         m_shouldAutoScroll = false;
+        m_followsAfterEnd = false;
         // An earlier scroll's reset can lower the flag while a later scroll still runs: the user
         // takes over from it rather than being pulled back to the end.
         m_scroll.stop();
@@ -131,8 +135,9 @@ void AutoScroll::handleWheel(const QWheelEvent& event)
 
 void AutoScroll::userScrolledAway()
 {
-    if (m_isStreaming) {
+    if (m_isStreaming || m_followsAfterEnd) {
         m_shouldAutoScroll = false;
+        m_followsAfterEnd = false;
         m_scroll.stop();
     }
 }

@@ -16,6 +16,9 @@ class WheelMonitor;
 // application, the scroll bar, or a key); it follows again once the user brings the anchor back
 // to within a small tolerance of the visible region's bottom, and whenever a new analysis starts.
 //
+// A pane that follows when the stream ends keeps following the content's last growth (the final
+// render often lands after the end) until the user scrolls or other content comes.
+//
 // The pane tells it when streaming starts and ends and when the content grew; the rest it
 // observes itself on the scroll area it drives: the viewport's height, where the anchor sits, and
 // the scroll bar. Its own scrolls are an OutCubic animation; for their duration plus a short
@@ -52,7 +55,11 @@ public:
     // An analysis started (following again, and a scroll to the end shortly) or ended.
     void setStreaming(bool isStreaming);
     // Follow again, as for another startup.
-    void follow() { m_shouldAutoScroll = true; }
+    void follow()
+    {
+        m_shouldAutoScroll = true;
+        m_followsAfterEnd = false;
+    }
     // Back to the top at once, any running scroll stopped (another startup's content).
     void jumpToTop();
 
@@ -75,6 +82,8 @@ private:
     QWidget& m_anchor;
 
     bool m_isStreaming = false;
+    // Followed to the end of the last stream, and the user has not scrolled since.
+    bool m_followsAfterEnd = false;
     bool m_shouldAutoScroll = true;
     bool m_isProgrammaticScrolling = false;
     qreal m_scrollViewHeight = initialScrollViewHeight;

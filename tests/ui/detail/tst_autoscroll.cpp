@@ -205,10 +205,12 @@ void TestAutoScroll::sequences_data()
                                                              << true << Place::End;
     QTest::newRow("growth while detached, then a new stream follows again") << Steps {S::Start, S::Grow,
         S::Settle, S::WheelUp, S::Grow, S::End, S::Start, S::Settle} << true << Place::End;
-    QTest::newRow("wheel after the end changes nothing")
-        << Steps {S::Start, S::Grow, S::Settle, S::End, S::WheelUp, S::Grow} << true << Place::Kept;
-    QTest::newRow("a late height change after the end stays where it was")
-        << Steps {S::Start, S::Grow, S::Settle, S::End, S::Grow, S::Settle} << true << Place::Kept;
+    QTest::newRow("a late height change after the end still reaches the end")
+        << Steps {S::Start, S::Grow, S::Settle, S::End, S::Grow, S::Settle} << true << Place::End;
+    QTest::newRow("wheel up after the end lets go of the content") << Steps {S::Start, S::Grow, S::Settle,
+        S::End, S::WheelUp, S::Grow, S::Settle} << false << Place::Kept;
+    QTest::newRow("a stream that ended detached stays detached") << Steps {S::Start, S::Grow, S::Settle,
+        S::WheelUp, S::End, S::Grow, S::Settle} << false << Place::Kept;
 }
 
 void TestAutoScroll::sequences()

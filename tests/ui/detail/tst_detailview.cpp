@@ -165,6 +165,7 @@ private slots:
     void wheelDirection();
 
     void followsGrowthWhileStreaming();
+    void followsTheRealCardWhileItStreams_data();
     void followsTheRealCardWhileItStreams();
     void upwardWheelDetachesOnlyOutsideProgrammaticScrolls();
     void wheelAnywhereDetachesAndPassesThrough();
@@ -370,23 +371,37 @@ void TestDetailView::followsGrowthWhileStreaming()
     QVERIFY(pane.autoScroll().shouldAutoScroll());
 }
 
+void TestDetailView::followsTheRealCardWhileItStreams_data()
+{
+    QTest::addColumn<bool>("ends");
+    QTest::newRow("still streaming") << false;
+    // The page's last height often comes after the stream's end.
+    QTest::newRow("to the end of the answer") << true;
+}
+
 // The card's own height changes, as its page reports them while a long answer streams in.
 void TestDetailView::followsTheRealCardWhileItStreams()
 {
+    QFETCH(bool, ends);
     Pane pane;
-    pane.core.modelServer.setHandler([](const RecordedRequest&) {
+    pane.core.modelServer.setHandler([ends](const RecordedRequest&) {
         FakeHttpScript script = FakeHttpScript::head(
             200, {{"Content-Type", "application/x-ndjson"}, {"Transfer-Encoding", "chunked"}});
-        for (const QString& piece : SampleAnswer::pieces(SampleAnswer::markdown(6000), 60)) {
-            script.chunk(ModelStream::generateLine(piece)).wait(15);
+        const QStringList pieces = SampleAnswer::pieces(SampleAnswer::markdown(6000), 60);
+        const QList<QByteArray> lines = ModelStream::generateLines(pieces);
+        for (qsizetype i = 0; i < lines.size() - 1; ++i) {
+            script.chunk(lines.at(i)).wait(15);
         }
-        return script.hold();
+        return ends ? script.chunk(lines.last()).endChunks() : script.hold();
     });
     pane.select(startupNamed(u"brisklet"_s));
     QVERIFY(pane.startAnalysis());
     QWidget* page = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT((page = pane.find<QWidget>(u"markdownWebView"_s)) != nullptr, 10000);
     QTRY_VERIFY_WITH_TIMEOUT(page->height() > 3 * pane.scrollArea()->viewport()->height(), 20000);
+    if (ends) {
+        QTRY_VERIFY_WITH_TIMEOUT(!pane.core.viewModel.isAILoading(), 20000);
+    }
     QTRY_VERIFY_WITH_TIMEOUT(pane.isAtBottom() && !pane.autoScroll().isProgrammaticScrolling(), 10000);
     QVERIFY(pane.autoScroll().shouldAutoScroll());
     QVERIFY(pane.scrollBar()->value() > 0);
