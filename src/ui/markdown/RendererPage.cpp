@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QDesktopServices>
+#include <QUrlQuery>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 
@@ -28,10 +29,34 @@ RendererPage::RendererPage(const QUrl& rendererUrl, QObject* parent)
     setBackgroundColor(QColor(Qt::transparent));
 }
 
-bool RendererPage::isOpenableLink(const QUrl& url)
+std::optional<QUrl> RendererPage::openableLink(const QUrl& url)
 {
+    if (!url.isValid()) {
+        return std::nullopt;
+    }
     const QString scheme = url.scheme();
-    return url.isValid() && (scheme == "http"_L1 || scheme == "https"_L1 || scheme == "mailto"_L1);
+    if (scheme == "http"_L1 || scheme == "https"_L1) {
+        return url;
+    }
+    if (scheme != "mailto"_L1) {
+        return std::nullopt;
+    }
+    QUrlQuery kept;
+    const QUrlQuery query(url);
+    for (const auto& [name, value] : query.queryItems(QUrl::FullyEncoded)) {
+        if (name.compare("subject"_L1, Qt::CaseInsensitive) == 0
+            || name.compare("body"_L1, Qt::CaseInsensitive) == 0) {
+            kept.addQueryItem(name, value);
+        }
+    }
+    QUrl mail;
+    mail.setScheme(scheme);
+    mail.setPath(url.path(QUrl::FullyEncoded), QUrl::StrictMode);
+    mail.setQuery(kept.isEmpty() ? QString() : kept.query(QUrl::FullyEncoded), QUrl::StrictMode);
+    if (!mail.isValid()) {
+        return std::nullopt;
+    }
+    return mail;
 }
 
 bool RendererPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame)
@@ -39,8 +64,10 @@ bool RendererPage::acceptNavigationRequest(const QUrl& url, NavigationType type,
     if (isMainFrame && url == m_rendererUrl) {
         return true;
     }
-    if (isMainFrame && type == NavigationTypeLinkClicked && isOpenableLink(url)) {
-        QDesktopServices::openUrl(url);
+    if (isMainFrame && type == NavigationTypeLinkClicked) {
+        if (const std::optional<QUrl> link = openableLink(url)) {
+            QDesktopServices::openUrl(*link);
+        }
     }
     return false;
 }
