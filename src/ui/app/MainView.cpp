@@ -54,7 +54,9 @@ MainView::MainView(AppSettings& settings, TrustMRRService& trustMRR, OllamaManag
     m_splitter->addWidget(m_detail);
     m_splitter->setStretchFactor(0, 0);
     m_splitter->setStretchFactor(1, 1);
-    m_splitter->setSizes({300, 800});
+    // Wide enough for most startups' names; the user's drag then holds through window resizes and
+    // sidebar changes (the sidebar does not stretch).
+    m_splitter->setSizes({initialSidebarWidth, 1000});
 
     connect(&m_settings, &AppSettings::apiKeyChanged, this, &MainView::chooseSidebar);
     connect(&m_settings, &AppSettings::apiKeyStorageChanged, this, &MainView::chooseSidebar);

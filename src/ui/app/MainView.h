@@ -25,6 +25,8 @@ public:
     enum class Sidebar { WaitingForKey, Setup, StartupList };
     Q_ENUM(Sidebar)
 
+    static constexpr int initialSidebarWidth = 360;
+
     MainView(AppSettings& settings, TrustMRRService& trustMRR, OllamaManager& ollama, LogoCache& logos,
         QWidget* parent = nullptr);
     ~MainView() override;

@@ -13,6 +13,8 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 void QuarnelApp::prepare()
@@ -65,6 +67,16 @@ MainWindow* QuarnelApp::openMainWindow()
     auto* window = new MainWindow(*this);
     m_windows.removeIf([](const QPointer<MainWindow>& w) { return w.isNull(); });
     m_windows.append(window);
+    // The settings window has no menus of its own: it does not outlive the last main window.
+    connect(window, &QObject::destroyed, this, [this](QObject* gone) {
+        // A window's pointer is still set while it announces its end.
+        const bool othersLeft = std::ranges::any_of(m_windows, [gone](const QPointer<MainWindow>& other) {
+            return other && static_cast<QObject*>(other) != gone;
+        });
+        if (!othersLeft && m_settingsWindow) {
+            m_settingsWindow->close();
+        }
+    });
     window->show();
     return window;
 }
@@ -90,9 +102,11 @@ QWidget* QuarnelApp::showSettingsWindow()
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(new SettingsView(*m_settings, *m_ollama));
         window->setFixedSize(500, 580);
-        // It has no menus of its own; the usual key still closes it.
-        auto* close = new QShortcut(QKeySequence::Close, window);
-        connect(close, &QShortcut::activated, window, &QWidget::close);
+        // It has no menus of its own; the usual keys still close it.
+        for (const QKeySequence& keys : {QKeySequence(QKeySequence::Close), QKeySequence(Qt::Key_Escape)}) {
+            auto* close = new QShortcut(keys, window);
+            connect(close, &QShortcut::activated, window, &QWidget::close);
+        }
         m_settingsWindow = window;
     }
     m_settingsWindow->show();

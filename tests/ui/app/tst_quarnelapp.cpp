@@ -18,6 +18,7 @@
 #include <QListView>
 #include <QMenuBar>
 #include <QSignalSpy>
+#include <QSplitter>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -83,6 +84,8 @@ private slots:
     void sidebarReturnsWithTheListButFreshViewState();
     void windowsAreIndependentAndShareTheSettings();
     void menusAndShortcuts();
+    void settingsWindowGoesWithTheLastMainWindow();
+    void sidebarKeepsItsWidth();
     void copyFollowsTheFocus();
     void quitWithWorkInFlight_data();
     void quitWithWorkInFlight();
@@ -276,6 +279,11 @@ void TestQuarnelApp::menusAndShortcuts()
     QVERIFY(activate(*settings));
     QTest::keySequence(settings, QKeySequence::Close);
     QTRY_VERIFY(!app.settingsWindow());
+    // Esc closes it too.
+    settings = app.showSettingsWindow();
+    QVERIFY(activate(*settings));
+    QTest::keyClick(settings, Qt::Key_Escape);
+    QTRY_VERIFY(!app.settingsWindow());
 
     // Close Window closes only its own window.
     QVERIFY(activate(*second));
@@ -285,6 +293,47 @@ void TestQuarnelApp::menusAndShortcuts()
     window->quitAction()->trigger();
     QTRY_VERIFY(app.mainWindows().isEmpty());
     QTRY_VERIFY(!app.settingsWindow());
+}
+
+// The settings window has no menus: it goes with the last main window rather than stay behind alone.
+void TestQuarnelApp::settingsWindowGoesWithTheLastMainWindow()
+{
+    AppHarness harness;
+    QuarnelApp& app = harness.start();
+    MainWindow* first = app.openMainWindow();
+    MainWindow* second = app.openMainWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(second));
+    QWidget* settings = app.showSettingsWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(settings));
+
+    first->close();
+    QTRY_COMPARE(app.mainWindows().size(), 1);
+    QVERIFY(app.settingsWindow() && app.settingsWindow()->isVisible());
+    second->close();
+    QTRY_VERIFY(app.mainWindows().isEmpty());
+    QTRY_VERIFY(!app.settingsWindow());
+}
+
+// The sidebar starts wide enough for long names and keeps the width the user gives it.
+void TestQuarnelApp::sidebarKeepsItsWidth()
+{
+    AppHarness harness;
+    harness.storeKey(u"tmrr_abc"_s);
+    MainWindow* window = harness.start().openMainWindow();
+    QVERIFY(waitForSidebar(*window, MainView::Sidebar::StartupList));
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    auto* splitter = window->mainView().findChild<QSplitter*>();
+    QVERIFY(splitter);
+    QTRY_COMPARE(splitter->sizes().constFirst(), MainView::initialSidebarWidth);
+
+    splitter->setSizes({440, window->width() - 440});
+    QTRY_COMPARE(window->mainView().sidebarWidget()->width(), 440);
+    window->resize(window->width() + 200, window->height());
+    QTRY_COMPARE(splitter->sizes().constFirst(), 440);
+    // Another sidebar screen takes the same place.
+    harness.app().settings().setApiKey(QString());
+    QCOMPARE(window->mainView().sidebar(), MainView::Sidebar::Setup);
+    QTRY_COMPARE(window->mainView().sidebarWidget()->width(), 440);
 }
 
 void TestQuarnelApp::copyFollowsTheFocus()
