@@ -4,7 +4,7 @@
 #include "ScreenGrab.h"
 #include "UiTestMain.h"
 #include "sidebar/LogoCache.h"
-#include "sidebar/LogoView.h"
+#include "sidebar/LogoPainter.h"
 #include "sidebar/StartupListModel.h"
 #include "sidebar/StartupListView.h"
 
@@ -518,9 +518,9 @@ void TestStartupListView::logosDownloadOncePerUrlWithoutTheKey()
     // Every row with an icon shows the one image; the records without one show the symbol.
     for (int row = 0; row < 12; ++row) {
         const QVariant icon = sidebar.list->model()->index(row, 0).data(StartupListModel::IconRole);
-        const LogoView view(icon.isValid() ? std::optional(icon.toString()) : std::nullopt, false);
-        QCOMPARE(view.content(sidebar.view->logoCache()),
-            row % 5 == 3 ? LogoView::Content::Symbol : LogoView::Content::Image);
+        const LogoPainter painter(icon.isValid() ? std::optional(icon.toString()) : std::nullopt, false);
+        QCOMPARE(painter.content(sidebar.view->logoCache()),
+            row % 5 == 3 ? LogoPainter::Content::Symbol : LogoPainter::Content::Image);
     }
 }
 
@@ -539,9 +539,9 @@ void TestStartupListView::rowsWithoutAUsableIconShowTheSymbol()
     QCoreApplication::processEvents();
     for (int row = 0; row < icons.size(); ++row) {
         const QVariant icon = sidebar.list->model()->index(row, 0).data(StartupListModel::IconRole);
-        QCOMPARE(LogoView(icon.isValid() ? std::optional(icon.toString()) : std::nullopt, false)
+        QCOMPARE(LogoPainter(icon.isValid() ? std::optional(icon.toString()) : std::nullopt, false)
                      .content(sidebar.view->logoCache()),
-            LogoView::Content::Symbol);
+            LogoPainter::Content::Symbol);
     }
     QCOMPARE(sidebar.view->logoCache().pendingCount(), 0);
     QCOMPARE(sidebar.apiRequests().size(), 1);
