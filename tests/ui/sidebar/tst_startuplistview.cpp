@@ -584,10 +584,12 @@ void TestStartupListView::screenshots()
         const auto* fade = sidebar.view->findChild<QAbstractAnimation*>(u"selectionFade"_s);
         QTRY_COMPARE(fade->state(), QAbstractAnimation::Stopped);
         ScreenGrab::save(*sidebar.view, u"sidebar-list"_s + suffix);
+        sidebar.list->scrollToBottom();
+        QTRY_COMPARE(sidebar.view->logoCache().pendingCount(), 0);
+        ScreenGrab::save(*sidebar.view, u"sidebar-list-end"_s + suffix);
 
         sidebar.core.trustServer.enqueue(
             FakeHttpScript().wait(500).append(FakeHttpScript::response(500, "")));
-        sidebar.list->scrollToBottom();
         QTest::mouseClick(sidebar.loadMoreButton(), Qt::LeftButton);
         QTRY_VERIFY(sidebar.core.viewModel.isLoading());
         ScreenGrab::save(*sidebar.view, u"sidebar-loading-more"_s + suffix);
