@@ -4,6 +4,8 @@
 #include "common/Icons.h"
 #include "common/Theme.h"
 #include "sidebar/LogoCache.h"
+#include "sidebar/SelectionFade.h"
+#include "sidebar/SpinnerClock.h"
 #include "sidebar/StartupListModel.h"
 #include "sidebar/StartupRowDelegate.h"
 #include "state/AppViewModel.h"
@@ -18,6 +20,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -30,8 +33,6 @@ constexpr int filterSpacing = 10;
 constexpr int revenueFieldWidth = 60;
 constexpr int scopeIconSize = 14;
 constexpr int contentPadding = 16;
-constexpr int spinnerIntervalMs = 50;
-constexpr int selectionFadeMs = 150;
 
 QLabel* centredLabel(const QString& text, const QString& objectName)
 {
@@ -57,6 +58,8 @@ StartupListView::StartupListView(AppViewModel& viewModel, LogoCache& logos, QWid
     , m_logos(&logos)
     , m_model(new StartupListModel(viewModel, this))
     , m_delegate(new StartupRowDelegate(*m_logos, this))
+    , m_spinnerClock(new SpinnerClock(this))
+    , m_selectionFade(new SelectionFade(this))
 {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -69,38 +72,14 @@ StartupListView::StartupListView(AppViewModel& viewModel, LogoCache& logos, QWid
     outer->addWidget(m_divider);
     outer->addWidget(buildContentArea(), 1);
 
-    m_clock.start();
-    m_spinnerTick.setInterval(spinnerIntervalMs);
-    connect(&m_spinnerTick, &QTimer::timeout, this, [this] {
-        if (!m_spinnerSeen) {
-            m_spinnerTick.stop();
-            return;
-        }
-        m_spinnerSeen = false;
-        m_list->viewport()->update();
-    });
-    m_delegate->setSpinner([this] { return static_cast<qreal>(m_clock.elapsed() % 1000) / 1000.0; },
-        [this] {
-            m_spinnerSeen = true;
-            if (!m_spinnerTick.isActive()) {
-                m_spinnerTick.start();
-            }
-        });
+    // Spinners in rows turn while one is on screen.
+    m_delegate->setSpinner([clock = m_spinnerClock] { return clock->phase(); },
+        [clock = m_spinnerClock] { clock->notePainted(); });
+    connect(m_spinnerClock, &SpinnerClock::ticked, m_list->viewport(), qOverload<>(&QWidget::update));
     connect(m_logos, &LogoCache::logoSettled, this, [this] { m_list->viewport()->update(); });
 
-    m_selectionFade.setParent(this);
-    m_selectionFade.setObjectName(u"selectionFade"_s);
-    m_selectionFade.setDuration(selectionFadeMs);
-    m_selectionFade.setEasingCurve(QEasingCurve::InOutQuad);
-    m_selectionFade.setStartValue(0.0);
-    m_selectionFade.setEndValue(1.0);
-    connect(&m_selectionFade, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        m_delegate->setSelectionFade(m_fadingOutSlug, value.toReal());
-        m_list->viewport()->update();
-    });
-    connect(&m_selectionFade, &QVariantAnimation::finished, this, [this] {
-        m_fadingOutSlug.reset();
-        m_delegate->setSelectionFade(std::nullopt, 1.0);
+    connect(m_selectionFade, &SelectionFade::changed, this, [this] {
+        m_delegate->setSelectionFade(m_selectionFade->fadingOutSlug(), m_selectionFade->progress());
         m_list->viewport()->update();
     });
 
@@ -366,10 +345,7 @@ void StartupListView::selectRow(int row)
     m_list->scrollTo(index);
 
     if (m_model->selectionSlug() != startup.slug) {
-        m_selectionFade.stop();
-        m_fadingOutSlug = m_model->selectionSlug();
-        m_delegate->setSelectionFade(m_fadingOutSlug, 0.0);
-        m_selectionFade.start();
+        m_selectionFade->start(m_model->selectionSlug());
     }
     m_model->setSelectionSlug(startup.slug);
     m_viewModel.setSelectedStartup(startup);

@@ -1,9 +1,6 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QPointer>
-#include <QTimer>
-#include <QVariantAnimation>
 #include <QWidget>
 
 #include <optional>
@@ -18,6 +15,8 @@ class QListView;
 class QPushButton;
 class QStackedWidget;
 class QToolBar;
+class SelectionFade;
+class SpinnerClock;
 class StartupListModel;
 class StartupRowDelegate;
 struct Startup;
@@ -106,10 +105,6 @@ private:
     QPointer<QPushButton> m_loadMoreButton;
     QPointer<QWidget> m_loadMoreSpinner;
 
-    // Spinners in rows turn while one is on screen.
-    QElapsedTimer m_clock;
-    QTimer m_spinnerTick;
-    bool m_spinnerSeen = false;
-    QVariantAnimation m_selectionFade;
-    std::optional<QString> m_fadingOutSlug;
+    SpinnerClock* m_spinnerClock;
+    SelectionFade* m_selectionFade;
 };

@@ -5,6 +5,8 @@
 #include "UiTestMain.h"
 #include "sidebar/LogoCache.h"
 #include "sidebar/LogoPainter.h"
+#include "sidebar/SelectionFade.h"
+#include "sidebar/SpinnerClock.h"
 #include "sidebar/StartupListModel.h"
 #include "sidebar/StartupListView.h"
 
@@ -153,6 +155,8 @@ private slots:
     void rowsAreAccessible();
     void logosDownloadOncePerUrlWithoutTheKey();
     void rowsWithoutAUsableIconShowTheSymbol();
+    void spinnerClockTicksOnlyWhileSpinnersArePainted();
+    void selectionFadeRunsOnceFromTheOldRowToTheNew();
     void screenshots();
 };
 
@@ -546,6 +550,56 @@ void TestStartupListView::rowsWithoutAUsableIconShowTheSymbol()
     QCOMPARE(sidebar.view->logoCache().pendingCount(), 0);
     QCOMPARE(sidebar.apiRequests().size(), 1);
     QCOMPARE(sidebar.logos.requests().size(), 0);
+}
+
+void TestStartupListView::spinnerClockTicksOnlyWhileSpinnersArePainted()
+{
+    SpinnerClock clock;
+    QSignalSpy ticks(&clock, &SpinnerClock::ticked);
+    QVERIFY(!clock.isTicking());
+    QVERIFY(clock.phase() >= 0 && clock.phase() < 1);
+
+    // A spinner drawn after every tick keeps the clock going.
+    clock.notePainted();
+    QVERIFY(clock.isTicking());
+    for (int tick = 1; tick <= 3; ++tick) {
+        QTRY_COMPARE(ticks.count(), tick);
+        clock.notePainted();
+    }
+    // None drawn since the last tick: the clock stops on the next one, without a tick of its own.
+    QTRY_VERIFY(!clock.isTicking());
+    QCOMPARE(ticks.count(), 4);
+
+    clock.notePainted();
+    QTRY_COMPARE(ticks.count(), 5);
+}
+
+void TestStartupListView::selectionFadeRunsOnceFromTheOldRowToTheNew()
+{
+    SelectionFade fade;
+    QCOMPARE(fade.progress(), 1.0);
+    QCOMPARE(fade.fadingOutSlug(), std::nullopt);
+
+    QList<std::pair<std::optional<QString>, qreal>> seen;
+    connect(&fade, &SelectionFade::changed, this, [&] {
+        seen.append({fade.fadingOutSlug(), fade.progress()});
+    });
+    fade.start(u"startup-1"_s);
+    QCOMPARE(seen.constFirst(), std::pair(std::optional(u"startup-1"_s), 0.0));
+    QTRY_COMPARE(fade.progress(), 1.0);
+    QCOMPARE(fade.fadingOutSlug(), std::nullopt);
+    for (qsizetype i = 1; i + 1 < seen.size(); ++i) {
+        QCOMPARE(seen[i].first, std::optional(u"startup-1"_s));
+        QVERIFY(seen[i].second >= seen[i - 1].second);
+    }
+
+    // Picked again while a fade runs: it starts over from the row picked just before.
+    fade.start(u"startup-2"_s);
+    fade.start(u"startup-3"_s);
+    QCOMPARE(fade.fadingOutSlug(), std::optional(u"startup-3"_s));
+    QCOMPARE(fade.progress(), 0.0);
+    QTRY_COMPARE(fade.fadingOutSlug(), std::nullopt);
+    QCOMPARE(fade.progress(), 1.0);
 }
 
 void TestStartupListView::screenshots()
