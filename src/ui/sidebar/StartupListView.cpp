@@ -3,6 +3,8 @@
 #include "common/ActivityIndicator.h"
 #include "common/Icons.h"
 #include "common/Theme.h"
+#include "sidebar/FooterListView.h"
+#include "sidebar/LoadMoreFooter.h"
 #include "sidebar/LogoCache.h"
 #include "sidebar/SelectionFade.h"
 #include "sidebar/SpinnerClock.h"
@@ -17,7 +19,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
@@ -86,22 +87,20 @@ StartupListView::StartupListView(AppViewModel& viewModel, LogoCache& logos, QWid
     connect(&m_viewModel, &AppViewModel::isLoadingChanged, this, [this](bool isLoading) {
         m_scanAction->setEnabled(!isLoading);
         updateContent();
-        updateLoadMoreRow();
+        updateLoadMoreFooter();
     });
     connect(&m_viewModel, &AppViewModel::errorMessageChanged, this, &StartupListView::updateContent);
     connect(&m_viewModel, &AppViewModel::startupsChanged, this, [this] {
         updateContent();
         updateResultRow();
     });
-    connect(&m_viewModel, &AppViewModel::hasMorePagesChanged, this, &StartupListView::updateLoadMoreRow);
+    connect(&m_viewModel, &AppViewModel::hasMorePagesChanged, this, &StartupListView::updateLoadMoreFooter);
     connect(&m_viewModel, &AppViewModel::totalCountChanged, this, &StartupListView::updateResultRow);
-    // A reset takes the load-more row's widget with it.
-    connect(m_model, &QAbstractItemModel::modelReset, this, &StartupListView::updateLoadMoreRow);
 
     m_scanAction->setEnabled(!m_viewModel.isLoading());
     updateContent();
     updateResultRow();
-    updateLoadMoreRow();
+    updateLoadMoreFooter();
     updateColours();
 }
 
@@ -170,7 +169,7 @@ QWidget* StartupListView::buildFilterArea()
     connect(m_slugField, &QLineEdit::returnPressed, this, &StartupListView::submitSlugSearch);
     connect(m_slugField, &QLineEdit::textChanged, this, [this] {
         updateResultRow();
-        updateLoadMoreRow();
+        updateLoadMoreFooter();
     });
     slugRow->addWidget(m_scopeIcon);
     slugRow->addWidget(m_slugField, 1);
@@ -229,7 +228,7 @@ QWidget* StartupListView::buildContentArea()
     // Half the row gap is part of every row; the rest of the padding is around the list.
     const int edge = StartupRowDelegate::listPadding - StartupRowDelegate::rowGap / 2;
     listLayout->setContentsMargins(0, edge, 0, edge);
-    m_list = new QListView;
+    m_list = new FooterListView;
     m_list->setObjectName(u"startupList"_s);
     m_list->setAccessibleName(tr("项目列表"));
     m_list->setModel(m_model);
@@ -244,6 +243,11 @@ QWidget* StartupListView::buildContentArea()
     m_list->installEventFilter(this);
     connect(m_list, &QListView::clicked, this, [this](const QModelIndex& index) { selectRow(index.row()); });
     listLayout->addWidget(m_list);
+    // The list's last line while more pages can be had; it scrolls with the rows.
+    m_loadMoreFooter = new LoadMoreFooter(*m_list, m_list->viewport());
+    m_loadMoreFooter->setRowHeight(m_delegate->rowHeight());
+    connect(m_loadMoreFooter, &LoadMoreFooter::loadMoreRequested, this, &StartupListView::loadNextPage);
+    m_list->setFooter(m_loadMoreFooter);
 
     auto* empty = new QWidget;
     empty->setObjectName(u"emptyPage"_s);
@@ -403,6 +407,7 @@ void StartupListView::changeEvent(QEvent* event)
     } else if (event->type() == QEvent::FontChange) {
         m_delegate->updateFonts();
         emit m_delegate->sizeHintChanged(QModelIndex());
+        m_loadMoreFooter->setRowHeight(m_delegate->rowHeight());
     }
 }
 
@@ -422,43 +427,10 @@ void StartupListView::updateResultRow()
     m_clearButton->setVisible(m_viewModel.startups().size() == 1 && !m_slugField->text().isEmpty());
 }
 
-void StartupListView::updateLoadMoreRow()
+void StartupListView::updateLoadMoreFooter()
 {
-    m_model->setShowsLoadMore(m_viewModel.hasMorePages() && m_slugField->text().isEmpty());
-    const QModelIndex index = m_model->loadMoreIndex();
-    if (index.isValid() && !m_list->indexWidget(index)) {
-        auto* row = new QWidget;
-        auto* layout = new QHBoxLayout(row);
-        layout->setContentsMargins(0, 0, 0, 0);
-        auto* button = new QPushButton(tr("加载更多案例"));
-        button->setObjectName(u"loadMoreButton"_s);
-        button->setAccessibleName(tr("加载更多案例"));
-        button->setFont(Theme::font(Theme::Font::Caption));
-        button->setFlat(true);
-        button->setCursor(Qt::PointingHandCursor);
-        button->setMinimumWidth(button->sizeHint().width());
-        auto* spinnerLayout = new QHBoxLayout(button);
-        spinnerLayout->setContentsMargins(0, 0, 0, 0);
-        auto* spinner = new ActivityIndicator(button, 14);
-        spinnerLayout->addWidget(spinner, 0, Qt::AlignCenter);
-        connect(button, &QPushButton::clicked, this, &StartupListView::loadNextPage);
-        layout->addStretch(1);
-        layout->addWidget(button);
-        layout->addStretch(1);
-        m_loadMoreButton = button;
-        m_loadMoreSpinner = spinner;
-        m_list->setIndexWidget(index, row);
-    }
-    if (m_loadMoreButton && index.isValid()) {
-        const bool loading = m_viewModel.isLoading();
-        // A disabled button passes its focus on along the chain, which would land in the Min field.
-        if (loading && m_loadMoreButton->hasFocus()) {
-            m_list->setFocus();
-        }
-        m_loadMoreButton->setEnabled(!loading);
-        m_loadMoreButton->setText(loading ? QString() : tr("加载更多案例"));
-        m_loadMoreSpinner->setVisible(loading);
-    }
+    m_loadMoreFooter->setVisible(m_viewModel.hasMorePages() && m_slugField->text().isEmpty());
+    m_loadMoreFooter->setLoading(m_viewModel.isLoading());
 }
 
 void StartupListView::updateColours()

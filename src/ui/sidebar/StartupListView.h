@@ -1,17 +1,17 @@
 #pragma once
 
-#include <QPointer>
 #include <QWidget>
 
 #include <optional>
 
 class AppViewModel;
+class FooterListView;
+class LoadMoreFooter;
 class LogoCache;
 class QAction;
 class QFrame;
 class QLabel;
 class QLineEdit;
-class QListView;
 class QPushButton;
 class QStackedWidget;
 class QToolBar;
@@ -75,7 +75,7 @@ private:
 
     void updateContent();
     void updateResultRow();
-    void updateLoadMoreRow();
+    void updateLoadMoreFooter();
     void updateColours();
 
     AppViewModel& m_viewModel;
@@ -101,9 +101,8 @@ private:
     QLabel* m_loadingLabel = nullptr;
     QLabel* m_errorLabel = nullptr;
     QLabel* m_emptyLabel = nullptr;
-    QListView* m_list = nullptr;
-    QPointer<QPushButton> m_loadMoreButton;
-    QPointer<QWidget> m_loadMoreSpinner;
+    FooterListView* m_list = nullptr;
+    LoadMoreFooter* m_loadMoreFooter = nullptr;
 
     SpinnerClock* m_spinnerClock;
     SelectionFade* m_selectionFade;

@@ -62,19 +62,20 @@ int StartupRowDelegate::contentHeight() const
     return static_cast<int>(std::ceil(std::max(LogoPainter::side, text) + 2 * verticalPadding));
 }
 
+int StartupRowDelegate::rowHeight() const
+{
+    return contentHeight() + rowGap;
+}
+
 QSize StartupRowDelegate::sizeHint(const QStyleOptionViewItem& /*option*/, const QModelIndex& /*index*/) const
 {
-    // Every row, the load-more row included, is as tall: the list lays out without measuring rows.
-    return {0, contentHeight() + rowGap};
+    return {0, rowHeight()};
 }
 
 void StartupRowDelegate::paint(
     QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    // Everything a row shows comes from the model's roles; the load-more row is a widget of its own.
-    if (index.data(StartupListModel::IsLoadMoreRole).toBool()) {
-        return;
-    }
+    // Everything a row shows comes from the model's roles.
     const QPalette& palette = option.palette;
     const bool selected = index.data(StartupListModel::IsSelectedRole).toBool();
     const QString slug = index.data(StartupListModel::SlugRole).toString();

@@ -3,6 +3,7 @@
 #include "SampleStartups.h"
 #include "ScreenGrab.h"
 #include "UiTestMain.h"
+#include "sidebar/FooterListView.h"
 #include "sidebar/LogoCache.h"
 #include "sidebar/LogoPainter.h"
 #include "sidebar/SelectionFade.h"
@@ -22,6 +23,7 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStringListModel>
 #include <QToolBar>
 #include <QUrlQuery>
 
@@ -150,7 +152,9 @@ private slots:
     void blankSlugDoesNothing();
     void scanReadsFieldsWhenItRunsAndClearsSlug();
     void nextPageAppendsRows();
-    void loadMoreRowOnlyWithoutSlugText();
+    void loadMoreOnlyWithoutSlugText();
+    void loadMoreIsAButtonAtTheEndOfTheList();
+    void footerScrollsWithTheRows();
     void clicksAndArrowKeysSelect();
     void rowsAreAccessible();
     void logosDownloadOncePerUrlWithoutTheKey();
@@ -362,8 +366,8 @@ void TestStartupListView::nextPageAppendsRows()
     Sidebar sidebar;
     QVERIFY(sidebar.scan(sidebar.page(50, 0, 137, 1, true)));
     QAbstractItemModel* model = sidebar.list->model();
-    QCOMPARE(model->rowCount(), 51);
-    QVERIFY(model->index(50, 0).data(StartupListModel::IsLoadMoreRole).toBool());
+    QCOMPARE(model->rowCount(), 50);
+    QVERIFY(sidebar.loadMoreButton()->isVisibleTo(sidebar.list));
 
     // Pick a row near the end, then ask for the next page from the bottom of the list.
     sidebar.clickRow(47);
@@ -392,7 +396,7 @@ void TestStartupListView::nextPageAppendsRows()
     QCOMPARE(inserted.count(), 1);
     QCOMPARE(inserted.constFirst().at(1).toInt(), 50);
     QCOMPARE(inserted.constFirst().at(2).toInt(), 99);
-    QCOMPARE(model->rowCount(), 101);
+    QCOMPARE(model->rowCount(), 100);
     QCOMPARE(model->index(0, 0).data(StartupListModel::PositionLabelRole).toString(), u"1."_s);
     QCOMPARE(model->index(50, 0).data(StartupListModel::PositionLabelRole).toString(), u"51."_s);
     QCOMPARE(model->index(99, 0).data(StartupListModel::PositionLabelRole).toString(), u"100."_s);
@@ -406,24 +410,113 @@ void TestStartupListView::nextPageAppendsRows()
     QVERIFY(!sidebar.loadMoreButton()->text().isEmpty());
 }
 
-void TestStartupListView::loadMoreRowOnlyWithoutSlugText()
+void TestStartupListView::loadMoreOnlyWithoutSlugText()
 {
     Sidebar sidebar;
     QVERIFY(sidebar.scan(sidebar.page(10, 0, 137, 1, true)));
-    QAbstractItemModel* model = sidebar.list->model();
-    QCOMPARE(model->rowCount(), 11);
-    QTRY_VERIFY(sidebar.loadMoreButton());
-    QCOMPARE(sidebar.loadMoreButton()->text(), u"加载更多案例"_s);
+    QPushButton* more = sidebar.loadMoreButton();
+    QVERIFY(more->isVisible());
+    QCOMPARE(more->text(), u"加载更多案例"_s);
 
     QTest::keyClicks(sidebar.field(u"slugField"_s), u"n"_s);
-    QCOMPARE(model->rowCount(), 10);
+    QVERIFY(!more->isVisible());
     sidebar.field(u"slugField"_s)->clear();
-    QCOMPARE(model->rowCount(), 11);
-    QTRY_VERIFY(sidebar.loadMoreButton() && sidebar.loadMoreButton()->isVisible());
+    QVERIFY(more->isVisible());
 
-    // The last page has no load-more row.
+    // The last page has none.
     QVERIFY(sidebar.scan(sidebar.page(10, 0, 10, 1, false)));
-    QCOMPARE(model->rowCount(), 10);
+    QVERIFY(!more->isVisible());
+    QCOMPARE(sidebar.list->model()->rowCount(), 10);
+}
+
+void TestStartupListView::loadMoreIsAButtonAtTheEndOfTheList()
+{
+    Sidebar sidebar;
+    QVERIFY(sidebar.scan(sidebar.page(50, 0, 137, 1, true)));
+    QPushButton* more = sidebar.loadMoreButton();
+    QAccessibleInterface* button = QAccessible::queryAccessibleInterface(more);
+    QVERIFY(button);
+    QCOMPARE(button->role(), QAccessible::Button);
+    QCOMPARE(button->text(QAccessible::Name), u"加载更多案例"_s);
+
+    // Below the last row, as tall as a row, out of sight until the list is scrolled to its end.
+    QWidget* viewport = sidebar.list->viewport();
+    const auto footerRect = [&] {
+        return QRect(more->parentWidget()->mapTo(viewport, QPoint()), more->parentWidget()->size());
+    };
+    const QRect lastRow = sidebar.list->visualRect(sidebar.list->model()->index(49, 0));
+    QCOMPARE(footerRect().top(), lastRow.bottom() + 1);
+    QCOMPARE(footerRect().height(), lastRow.height());
+    QVERIFY(!viewport->rect().intersects(footerRect()));
+    sidebar.list->scrollToBottom();
+    QCoreApplication::processEvents();
+    QCOMPARE(footerRect().bottom(), viewport->rect().bottom());
+    QCOMPARE(footerRect().top(), sidebar.list->visualRect(sidebar.list->model()->index(49, 0)).bottom() + 1);
+
+    // Reached with Tab from the list, pressed with Space; the list takes the focus back while
+    // the button waits for the page.
+    sidebar.clickRow(49);
+    QVERIFY(sidebar.list->hasFocus());
+    QTest::keyClick(sidebar.list, Qt::Key_Tab);
+    QVERIFY(more->hasFocus());
+    sidebar.core.trustServer.enqueue(
+        FakeHttpScript().wait(200).append(FakeHttpScript::json(200, sidebar.page(50, 50, 137, 2, true))));
+    QTest::keyClick(more, Qt::Key_Space);
+    QTRY_VERIFY(sidebar.core.viewModel.isLoading());
+    QVERIFY(!more->isEnabled());
+    QVERIFY(sidebar.list->hasFocus());
+    QVERIFY(sidebar.waitIdle());
+    QCOMPARE(sidebar.list->model()->rowCount(), 100);
+    QCOMPARE(sidebar.lastQuery().queryItemValue(u"page"_s), u"2"_s);
+    QVERIFY(more->isEnabled());
+    QCOMPARE(sidebar.view->selectionSlug(), u"startup-49"_s);
+}
+
+void TestStartupListView::footerScrollsWithTheRows()
+{
+    constexpr int rowHeight = 30;
+    constexpr int footerHeight = 45;
+    FooterListView list;
+    QStringListModel model;
+    QStringList rows;
+    for (int row = 0; row < 20; ++row) {
+        rows.append(u"row %1"_s.arg(row));
+    }
+    model.setStringList(rows);
+    list.setModel(&model);
+    list.setUniformItemSizes(true);
+    list.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list.setStyleSheet(u"QListView::item { height: %1px; }"_s.arg(rowHeight));
+    auto* footer = new QLabel(u"end"_s);
+    footer->setMinimumHeight(footerHeight);
+    footer->setMaximumHeight(footerHeight);
+    list.setFooter(footer);
+    list.resize(200, 200);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+
+    QScrollBar* scroll = list.verticalScrollBar();
+    const int rowsHeight = list.visualRect(model.index(19, 0)).bottom() + 1 + scroll->value();
+    const int viewportHeight = list.viewport()->height();
+    QTRY_COMPARE(scroll->maximum(), rowsHeight + footerHeight - viewportHeight);
+    for (const int value : {0, 100, scroll->maximum()}) {
+        scroll->setValue(value);
+        QCOMPARE(footer->geometry(), QRect(0, rowsHeight - value, list.viewport()->width(), footerHeight));
+    }
+    QCOMPARE(footer->geometry().bottom(), viewportHeight - 1);
+
+    // Hidden, it takes no room; shown again, it does.
+    footer->hide();
+    QCOMPARE(scroll->maximum(), rowsHeight - viewportHeight);
+    footer->show();
+    QCOMPARE(scroll->maximum(), rowsHeight + footerHeight - viewportHeight);
+
+    // Rows added below: the footer moves down with the end of the list.
+    rows.append(u"row 20"_s);
+    model.setStringList(rows);
+    QTRY_COMPARE(scroll->maximum(), rowsHeight + rowHeight + footerHeight - viewportHeight);
+    scroll->setValue(0);
+    QCOMPARE(footer->geometry().top(), rowsHeight + rowHeight);
 }
 
 void TestStartupListView::clicksAndArrowKeysSelect()
