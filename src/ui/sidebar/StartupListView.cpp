@@ -4,6 +4,7 @@
 #include "common/Icons.h"
 #include "common/Theme.h"
 #include "sidebar/FooterListView.h"
+#include "sidebar/ListKeyNavigation.h"
 #include "sidebar/LoadMoreFooter.h"
 #include "sidebar/LogoCache.h"
 #include "sidebar/SelectionFade.h"
@@ -16,7 +17,6 @@
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -240,8 +240,9 @@ QWidget* StartupListView::buildContentArea()
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->viewport()->setAutoFillBackground(false);
-    m_list->installEventFilter(this);
     connect(m_list, &QListView::clicked, this, [this](const QModelIndex& index) { selectRow(index.row()); });
+    auto* keys = new ListKeyNavigation(*m_list, [this] { return pickedRow(); });
+    connect(keys, &ListKeyNavigation::rowChosen, this, &StartupListView::selectRow);
     listLayout->addWidget(m_list);
     // The list's last line while more pages can be had; it scrolls with the rows.
     m_loadMoreFooter = new LoadMoreFooter(*m_list, m_list->viewport());
@@ -355,48 +356,17 @@ void StartupListView::selectRow(int row)
     m_viewModel.setSelectedStartup(startup);
 }
 
-void StartupListView::moveSelection(int step)
+int StartupListView::pickedRow() const
 {
-    const int count = m_model->startupCount();
-    if (count == 0) {
-        return;
+    if (!m_model->selectionSlug()) {
+        return -1;
     }
-    int current = m_list->currentIndex().row();
-    if (current < 0 || current >= count) {
-        current = -1;
-        for (int row = 0; row < count && m_model->selectionSlug(); ++row) {
-            if (m_model->isSelected(*m_model->startupAt(row))) {
-                current = row;
-                break;
-            }
+    for (int row = 0; row < m_model->startupCount(); ++row) {
+        if (m_model->isSelected(*m_model->startupAt(row))) {
+            return row;
         }
     }
-    selectRow(current < 0 ? 0 : std::clamp(current + step, 0, count - 1));
-}
-
-bool StartupListView::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_list && event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier) {
-            switch (key->key()) {
-            case Qt::Key_Up:
-                moveSelection(-1);
-                return true;
-            case Qt::Key_Down:
-                moveSelection(+1);
-                return true;
-            case Qt::Key_Space:
-            case Qt::Key_Return:
-            case Qt::Key_Enter:
-                selectRow(m_list->currentIndex().row());
-                return true;
-            default:
-                break;
-            }
-        }
-    }
-    return QWidget::eventFilter(watched, event);
+    return -1;
 }
 
 void StartupListView::changeEvent(QEvent* event)

@@ -62,7 +62,6 @@ public slots:
     void loadNextPage();
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
@@ -71,7 +70,8 @@ private:
     // Takes the focus away from whichever revenue field holds it.
     void clearFilterFocus();
     void selectRow(int row);
-    void moveSelection(int step);
+    // The first row holding the slug picked last, or -1.
+    int pickedRow() const;
 
     void updateContent();
     void updateResultRow();

@@ -4,6 +4,7 @@
 #include "ScreenGrab.h"
 #include "UiTestMain.h"
 #include "sidebar/FooterListView.h"
+#include "sidebar/ListKeyNavigation.h"
 #include "sidebar/LogoCache.h"
 #include "sidebar/LogoPainter.h"
 #include "sidebar/SelectionFade.h"
@@ -155,6 +156,8 @@ private slots:
     void loadMoreOnlyWithoutSlugText();
     void loadMoreIsAButtonAtTheEndOfTheList();
     void footerScrollsWithTheRows();
+    void listKeys_data();
+    void listKeys();
     void clicksAndArrowKeysSelect();
     void rowsAreAccessible();
     void logosDownloadOncePerUrlWithoutTheKey();
@@ -517,6 +520,63 @@ void TestStartupListView::footerScrollsWithTheRows()
     QTRY_COMPARE(scroll->maximum(), rowsHeight + rowHeight + footerHeight - viewportHeight);
     scroll->setValue(0);
     QCOMPARE(footer->geometry().top(), rowsHeight + rowHeight);
+}
+
+void TestStartupListView::listKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<int>("current");
+    QTest::addColumn<int>("picked");
+    QTest::addColumn<int>("rowCount");
+    QTest::addColumn<bool>("handled");
+    QTest::addColumn<int>("row"); // -1: none
+
+    const Qt::KeyboardModifiers none = Qt::NoModifier;
+    const Qt::KeyboardModifiers keypad = Qt::KeypadModifier;
+    QTest::newRow("down from the current row") << int(Qt::Key_Down) << none << 2 << -1 << 5 << true << 3;
+    QTest::newRow("up from the current row") << int(Qt::Key_Up) << none << 2 << 4 << 5 << true << 1;
+    QTest::newRow("down stops at the last row") << int(Qt::Key_Down) << none << 4 << -1 << 5 << true << 4;
+    QTest::newRow("up stops at the first row") << int(Qt::Key_Up) << none << 0 << -1 << 5 << true << 0;
+    QTest::newRow("down from nowhere picks the first row")
+        << int(Qt::Key_Down) << none << -1 << -1 << 5 << true << 0;
+    QTest::newRow("up from nowhere picks the first row")
+        << int(Qt::Key_Up) << none << -1 << -1 << 5 << true << 0;
+    QTest::newRow("steps from the picked row without a current one")
+        << int(Qt::Key_Down) << none << -1 << 3 << 5 << true << 4;
+    QTest::newRow("a current row out of range counts as none")
+        << int(Qt::Key_Up) << none << 7 << 2 << 5 << true << 1;
+    QTest::newRow("a picked row out of range counts as none")
+        << int(Qt::Key_Down) << none << -1 << 9 << 5 << true << 0;
+    QTest::newRow("keypad arrow") << int(Qt::Key_Down) << keypad << 1 << -1 << 5 << true << 2;
+    QTest::newRow("space picks the current row") << int(Qt::Key_Space) << none << 2 << 0 << 5 << true << 2;
+    QTest::newRow("return picks the current row") << int(Qt::Key_Return) << none << 3 << -1 << 5 << true << 3;
+    QTest::newRow("keypad enter picks the current row")
+        << int(Qt::Key_Enter) << keypad << 3 << -1 << 5 << true << 3;
+    QTest::newRow("return without a current row picks nothing")
+        << int(Qt::Key_Return) << none << -1 << 2 << 5 << true << -1;
+    QTest::newRow("an empty list moves nothing") << int(Qt::Key_Down) << none << -1 << -1 << 0 << true << -1;
+    QTest::newRow("shift+down is not the list's")
+        << int(Qt::Key_Down) << Qt::KeyboardModifiers(Qt::ShiftModifier) << 2 << -1 << 5 << false << -1;
+    QTest::newRow("ctrl+up is not the list's")
+        << int(Qt::Key_Up) << Qt::KeyboardModifiers(Qt::ControlModifier) << 2 << -1 << 5 << false << -1;
+    QTest::newRow("a letter is not the list's") << int(Qt::Key_A) << none << 2 << -1 << 5 << false << -1;
+    QTest::newRow("tab is not the list's") << int(Qt::Key_Tab) << none << 2 << -1 << 5 << false << -1;
+}
+
+void TestStartupListView::listKeys()
+{
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(int, current);
+    QFETCH(int, picked);
+    QFETCH(int, rowCount);
+    QFETCH(bool, handled);
+    QFETCH(int, row);
+    QCOMPARE(ListKeyNavigation::isListKey(key, modifiers), handled);
+    const std::optional<int> target
+        = ListKeyNavigation::targetRow(key, modifiers, {current, picked}, rowCount);
+    QCOMPARE(target.value_or(-1), row);
 }
 
 void TestStartupListView::clicksAndArrowKeysSelect()
