@@ -14,6 +14,10 @@ bool ListKeyNavigation::isListKey(int key, Qt::KeyboardModifiers modifiers)
     switch (key) {
     case Qt::Key_Up:
     case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
     case Qt::Key_Space:
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -24,21 +28,40 @@ bool ListKeyNavigation::isListKey(int key, Qt::KeyboardModifiers modifiers)
 }
 
 std::optional<int> ListKeyNavigation::targetRow(
-    int key, Qt::KeyboardModifiers modifiers, Position position, int rowCount)
+    int key, Qt::KeyboardModifiers modifiers, Position position, int rowCount, int rowsPerPage)
 {
     if (!isListKey(key, modifiers) || rowCount <= 0) {
         return std::nullopt;
     }
     const auto inRange = [rowCount](int row) { return row >= 0 && row < rowCount; };
     const int current = inRange(position.current) ? position.current : -1;
-    if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) {
+    int step = 0;
+    switch (key) {
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
         return current >= 0 ? std::optional(current) : std::nullopt;
+    case Qt::Key_Home:
+        return 0;
+    case Qt::Key_End:
+        return rowCount - 1;
+    case Qt::Key_Up:
+        step = -1;
+        break;
+    case Qt::Key_Down:
+        step = +1;
+        break;
+    case Qt::Key_PageUp:
+        step = -std::max(1, rowsPerPage);
+        break;
+    default: // Page Down
+        step = std::max(1, rowsPerPage);
+        break;
     }
     const int from = current >= 0 ? current : inRange(position.picked) ? position.picked : -1;
     if (from < 0) {
         return 0;
     }
-    const int step = key == Qt::Key_Up ? -1 : +1;
     return std::clamp(from + step, 0, rowCount - 1);
 }
 
@@ -62,8 +85,11 @@ bool ListKeyNavigation::eventFilter(QObject* watched, QEvent* event)
         return false;
     }
     const Position position {m_view.currentIndex().row(), m_pickedRow ? m_pickedRow() : -1};
+    const int rowCount = m_view.model()->rowCount(m_view.rootIndex());
+    const int rowHeight = rowCount > 0 ? m_view.sizeHintForRow(0) : 0;
+    const int rowsPerPage = rowHeight > 0 ? m_view.viewport()->height() / rowHeight : 1;
     if (const std::optional<int> row
-        = targetRow(key->key(), key->modifiers(), position, m_view.model()->rowCount(m_view.rootIndex()))) {
+        = targetRow(key->key(), key->modifiers(), position, rowCount, rowsPerPage)) {
         emit rowChosen(*row);
     }
     return true;

@@ -24,10 +24,11 @@ public:
 
     // Whether the key is one of the list's, handled here even when it moves nothing.
     static bool isListKey(int key, Qt::KeyboardModifiers modifiers);
-    // The row the key picks, or nothing. Steps start from the current row, else from the picked
-    // one, else they pick the first row; Space and Return pick the current row.
+    // The row the key picks, or nothing. The arrows step one row and Page Up and Page Down as
+    // many as a page shows, from the current row, else from the picked one, else they pick the
+    // first row; Home and End pick the first and the last row; Space and Return the current one.
     static std::optional<int> targetRow(
-        int key, Qt::KeyboardModifiers modifiers, Position position, int rowCount);
+        int key, Qt::KeyboardModifiers modifiers, Position position, int rowCount, int rowsPerPage);
 
     // Watches the view's key presses; `pickedRow` tells the row picked last, or -1.
     ListKeyNavigation(QAbstractItemView& view, std::function<int()> pickedRow);

@@ -159,6 +159,7 @@ private slots:
     void listKeys_data();
     void listKeys();
     void clicksAndArrowKeysSelect();
+    void homeEndAndPageKeysSelect();
     void rowsAreAccessible();
     void logosDownloadOncePerUrlWithoutTheKey();
     void rowsWithoutAUsableIconShowTheSymbol();
@@ -529,39 +530,65 @@ void TestStartupListView::listKeys_data()
     QTest::addColumn<int>("current");
     QTest::addColumn<int>("picked");
     QTest::addColumn<int>("rowCount");
+    QTest::addColumn<int>("rowsPerPage");
     QTest::addColumn<bool>("handled");
     QTest::addColumn<int>("row"); // -1: none
 
     const Qt::KeyboardModifiers none = Qt::NoModifier;
     const Qt::KeyboardModifiers keypad = Qt::KeypadModifier;
-    QTest::newRow("down from the current row") << int(Qt::Key_Down) << none << 2 << -1 << 5 << true << 3;
-    QTest::newRow("up from the current row") << int(Qt::Key_Up) << none << 2 << 4 << 5 << true << 1;
-    QTest::newRow("down stops at the last row") << int(Qt::Key_Down) << none << 4 << -1 << 5 << true << 4;
-    QTest::newRow("up stops at the first row") << int(Qt::Key_Up) << none << 0 << -1 << 5 << true << 0;
+    QTest::newRow("down from the current row") << int(Qt::Key_Down) << none << 2 << -1 << 5 << 3 << true << 3;
+    QTest::newRow("up from the current row") << int(Qt::Key_Up) << none << 2 << 4 << 5 << 3 << true << 1;
+    QTest::newRow("down stops at the last row")
+        << int(Qt::Key_Down) << none << 4 << -1 << 5 << 3 << true << 4;
+    QTest::newRow("up stops at the first row") << int(Qt::Key_Up) << none << 0 << -1 << 5 << 3 << true << 0;
     QTest::newRow("down from nowhere picks the first row")
-        << int(Qt::Key_Down) << none << -1 << -1 << 5 << true << 0;
+        << int(Qt::Key_Down) << none << -1 << -1 << 5 << 3 << true << 0;
     QTest::newRow("up from nowhere picks the first row")
-        << int(Qt::Key_Up) << none << -1 << -1 << 5 << true << 0;
+        << int(Qt::Key_Up) << none << -1 << -1 << 5 << 3 << true << 0;
     QTest::newRow("steps from the picked row without a current one")
-        << int(Qt::Key_Down) << none << -1 << 3 << 5 << true << 4;
+        << int(Qt::Key_Down) << none << -1 << 3 << 5 << 3 << true << 4;
     QTest::newRow("a current row out of range counts as none")
-        << int(Qt::Key_Up) << none << 7 << 2 << 5 << true << 1;
+        << int(Qt::Key_Up) << none << 7 << 2 << 5 << 3 << true << 1;
     QTest::newRow("a picked row out of range counts as none")
-        << int(Qt::Key_Down) << none << -1 << 9 << 5 << true << 0;
-    QTest::newRow("keypad arrow") << int(Qt::Key_Down) << keypad << 1 << -1 << 5 << true << 2;
-    QTest::newRow("space picks the current row") << int(Qt::Key_Space) << none << 2 << 0 << 5 << true << 2;
-    QTest::newRow("return picks the current row") << int(Qt::Key_Return) << none << 3 << -1 << 5 << true << 3;
+        << int(Qt::Key_Down) << none << -1 << 9 << 5 << 3 << true << 0;
+    QTest::newRow("keypad arrow") << int(Qt::Key_Down) << keypad << 1 << -1 << 5 << 3 << true << 2;
+    QTest::newRow("space picks the current row")
+        << int(Qt::Key_Space) << none << 2 << 0 << 5 << 3 << true << 2;
+    QTest::newRow("return picks the current row")
+        << int(Qt::Key_Return) << none << 3 << -1 << 5 << 3 << true << 3;
     QTest::newRow("keypad enter picks the current row")
-        << int(Qt::Key_Enter) << keypad << 3 << -1 << 5 << true << 3;
+        << int(Qt::Key_Enter) << keypad << 3 << -1 << 5 << 3 << true << 3;
     QTest::newRow("return without a current row picks nothing")
-        << int(Qt::Key_Return) << none << -1 << 2 << 5 << true << -1;
-    QTest::newRow("an empty list moves nothing") << int(Qt::Key_Down) << none << -1 << -1 << 0 << true << -1;
+        << int(Qt::Key_Return) << none << -1 << 2 << 5 << 3 << true << -1;
+    QTest::newRow("an empty list moves nothing")
+        << int(Qt::Key_Down) << none << -1 << -1 << 0 << 3 << true << -1;
+    QTest::newRow("page down steps a page")
+        << int(Qt::Key_PageDown) << none << 2 << -1 << 20 << 5 << true << 7;
+    QTest::newRow("page up steps a page") << int(Qt::Key_PageUp) << none << 12 << -1 << 20 << 5 << true << 7;
+    QTest::newRow("page down stops at the last row")
+        << int(Qt::Key_PageDown) << none << 17 << -1 << 20 << 5 << true << 19;
+    QTest::newRow("page up stops at the first row")
+        << int(Qt::Key_PageUp) << none << 3 << -1 << 20 << 5 << true << 0;
+    QTest::newRow("page down from the picked row")
+        << int(Qt::Key_PageDown) << none << -1 << 4 << 20 << 5 << true << 9;
+    QTest::newRow("page down from nowhere picks the first row")
+        << int(Qt::Key_PageDown) << none << -1 << -1 << 20 << 5 << true << 0;
+    QTest::newRow("a page of less than a row steps one")
+        << int(Qt::Key_PageDown) << none << 2 << -1 << 20 << 0 << true << 3;
+    QTest::newRow("home picks the first row") << int(Qt::Key_Home) << none << 12 << 3 << 20 << 5 << true << 0;
+    QTest::newRow("end picks the last row") << int(Qt::Key_End) << none << -1 << -1 << 20 << 5 << true << 19;
+    QTest::newRow("keypad end") << int(Qt::Key_End) << keypad << 2 << -1 << 20 << 5 << true << 19;
+    QTest::newRow("home in an empty list moves nothing")
+        << int(Qt::Key_Home) << none << -1 << -1 << 0 << 5 << true << -1;
+    QTest::newRow("ctrl+end is not the list's")
+        << int(Qt::Key_End) << Qt::KeyboardModifiers(Qt::ControlModifier) << 2 << -1 << 20 << 5 << false
+        << -1;
     QTest::newRow("shift+down is not the list's")
-        << int(Qt::Key_Down) << Qt::KeyboardModifiers(Qt::ShiftModifier) << 2 << -1 << 5 << false << -1;
+        << int(Qt::Key_Down) << Qt::KeyboardModifiers(Qt::ShiftModifier) << 2 << -1 << 5 << 3 << false << -1;
     QTest::newRow("ctrl+up is not the list's")
-        << int(Qt::Key_Up) << Qt::KeyboardModifiers(Qt::ControlModifier) << 2 << -1 << 5 << false << -1;
-    QTest::newRow("a letter is not the list's") << int(Qt::Key_A) << none << 2 << -1 << 5 << false << -1;
-    QTest::newRow("tab is not the list's") << int(Qt::Key_Tab) << none << 2 << -1 << 5 << false << -1;
+        << int(Qt::Key_Up) << Qt::KeyboardModifiers(Qt::ControlModifier) << 2 << -1 << 5 << 3 << false << -1;
+    QTest::newRow("a letter is not the list's") << int(Qt::Key_A) << none << 2 << -1 << 5 << 3 << false << -1;
+    QTest::newRow("tab is not the list's") << int(Qt::Key_Tab) << none << 2 << -1 << 5 << 3 << false << -1;
 }
 
 void TestStartupListView::listKeys()
@@ -571,11 +598,12 @@ void TestStartupListView::listKeys()
     QFETCH(int, current);
     QFETCH(int, picked);
     QFETCH(int, rowCount);
+    QFETCH(int, rowsPerPage);
     QFETCH(bool, handled);
     QFETCH(int, row);
     QCOMPARE(ListKeyNavigation::isListKey(key, modifiers), handled);
     const std::optional<int> target
-        = ListKeyNavigation::targetRow(key, modifiers, {current, picked}, rowCount);
+        = ListKeyNavigation::targetRow(key, modifiers, {current, picked}, rowCount, rowsPerPage);
     QCOMPARE(target.value_or(-1), row);
 }
 
@@ -616,6 +644,39 @@ void TestStartupListView::clicksAndArrowKeysSelect()
     QTest::mouseClick(
         sidebar.list->viewport(), Qt::LeftButton, {}, QPoint(row1.right() - 20, row1.bottom() - 8));
     QVERIFY(expectSelected(1));
+}
+
+void TestStartupListView::homeEndAndPageKeysSelect()
+{
+    Sidebar sidebar;
+    QVERIFY(sidebar.scan(sidebar.page(50, 0, 50, 1, false)));
+    AppViewModel& viewModel = sidebar.core.viewModel;
+    const int rowHeight = sidebar.list->visualRect(sidebar.list->model()->index(0, 0)).height();
+    const int page = sidebar.list->viewport()->height() / rowHeight;
+    QVERIFY(page > 1 && page < 20);
+
+    sidebar.clickRow(2);
+    const auto expectSelected = [&](int row) {
+        const QString slug = u"startup-%1"_s.arg(row);
+        const QRect shown = sidebar.list->visualRect(sidebar.list->model()->index(row, 0));
+        return sidebar.view->selectionSlug() == slug && viewModel.selectedStartup()->slug == slug
+            && sidebar.isHighlighted(row) && sidebar.list->viewport()->rect().contains(shown);
+    };
+    QTest::keyClick(sidebar.list, Qt::Key_End);
+    QVERIFY(expectSelected(49));
+    QTest::keyClick(sidebar.list, Qt::Key_PageUp);
+    QVERIFY(expectSelected(49 - page));
+    QTest::keyClick(sidebar.list, Qt::Key_Home);
+    QVERIFY(expectSelected(0));
+    QTest::keyClick(sidebar.list, Qt::Key_PageDown);
+    QVERIFY(expectSelected(page));
+    QTest::keyClick(sidebar.list, Qt::Key_PageUp);
+    QTest::keyClick(sidebar.list, Qt::Key_PageUp);
+    QVERIFY(expectSelected(0));
+    QTest::keyClick(sidebar.list, Qt::Key_End, Qt::KeypadModifier);
+    QVERIFY(expectSelected(49));
+    QTest::keyClick(sidebar.list, Qt::Key_PageDown);
+    QVERIFY(expectSelected(49));
 }
 
 void TestStartupListView::rowsAreAccessible()
