@@ -303,10 +303,19 @@ void StartupListView::clearFilterFocus()
     }
 }
 
+void StartupListView::focusList()
+{
+    if (content() == Content::List) {
+        m_list->setFocus();
+    } else {
+        m_content->setFocus(); // handed on to the list when it shows
+    }
+}
+
 void StartupListView::applyFilters()
 {
-    clearFilterFocus();
     m_slugField->clear();
+    focusList();
     requestLoad(false);
 }
 
@@ -386,7 +395,12 @@ void StartupListView::updateContent()
     const Content content = contentFor(
         m_viewModel.isLoading(), m_viewModel.errorMessage().has_value(), !m_viewModel.startups().isEmpty());
     m_errorLabel->setText(m_viewModel.errorMessage().value_or(QString()));
+    // The stack moves a focus held on the page it hides to the page it shows, and so back to the
+    // list; a focus that waits on the stack itself for the list is handed on here.
     m_content->setCurrentIndex(static_cast<int>(content));
+    if (content == Content::List && window()->focusWidget() == m_content) {
+        m_list->setFocus();
+    }
 }
 
 void StartupListView::updateResultRow()

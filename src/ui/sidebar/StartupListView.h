@@ -51,7 +51,8 @@ public:
     LogoCache& logoCache() { return *m_logos; }
 
 public slots:
-    // "扫描" and Return in a revenue field: a new scan from the first page.
+    // "扫描" and Return in a revenue field: a new scan from the first page; the focus goes to
+    // the list.
     void applyFilters();
     // Loads with the revenue texts the fields hold when the load starts, on a later turn.
     void requestLoad(bool loadMore);
@@ -69,6 +70,8 @@ private:
     QWidget* buildContentArea();
     // Takes the focus away from whichever revenue field holds it.
     void clearFilterFocus();
+    // Gives the keyboard focus to the list, at once or as soon as it shows.
+    void focusList();
     void selectRow(int row);
     // The first row holding the slug picked last, or -1.
     int pickedRow() const;

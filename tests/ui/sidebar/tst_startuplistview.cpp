@@ -16,6 +16,7 @@
 #include <QAbstractItemModelTester>
 #include <QAccessible>
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -152,6 +153,8 @@ private slots:
     void slugSubmission();
     void blankSlugDoesNothing();
     void scanReadsFieldsWhenItRunsAndClearsSlug();
+    void scanLeavesTheFocusInTheList_data();
+    void scanLeavesTheFocusInTheList();
     void nextPageAppendsRows();
     void loadMoreOnlyWithoutSlugText();
     void loadMoreIsAButtonAtTheEndOfTheList();
@@ -363,6 +366,74 @@ void TestStartupListView::scanReadsFieldsWhenItRunsAndClearsSlug()
     QCOMPARE(slug->text(), QString());
     QTRY_COMPARE(sidebar.apiRequests().size(), 3);
     QCOMPARE(sidebar.apiRequests().constLast().path(), QByteArray("/api/v1/startups"));
+}
+
+void TestStartupListView::scanLeavesTheFocusInTheList_data()
+{
+    QTest::addColumn<QString>("from"); // the widget holding the focus when the scan starts
+    QTest::addColumn<int>("key"); // 0: a click on "扫描"
+    QTest::newRow("扫描 clicked from the list") << u"startupList"_s << 0;
+    QTest::newRow("扫描 clicked from the slug field") << u"slugField"_s << 0;
+    QTest::newRow("Return in the minimum field") << u"minRevenueField"_s << int(Qt::Key_Return);
+    QTest::newRow("Return in the maximum field") << u"maxRevenueField"_s << int(Qt::Key_Return);
+    QTest::newRow("F5 in the slug field") << u"slugField"_s << int(Qt::Key_F5);
+}
+
+void TestStartupListView::scanLeavesTheFocusInTheList()
+{
+    QFETCH(QString, from);
+    QFETCH(int, key);
+    Sidebar sidebar;
+    sidebar.view->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(sidebar.view.get()));
+    QVERIFY(sidebar.scan(sidebar.page(5, 0, 5, 1, false)));
+    sidebar.clickRow(1);
+    QLineEdit* min = sidebar.field(u"minRevenueField"_s);
+    QLineEdit* max = sidebar.field(u"maxRevenueField"_s);
+    QLineEdit* slug = sidebar.field(u"slugField"_s);
+    const auto fieldHasFocus = [&] { return min->hasFocus() || max->hasFocus() || slug->hasFocus(); };
+    const auto typeIntoFocus = [](const QString& text) {
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY(focus);
+        QTest::keyClicks(focus, text);
+    };
+
+    auto* start = sidebar.find<QWidget>(from);
+    start->setFocus();
+    QVERIFY(start->hasFocus());
+    sidebar.core.trustServer.enqueue(
+        FakeHttpScript().wait(300).append(FakeHttpScript::json(200, sidebar.page(5, 0, 5, 1, false))));
+    if (key == 0) {
+        QTest::mouseClick(sidebar.scanButton(), Qt::LeftButton);
+    } else {
+        QTest::keyClick(start, Qt::Key(key));
+    }
+    // Keys typed while the list loads edit no field.
+    QTRY_COMPARE(sidebar.view->content(), StartupListView::Content::Loading);
+    QVERIFY(!fieldHasFocus());
+    typeIntoFocus(u"9"_s);
+    QTRY_COMPARE(sidebar.view->content(), StartupListView::Content::List);
+    QVERIFY(sidebar.list->hasFocus());
+    typeIntoFocus(u"9"_s);
+    QCOMPARE(min->text(), u"0"_s);
+    QCOMPARE(max->text(), u"1000"_s);
+    QCOMPARE(slug->text(), QString());
+
+    // The keys go on in the list.
+    typeIntoFocus(u" "_s);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QCOMPARE(sidebar.view->selectionSlug(), u"startup-2"_s);
+
+    // A scan that fails leaves the focus out of the fields too, and the next one that finds
+    // startups brings it back to the list.
+    sidebar.core.trustServer.enqueue(FakeHttpScript::response(500, ""));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+    QTRY_COMPARE(sidebar.view->content(), StartupListView::Content::Error);
+    QVERIFY(!fieldHasFocus());
+    sidebar.core.trustServer.enqueue(FakeHttpScript::json(200, sidebar.page(5, 0, 5, 1, false)));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+    QTRY_COMPARE(sidebar.view->content(), StartupListView::Content::List);
+    QVERIFY(sidebar.list->hasFocus());
 }
 
 void TestStartupListView::nextPageAppendsRows()
