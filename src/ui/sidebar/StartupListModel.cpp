@@ -20,7 +20,7 @@ int StartupListModel::rowCount(const QModelIndex& parent) const
     if (parent.isValid()) {
         return 0;
     }
-    return startupCount() + (m_showsLoadMore ? 1 : 0);
+    return startupCount();
 }
 
 const Startup* StartupListModel::startupAt(int row) const
@@ -33,8 +33,7 @@ Qt::ItemFlags StartupListModel::flags(const QModelIndex& index) const
     if (!index.isValid() || !checkIndex(index, CheckIndexOption::ParentIsInvalid)) {
         return Qt::NoItemFlags;
     }
-    return Qt::ItemIsEnabled | Qt::ItemNeverHasChildren
-        | (startupAt(index.row()) ? Qt::ItemIsSelectable : Qt::NoItemFlags);
+    return Qt::ItemIsEnabled | Qt::ItemNeverHasChildren | Qt::ItemIsSelectable;
 }
 
 QVariant StartupListModel::data(const QModelIndex& index, int role) const
@@ -44,12 +43,6 @@ QVariant StartupListModel::data(const QModelIndex& index, int role) const
     }
     const Startup* startup = startupAt(index.row());
     if (!startup) {
-        if (role == IsLoadMoreRole) {
-            return true;
-        }
-        if (role == Qt::AccessibleTextRole) {
-            return tr("加载更多案例");
-        }
         return {};
     }
     switch (role) {
@@ -72,33 +65,9 @@ QVariant StartupListModel::data(const QModelIndex& index, int role) const
         return startup->icon ? QVariant(*startup->icon) : QVariant();
     case IsSelectedRole:
         return isSelected(*startup);
-    case IsLoadMoreRole:
-        return false;
     default:
         return {};
     }
-}
-
-void StartupListModel::setShowsLoadMore(bool shows)
-{
-    if (m_showsLoadMore == shows) {
-        return;
-    }
-    const int row = startupCount();
-    if (shows) {
-        beginInsertRows({}, row, row);
-        m_showsLoadMore = true;
-        endInsertRows();
-    } else {
-        beginRemoveRows({}, row, row);
-        m_showsLoadMore = false;
-        endRemoveRows();
-    }
-}
-
-QModelIndex StartupListModel::loadMoreIndex() const
-{
-    return m_showsLoadMore ? index(startupCount()) : QModelIndex();
 }
 
 bool StartupListModel::isSelected(const Startup& startup) const

@@ -10,10 +10,10 @@
 
 class AppViewModel;
 
-// The sidebar's rows: one per startup of the state object, in its order, then the load-more row
-// while the sidebar offers one. A page appended to the state object's list becomes inserted rows,
-// so the view keeps its scroll position, its current row and its painted rows. The slug of the
-// row the user picked last lives here, since every row's highlight follows it.
+// The sidebar's rows: one per startup of the state object, in its order. A page appended to the
+// state object's list becomes inserted rows, so the view keeps its scroll position, its current
+// row and its painted rows. The slug of the row the user picked last lives here, since every
+// row's highlight follows it.
 class StartupListModel final : public QAbstractListModel
 {
     Q_OBJECT
@@ -27,7 +27,6 @@ public:
         RevenueLineRole, // "30d: $1235"
         IconRole, // the record's icon text, or no value
         IsSelectedRole,
-        IsLoadMoreRole,
     };
 
     explicit StartupListModel(AppViewModel& viewModel, QObject* parent = nullptr);
@@ -37,14 +36,9 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-    // The record of a startup row; nullptr for the load-more row or a row out of range.
+    // The record of a row; nullptr for a row out of range.
     const Startup* startupAt(int row) const;
     int startupCount() const { return static_cast<int>(m_startups.size()); }
-
-    bool showsLoadMore() const { return m_showsLoadMore; }
-    void setShowsLoadMore(bool shows);
-    // Invalid while the row is not shown.
-    QModelIndex loadMoreIndex() const;
 
     const std::optional<QString>& selectionSlug() const { return m_selectionSlug; }
     void setSelectionSlug(const std::optional<QString>& slug);
@@ -56,6 +50,5 @@ private:
 
     AppViewModel& m_viewModel;
     QList<Startup> m_startups;
-    bool m_showsLoadMore = false;
     std::optional<QString> m_selectionSlug;
 };

@@ -3,7 +3,12 @@
 #include "common/ActivityIndicator.h"
 #include "common/Icons.h"
 #include "common/Theme.h"
+#include "sidebar/FooterListView.h"
+#include "sidebar/ListKeyNavigation.h"
+#include "sidebar/LoadMoreFooter.h"
 #include "sidebar/LogoCache.h"
+#include "sidebar/SelectionFade.h"
+#include "sidebar/SpinnerClock.h"
 #include "sidebar/StartupListModel.h"
 #include "sidebar/StartupRowDelegate.h"
 #include "state/AppViewModel.h"
@@ -12,12 +17,11 @@
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -30,8 +34,6 @@ constexpr int filterSpacing = 10;
 constexpr int revenueFieldWidth = 60;
 constexpr int scopeIconSize = 14;
 constexpr int contentPadding = 16;
-constexpr int spinnerIntervalMs = 50;
-constexpr int selectionFadeMs = 150;
 
 QLabel* centredLabel(const QString& text, const QString& objectName)
 {
@@ -57,6 +59,8 @@ StartupListView::StartupListView(AppViewModel& viewModel, LogoCache& logos, QWid
     , m_logos(&logos)
     , m_model(new StartupListModel(viewModel, this))
     , m_delegate(new StartupRowDelegate(*m_logos, this))
+    , m_spinnerClock(new SpinnerClock(this))
+    , m_selectionFade(new SelectionFade(this))
 {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -69,60 +73,34 @@ StartupListView::StartupListView(AppViewModel& viewModel, LogoCache& logos, QWid
     outer->addWidget(m_divider);
     outer->addWidget(buildContentArea(), 1);
 
-    m_clock.start();
-    m_spinnerTick.setInterval(spinnerIntervalMs);
-    connect(&m_spinnerTick, &QTimer::timeout, this, [this] {
-        if (!m_spinnerSeen) {
-            m_spinnerTick.stop();
-            return;
-        }
-        m_spinnerSeen = false;
-        m_list->viewport()->update();
-    });
-    m_delegate->setSpinner([this] { return static_cast<qreal>(m_clock.elapsed() % 1000) / 1000.0; },
-        [this] {
-            m_spinnerSeen = true;
-            if (!m_spinnerTick.isActive()) {
-                m_spinnerTick.start();
-            }
-        });
+    // Spinners in rows turn while one is on screen.
+    m_delegate->setSpinner([clock = m_spinnerClock] { return clock->phase(); },
+        [clock = m_spinnerClock] { clock->notePainted(); });
+    connect(m_spinnerClock, &SpinnerClock::ticked, m_list->viewport(), qOverload<>(&QWidget::update));
     connect(m_logos, &LogoCache::logoSettled, this, [this] { m_list->viewport()->update(); });
 
-    m_selectionFade.setParent(this);
-    m_selectionFade.setObjectName(u"selectionFade"_s);
-    m_selectionFade.setDuration(selectionFadeMs);
-    m_selectionFade.setEasingCurve(QEasingCurve::InOutQuad);
-    m_selectionFade.setStartValue(0.0);
-    m_selectionFade.setEndValue(1.0);
-    connect(&m_selectionFade, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        m_delegate->setSelectionFade(m_fadingOutSlug, value.toReal());
-        m_list->viewport()->update();
-    });
-    connect(&m_selectionFade, &QVariantAnimation::finished, this, [this] {
-        m_fadingOutSlug.reset();
-        m_delegate->setSelectionFade(std::nullopt, 1.0);
+    connect(m_selectionFade, &SelectionFade::changed, this, [this] {
+        m_delegate->setSelectionFade(m_selectionFade->fadingOutSlug(), m_selectionFade->progress());
         m_list->viewport()->update();
     });
 
     connect(&m_viewModel, &AppViewModel::isLoadingChanged, this, [this](bool isLoading) {
         m_scanAction->setEnabled(!isLoading);
         updateContent();
-        updateLoadMoreRow();
+        updateLoadMoreFooter();
     });
     connect(&m_viewModel, &AppViewModel::errorMessageChanged, this, &StartupListView::updateContent);
     connect(&m_viewModel, &AppViewModel::startupsChanged, this, [this] {
         updateContent();
         updateResultRow();
     });
-    connect(&m_viewModel, &AppViewModel::hasMorePagesChanged, this, &StartupListView::updateLoadMoreRow);
+    connect(&m_viewModel, &AppViewModel::hasMorePagesChanged, this, &StartupListView::updateLoadMoreFooter);
     connect(&m_viewModel, &AppViewModel::totalCountChanged, this, &StartupListView::updateResultRow);
-    // A reset takes the load-more row's widget with it.
-    connect(m_model, &QAbstractItemModel::modelReset, this, &StartupListView::updateLoadMoreRow);
 
     m_scanAction->setEnabled(!m_viewModel.isLoading());
     updateContent();
     updateResultRow();
-    updateLoadMoreRow();
+    updateLoadMoreFooter();
     updateColours();
 }
 
@@ -191,7 +169,7 @@ QWidget* StartupListView::buildFilterArea()
     connect(m_slugField, &QLineEdit::returnPressed, this, &StartupListView::submitSlugSearch);
     connect(m_slugField, &QLineEdit::textChanged, this, [this] {
         updateResultRow();
-        updateLoadMoreRow();
+        updateLoadMoreFooter();
     });
     slugRow->addWidget(m_scopeIcon);
     slugRow->addWidget(m_slugField, 1);
@@ -250,7 +228,7 @@ QWidget* StartupListView::buildContentArea()
     // Half the row gap is part of every row; the rest of the padding is around the list.
     const int edge = StartupRowDelegate::listPadding - StartupRowDelegate::rowGap / 2;
     listLayout->setContentsMargins(0, edge, 0, edge);
-    m_list = new QListView;
+    m_list = new FooterListView;
     m_list->setObjectName(u"startupList"_s);
     m_list->setAccessibleName(tr("项目列表"));
     m_list->setModel(m_model);
@@ -262,9 +240,15 @@ QWidget* StartupListView::buildContentArea()
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->viewport()->setAutoFillBackground(false);
-    m_list->installEventFilter(this);
     connect(m_list, &QListView::clicked, this, [this](const QModelIndex& index) { selectRow(index.row()); });
+    auto* keys = new ListKeyNavigation(*m_list, [this] { return pickedRow(); });
+    connect(keys, &ListKeyNavigation::rowChosen, this, &StartupListView::selectRow);
     listLayout->addWidget(m_list);
+    // The list's last line while more pages can be had; it scrolls with the rows.
+    m_loadMoreFooter = new LoadMoreFooter(*m_list, m_list->viewport());
+    m_loadMoreFooter->setRowHeight(m_delegate->rowHeight());
+    connect(m_loadMoreFooter, &LoadMoreFooter::loadMoreRequested, this, &StartupListView::loadNextPage);
+    m_list->setFooter(m_loadMoreFooter);
 
     auto* empty = new QWidget;
     empty->setObjectName(u"emptyPage"_s);
@@ -319,10 +303,19 @@ void StartupListView::clearFilterFocus()
     }
 }
 
+void StartupListView::focusList()
+{
+    if (content() == Content::List) {
+        m_list->setFocus();
+    } else {
+        m_content->setFocus(); // handed on to the list when it shows
+    }
+}
+
 void StartupListView::applyFilters()
 {
-    clearFilterFocus();
     m_slugField->clear();
+    focusList();
     requestLoad(false);
 }
 
@@ -366,57 +359,23 @@ void StartupListView::selectRow(int row)
     m_list->scrollTo(index);
 
     if (m_model->selectionSlug() != startup.slug) {
-        m_selectionFade.stop();
-        m_fadingOutSlug = m_model->selectionSlug();
-        m_delegate->setSelectionFade(m_fadingOutSlug, 0.0);
-        m_selectionFade.start();
+        m_selectionFade->start(m_model->selectionSlug());
     }
     m_model->setSelectionSlug(startup.slug);
     m_viewModel.setSelectedStartup(startup);
 }
 
-void StartupListView::moveSelection(int step)
+int StartupListView::pickedRow() const
 {
-    const int count = m_model->startupCount();
-    if (count == 0) {
-        return;
+    if (!m_model->selectionSlug()) {
+        return -1;
     }
-    int current = m_list->currentIndex().row();
-    if (current < 0 || current >= count) {
-        current = -1;
-        for (int row = 0; row < count && m_model->selectionSlug(); ++row) {
-            if (m_model->isSelected(*m_model->startupAt(row))) {
-                current = row;
-                break;
-            }
+    for (int row = 0; row < m_model->startupCount(); ++row) {
+        if (m_model->isSelected(*m_model->startupAt(row))) {
+            return row;
         }
     }
-    selectRow(current < 0 ? 0 : std::clamp(current + step, 0, count - 1));
-}
-
-bool StartupListView::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_list && event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier) {
-            switch (key->key()) {
-            case Qt::Key_Up:
-                moveSelection(-1);
-                return true;
-            case Qt::Key_Down:
-                moveSelection(+1);
-                return true;
-            case Qt::Key_Space:
-            case Qt::Key_Return:
-            case Qt::Key_Enter:
-                selectRow(m_list->currentIndex().row());
-                return true;
-            default:
-                break;
-            }
-        }
-    }
-    return QWidget::eventFilter(watched, event);
+    return -1;
 }
 
 void StartupListView::changeEvent(QEvent* event)
@@ -427,6 +386,7 @@ void StartupListView::changeEvent(QEvent* event)
     } else if (event->type() == QEvent::FontChange) {
         m_delegate->updateFonts();
         emit m_delegate->sizeHintChanged(QModelIndex());
+        m_loadMoreFooter->setRowHeight(m_delegate->rowHeight());
     }
 }
 
@@ -435,7 +395,12 @@ void StartupListView::updateContent()
     const Content content = contentFor(
         m_viewModel.isLoading(), m_viewModel.errorMessage().has_value(), !m_viewModel.startups().isEmpty());
     m_errorLabel->setText(m_viewModel.errorMessage().value_or(QString()));
+    // The stack moves a focus held on the page it hides to the page it shows, and so back to the
+    // list; a focus that waits on the stack itself for the list is handed on here.
     m_content->setCurrentIndex(static_cast<int>(content));
+    if (content == Content::List && window()->focusWidget() == m_content) {
+        m_list->setFocus();
+    }
 }
 
 void StartupListView::updateResultRow()
@@ -446,43 +411,10 @@ void StartupListView::updateResultRow()
     m_clearButton->setVisible(m_viewModel.startups().size() == 1 && !m_slugField->text().isEmpty());
 }
 
-void StartupListView::updateLoadMoreRow()
+void StartupListView::updateLoadMoreFooter()
 {
-    m_model->setShowsLoadMore(m_viewModel.hasMorePages() && m_slugField->text().isEmpty());
-    const QModelIndex index = m_model->loadMoreIndex();
-    if (index.isValid() && !m_list->indexWidget(index)) {
-        auto* row = new QWidget;
-        auto* layout = new QHBoxLayout(row);
-        layout->setContentsMargins(0, 0, 0, 0);
-        auto* button = new QPushButton(tr("加载更多案例"));
-        button->setObjectName(u"loadMoreButton"_s);
-        button->setAccessibleName(tr("加载更多案例"));
-        button->setFont(Theme::font(Theme::Font::Caption));
-        button->setFlat(true);
-        button->setCursor(Qt::PointingHandCursor);
-        button->setMinimumWidth(button->sizeHint().width());
-        auto* spinnerLayout = new QHBoxLayout(button);
-        spinnerLayout->setContentsMargins(0, 0, 0, 0);
-        auto* spinner = new ActivityIndicator(button, 14);
-        spinnerLayout->addWidget(spinner, 0, Qt::AlignCenter);
-        connect(button, &QPushButton::clicked, this, &StartupListView::loadNextPage);
-        layout->addStretch(1);
-        layout->addWidget(button);
-        layout->addStretch(1);
-        m_loadMoreButton = button;
-        m_loadMoreSpinner = spinner;
-        m_list->setIndexWidget(index, row);
-    }
-    if (m_loadMoreButton && index.isValid()) {
-        const bool loading = m_viewModel.isLoading();
-        // A disabled button passes its focus on along the chain, which would land in the Min field.
-        if (loading && m_loadMoreButton->hasFocus()) {
-            m_list->setFocus();
-        }
-        m_loadMoreButton->setEnabled(!loading);
-        m_loadMoreButton->setText(loading ? QString() : tr("加载更多案例"));
-        m_loadMoreSpinner->setVisible(loading);
-    }
+    m_loadMoreFooter->setVisible(m_viewModel.hasMorePages() && m_slugField->text().isEmpty());
+    m_loadMoreFooter->setLoading(m_viewModel.isLoading());
 }
 
 void StartupListView::updateColours()

@@ -1,23 +1,22 @@
 #pragma once
 
-#include <QElapsedTimer>
-#include <QPointer>
-#include <QTimer>
-#include <QVariantAnimation>
 #include <QWidget>
 
 #include <optional>
 
 class AppViewModel;
+class FooterListView;
+class LoadMoreFooter;
 class LogoCache;
 class QAction;
 class QFrame;
 class QLabel;
 class QLineEdit;
-class QListView;
 class QPushButton;
 class QStackedWidget;
 class QToolBar;
+class SelectionFade;
+class SpinnerClock;
 class StartupListModel;
 class StartupRowDelegate;
 struct Startup;
@@ -52,7 +51,8 @@ public:
     LogoCache& logoCache() { return *m_logos; }
 
 public slots:
-    // "扫描" and Return in a revenue field: a new scan from the first page.
+    // "扫描" and Return in a revenue field: a new scan from the first page; the focus goes to
+    // the list.
     void applyFilters();
     // Loads with the revenue texts the fields hold when the load starts, on a later turn.
     void requestLoad(bool loadMore);
@@ -63,7 +63,6 @@ public slots:
     void loadNextPage();
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
@@ -71,12 +70,15 @@ private:
     QWidget* buildContentArea();
     // Takes the focus away from whichever revenue field holds it.
     void clearFilterFocus();
+    // Gives the keyboard focus to the list, at once or as soon as it shows.
+    void focusList();
     void selectRow(int row);
-    void moveSelection(int step);
+    // The first row holding the slug picked last, or -1.
+    int pickedRow() const;
 
     void updateContent();
     void updateResultRow();
-    void updateLoadMoreRow();
+    void updateLoadMoreFooter();
     void updateColours();
 
     AppViewModel& m_viewModel;
@@ -102,14 +104,9 @@ private:
     QLabel* m_loadingLabel = nullptr;
     QLabel* m_errorLabel = nullptr;
     QLabel* m_emptyLabel = nullptr;
-    QListView* m_list = nullptr;
-    QPointer<QPushButton> m_loadMoreButton;
-    QPointer<QWidget> m_loadMoreSpinner;
+    FooterListView* m_list = nullptr;
+    LoadMoreFooter* m_loadMoreFooter = nullptr;
 
-    // Spinners in rows turn while one is on screen.
-    QElapsedTimer m_clock;
-    QTimer m_spinnerTick;
-    bool m_spinnerSeen = false;
-    QVariantAnimation m_selectionFade;
-    std::optional<QString> m_fadingOutSlug;
+    SpinnerClock* m_spinnerClock;
+    SelectionFade* m_selectionFade;
 };

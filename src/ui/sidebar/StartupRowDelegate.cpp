@@ -1,7 +1,7 @@
 #include "sidebar/StartupRowDelegate.h"
 
 #include "common/Theme.h"
-#include "sidebar/LogoView.h"
+#include "sidebar/LogoPainter.h"
 #include "sidebar/StartupListModel.h"
 
 #include <QFontMetricsF>
@@ -59,22 +59,23 @@ int StartupRowDelegate::contentHeight() const
 {
     const qreal text
         = QFontMetricsF(m_fonts.name).height() + lineSpacing + QFontMetricsF(m_fonts.revenue).height();
-    return static_cast<int>(std::ceil(std::max(LogoView::side, text) + 2 * verticalPadding));
+    return static_cast<int>(std::ceil(std::max(LogoPainter::side, text) + 2 * verticalPadding));
+}
+
+int StartupRowDelegate::rowHeight() const
+{
+    return contentHeight() + rowGap;
 }
 
 QSize StartupRowDelegate::sizeHint(const QStyleOptionViewItem& /*option*/, const QModelIndex& /*index*/) const
 {
-    // Every row, the load-more row included, is as tall: the list lays out without measuring rows.
-    return {0, contentHeight() + rowGap};
+    return {0, rowHeight()};
 }
 
 void StartupRowDelegate::paint(
     QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    // Everything a row shows comes from the model's roles; the load-more row is a widget of its own.
-    if (index.data(StartupListModel::IsLoadMoreRole).toBool()) {
-        return;
-    }
+    // Everything a row shows comes from the model's roles.
     const QPalette& palette = option.palette;
     const bool selected = index.data(StartupListModel::IsSelectedRole).toBool();
     const QString slug = index.data(StartupListModel::SlugRole).toString();
@@ -117,12 +118,12 @@ void StartupRowDelegate::paint(
     painter->drawText(position, Qt::AlignRight | Qt::AlignVCenter,
         index.data(StartupListModel::PositionLabelRole).toString());
 
-    const QRectF logo(position.right() + spacing, content.top(), LogoView::side, content.height());
-    const LogoView logoView(
+    const QRectF logo(position.right() + spacing, content.top(), LogoPainter::side, content.height());
+    const LogoPainter logoPainter(
         icon.isValid() ? std::optional<QString>(icon.toString()) : std::nullopt, selected);
     const qreal phase = m_phase ? m_phase() : 0.0;
-    logoView.paint(*painter, logo, m_logos, phase, palette);
-    if (m_spinnerPainted && logoView.content(m_logos) == LogoView::Content::Placeholder) {
+    logoPainter.paint(*painter, logo, m_logos, phase, palette);
+    if (m_spinnerPainted && logoPainter.content(m_logos) == LogoPainter::Content::Placeholder) {
         m_spinnerPainted();
     }
 

@@ -9,8 +9,7 @@
 class LogoCache;
 
 // Paints the sidebar's startup rows without a widget per row: position, logo, name with the
-// growth badge, the 30-day revenue, and the rounded highlight of the picked row. The load-more row
-// is a widget of the view's own; this delegate only gives it its height.
+// growth badge, the 30-day revenue, and the rounded highlight of the picked row.
 class StartupRowDelegate final : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -27,6 +26,8 @@ public:
     void paint(
         QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // Every row is as tall, gap included: the list lays out without measuring rows.
+    int rowHeight() const;
 
     // Turn of the spinners in [0, 1); `painted` is told whenever a spinner was drawn, so the view
     // keeps repainting only while one is on screen.

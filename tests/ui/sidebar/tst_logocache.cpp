@@ -2,7 +2,7 @@
 #include "SampleLogos.h"
 #include "UiTestMain.h"
 #include "sidebar/LogoCache.h"
-#include "sidebar/LogoView.h"
+#include "sidebar/LogoPainter.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -99,7 +99,7 @@ void TestLogoCache::oneDownloadPerUrl()
     const QUrl url = logoUrl(u"/icons/nimbus.png"_s);
     for (int row = 0; row < 40; ++row) {
         QCOMPARE(cache.logo(url).state, LogoCache::State::Loading);
-        QCOMPARE(LogoView(url.toString(), false).content(cache), LogoView::Content::Placeholder);
+        QCOMPARE(LogoPainter(url.toString(), false).content(cache), LogoPainter::Content::Placeholder);
     }
     QCOMPARE(cache.pendingCount(), 1);
 
@@ -107,7 +107,7 @@ void TestLogoCache::oneDownloadPerUrl()
     const LogoCache::Logo logo = cache.logo(url);
     QCOMPARE(logo.state, LogoCache::State::Ready);
     QCOMPARE(logo.image.size(), QSize(LogoCache::keptSide, LogoCache::keptSide));
-    QCOMPARE(LogoView(url.toString(), true).content(cache), LogoView::Content::Image);
+    QCOMPARE(LogoPainter(url.toString(), true).content(cache), LogoPainter::Content::Image);
     QCOMPARE(requestsFor("/icons/nimbus.png"), 1);
     QCOMPARE(cache.pendingCount(), 0);
 }
@@ -226,9 +226,9 @@ void TestLogoCache::refusedLogosShowTheSymbol()
     m_server->enqueue(answer);
     LogoCache cache(m_folder->path());
     const QUrl url = logoUrl(u"/icons/broken.png"_s);
-    QCOMPARE(LogoView(url.toString(), false).content(cache), LogoView::Content::Placeholder);
+    QCOMPARE(LogoPainter(url.toString(), false).content(cache), LogoPainter::Content::Placeholder);
     QCOMPARE(settle(cache, url), LogoCache::State::Failed);
-    QCOMPARE(LogoView(url.toString(), false).content(cache), LogoView::Content::Symbol);
+    QCOMPARE(LogoPainter(url.toString(), false).content(cache), LogoPainter::Content::Symbol);
     QVERIFY(cache.logo(url).image.isNull());
     // Qt's HTTP client sends a request once more itself when the connection drops before an answer.
     const int requests = requestsFor("/icons/broken.png");
@@ -263,8 +263,8 @@ void TestLogoCache::otherAddressesAreNeverFetched()
     QFETCH(QString, icon);
     LogoCache cache(m_folder->path());
     QCOMPARE(LogoCache::fetchableUrl(icon), std::nullopt);
-    QCOMPARE(LogoView(icon, false).content(cache), LogoView::Content::Symbol);
-    QCOMPARE(LogoView(std::nullopt, true).content(cache), LogoView::Content::Symbol);
+    QCOMPARE(LogoPainter(icon, false).content(cache), LogoPainter::Content::Symbol);
+    QCOMPARE(LogoPainter(std::nullopt, true).content(cache), LogoPainter::Content::Symbol);
     // A URL that is not http(s) handed to the cache directly is refused too.
     const QUrl direct(icon);
     if (!direct.isEmpty() && direct.scheme() != "http"_L1 && direct.scheme() != "https"_L1) {

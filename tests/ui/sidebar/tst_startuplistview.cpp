@@ -3,8 +3,12 @@
 #include "SampleStartups.h"
 #include "ScreenGrab.h"
 #include "UiTestMain.h"
+#include "sidebar/FooterListView.h"
+#include "sidebar/ListKeyNavigation.h"
 #include "sidebar/LogoCache.h"
-#include "sidebar/LogoView.h"
+#include "sidebar/LogoPainter.h"
+#include "sidebar/SelectionFade.h"
+#include "sidebar/SpinnerClock.h"
 #include "sidebar/StartupListModel.h"
 #include "sidebar/StartupListView.h"
 
@@ -12,6 +16,7 @@
 #include <QAbstractItemModelTester>
 #include <QAccessible>
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +25,7 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStringListModel>
 #include <QToolBar>
 #include <QUrlQuery>
 
@@ -147,12 +153,21 @@ private slots:
     void slugSubmission();
     void blankSlugDoesNothing();
     void scanReadsFieldsWhenItRunsAndClearsSlug();
+    void scanLeavesTheFocusInTheList_data();
+    void scanLeavesTheFocusInTheList();
     void nextPageAppendsRows();
-    void loadMoreRowOnlyWithoutSlugText();
+    void loadMoreOnlyWithoutSlugText();
+    void loadMoreIsAButtonAtTheEndOfTheList();
+    void footerScrollsWithTheRows();
+    void listKeys_data();
+    void listKeys();
     void clicksAndArrowKeysSelect();
+    void homeEndAndPageKeysSelect();
     void rowsAreAccessible();
     void logosDownloadOncePerUrlWithoutTheKey();
     void rowsWithoutAUsableIconShowTheSymbol();
+    void spinnerClockTicksOnlyWhileSpinnersArePainted();
+    void selectionFadeRunsOnceFromTheOldRowToTheNew();
     void screenshots();
 };
 
@@ -353,13 +368,81 @@ void TestStartupListView::scanReadsFieldsWhenItRunsAndClearsSlug()
     QCOMPARE(sidebar.apiRequests().constLast().path(), QByteArray("/api/v1/startups"));
 }
 
+void TestStartupListView::scanLeavesTheFocusInTheList_data()
+{
+    QTest::addColumn<QString>("from"); // the widget holding the focus when the scan starts
+    QTest::addColumn<int>("key"); // 0: a click on "扫描"
+    QTest::newRow("扫描 clicked from the list") << u"startupList"_s << 0;
+    QTest::newRow("扫描 clicked from the slug field") << u"slugField"_s << 0;
+    QTest::newRow("Return in the minimum field") << u"minRevenueField"_s << int(Qt::Key_Return);
+    QTest::newRow("Return in the maximum field") << u"maxRevenueField"_s << int(Qt::Key_Return);
+    QTest::newRow("F5 in the slug field") << u"slugField"_s << int(Qt::Key_F5);
+}
+
+void TestStartupListView::scanLeavesTheFocusInTheList()
+{
+    QFETCH(QString, from);
+    QFETCH(int, key);
+    Sidebar sidebar;
+    sidebar.view->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(sidebar.view.get()));
+    QVERIFY(sidebar.scan(sidebar.page(5, 0, 5, 1, false)));
+    sidebar.clickRow(1);
+    QLineEdit* min = sidebar.field(u"minRevenueField"_s);
+    QLineEdit* max = sidebar.field(u"maxRevenueField"_s);
+    QLineEdit* slug = sidebar.field(u"slugField"_s);
+    const auto fieldHasFocus = [&] { return min->hasFocus() || max->hasFocus() || slug->hasFocus(); };
+    const auto typeIntoFocus = [](const QString& text) {
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY(focus);
+        QTest::keyClicks(focus, text);
+    };
+
+    auto* start = sidebar.find<QWidget>(from);
+    start->setFocus();
+    QVERIFY(start->hasFocus());
+    sidebar.core.trustServer.enqueue(
+        FakeHttpScript().wait(300).append(FakeHttpScript::json(200, sidebar.page(5, 0, 5, 1, false))));
+    if (key == 0) {
+        QTest::mouseClick(sidebar.scanButton(), Qt::LeftButton);
+    } else {
+        QTest::keyClick(start, Qt::Key(key));
+    }
+    // Keys typed while the list loads edit no field.
+    QTRY_COMPARE(sidebar.view->content(), StartupListView::Content::Loading);
+    QVERIFY(!fieldHasFocus());
+    typeIntoFocus(u"9"_s);
+    QTRY_COMPARE(sidebar.view->content(), StartupListView::Content::List);
+    QVERIFY(sidebar.list->hasFocus());
+    typeIntoFocus(u"9"_s);
+    QCOMPARE(min->text(), u"0"_s);
+    QCOMPARE(max->text(), u"1000"_s);
+    QCOMPARE(slug->text(), QString());
+
+    // The keys go on in the list.
+    typeIntoFocus(u" "_s);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QCOMPARE(sidebar.view->selectionSlug(), u"startup-2"_s);
+
+    // A scan that fails leaves the focus out of the fields too, and the next one that finds
+    // startups brings it back to the list.
+    sidebar.core.trustServer.enqueue(FakeHttpScript::response(500, ""));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+    QTRY_COMPARE(sidebar.view->content(), StartupListView::Content::Error);
+    QVERIFY(!fieldHasFocus());
+    sidebar.core.trustServer.enqueue(FakeHttpScript::json(200, sidebar.page(5, 0, 5, 1, false)));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+    QTRY_COMPARE(sidebar.view->content(), StartupListView::Content::List);
+    QVERIFY(sidebar.list->hasFocus());
+}
+
 void TestStartupListView::nextPageAppendsRows()
 {
     Sidebar sidebar;
     QVERIFY(sidebar.scan(sidebar.page(50, 0, 137, 1, true)));
     QAbstractItemModel* model = sidebar.list->model();
-    QCOMPARE(model->rowCount(), 51);
-    QVERIFY(model->index(50, 0).data(StartupListModel::IsLoadMoreRole).toBool());
+    QCOMPARE(model->rowCount(), 50);
+    QVERIFY(sidebar.loadMoreButton()->isVisibleTo(sidebar.list));
 
     // Pick a row near the end, then ask for the next page from the bottom of the list.
     sidebar.clickRow(47);
@@ -388,7 +471,7 @@ void TestStartupListView::nextPageAppendsRows()
     QCOMPARE(inserted.count(), 1);
     QCOMPARE(inserted.constFirst().at(1).toInt(), 50);
     QCOMPARE(inserted.constFirst().at(2).toInt(), 99);
-    QCOMPARE(model->rowCount(), 101);
+    QCOMPARE(model->rowCount(), 100);
     QCOMPARE(model->index(0, 0).data(StartupListModel::PositionLabelRole).toString(), u"1."_s);
     QCOMPARE(model->index(50, 0).data(StartupListModel::PositionLabelRole).toString(), u"51."_s);
     QCOMPARE(model->index(99, 0).data(StartupListModel::PositionLabelRole).toString(), u"100."_s);
@@ -402,24 +485,197 @@ void TestStartupListView::nextPageAppendsRows()
     QVERIFY(!sidebar.loadMoreButton()->text().isEmpty());
 }
 
-void TestStartupListView::loadMoreRowOnlyWithoutSlugText()
+void TestStartupListView::loadMoreOnlyWithoutSlugText()
 {
     Sidebar sidebar;
     QVERIFY(sidebar.scan(sidebar.page(10, 0, 137, 1, true)));
-    QAbstractItemModel* model = sidebar.list->model();
-    QCOMPARE(model->rowCount(), 11);
-    QTRY_VERIFY(sidebar.loadMoreButton());
-    QCOMPARE(sidebar.loadMoreButton()->text(), u"加载更多案例"_s);
+    QPushButton* more = sidebar.loadMoreButton();
+    QVERIFY(more->isVisible());
+    QCOMPARE(more->text(), u"加载更多案例"_s);
 
     QTest::keyClicks(sidebar.field(u"slugField"_s), u"n"_s);
-    QCOMPARE(model->rowCount(), 10);
+    QVERIFY(!more->isVisible());
     sidebar.field(u"slugField"_s)->clear();
-    QCOMPARE(model->rowCount(), 11);
-    QTRY_VERIFY(sidebar.loadMoreButton() && sidebar.loadMoreButton()->isVisible());
+    QVERIFY(more->isVisible());
 
-    // The last page has no load-more row.
+    // The last page has none.
     QVERIFY(sidebar.scan(sidebar.page(10, 0, 10, 1, false)));
-    QCOMPARE(model->rowCount(), 10);
+    QVERIFY(!more->isVisible());
+    QCOMPARE(sidebar.list->model()->rowCount(), 10);
+}
+
+void TestStartupListView::loadMoreIsAButtonAtTheEndOfTheList()
+{
+    Sidebar sidebar;
+    QVERIFY(sidebar.scan(sidebar.page(50, 0, 137, 1, true)));
+    QPushButton* more = sidebar.loadMoreButton();
+    QAccessibleInterface* button = QAccessible::queryAccessibleInterface(more);
+    QVERIFY(button);
+    QCOMPARE(button->role(), QAccessible::Button);
+    QCOMPARE(button->text(QAccessible::Name), u"加载更多案例"_s);
+
+    // Below the last row, as tall as a row, out of sight until the list is scrolled to its end.
+    QWidget* viewport = sidebar.list->viewport();
+    const auto footerRect = [&] {
+        return QRect(more->parentWidget()->mapTo(viewport, QPoint()), more->parentWidget()->size());
+    };
+    const QRect lastRow = sidebar.list->visualRect(sidebar.list->model()->index(49, 0));
+    QCOMPARE(footerRect().top(), lastRow.bottom() + 1);
+    QCOMPARE(footerRect().height(), lastRow.height());
+    QVERIFY(!viewport->rect().intersects(footerRect()));
+    sidebar.list->scrollToBottom();
+    QCoreApplication::processEvents();
+    QCOMPARE(footerRect().bottom(), viewport->rect().bottom());
+    QCOMPARE(footerRect().top(), sidebar.list->visualRect(sidebar.list->model()->index(49, 0)).bottom() + 1);
+
+    // Reached with Tab from the list, pressed with Space; the list takes the focus back while
+    // the button waits for the page.
+    sidebar.clickRow(49);
+    QVERIFY(sidebar.list->hasFocus());
+    QTest::keyClick(sidebar.list, Qt::Key_Tab);
+    QVERIFY(more->hasFocus());
+    sidebar.core.trustServer.enqueue(
+        FakeHttpScript().wait(200).append(FakeHttpScript::json(200, sidebar.page(50, 50, 137, 2, true))));
+    QTest::keyClick(more, Qt::Key_Space);
+    QTRY_VERIFY(sidebar.core.viewModel.isLoading());
+    QVERIFY(!more->isEnabled());
+    QVERIFY(sidebar.list->hasFocus());
+    QVERIFY(sidebar.waitIdle());
+    QCOMPARE(sidebar.list->model()->rowCount(), 100);
+    QCOMPARE(sidebar.lastQuery().queryItemValue(u"page"_s), u"2"_s);
+    QVERIFY(more->isEnabled());
+    QCOMPARE(sidebar.view->selectionSlug(), u"startup-49"_s);
+}
+
+void TestStartupListView::footerScrollsWithTheRows()
+{
+    constexpr int rowHeight = 30;
+    constexpr int footerHeight = 45;
+    FooterListView list;
+    QStringListModel model;
+    QStringList rows;
+    for (int row = 0; row < 20; ++row) {
+        rows.append(u"row %1"_s.arg(row));
+    }
+    model.setStringList(rows);
+    list.setModel(&model);
+    list.setUniformItemSizes(true);
+    list.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list.setStyleSheet(u"QListView::item { height: %1px; }"_s.arg(rowHeight));
+    auto* footer = new QLabel(u"end"_s);
+    footer->setMinimumHeight(footerHeight);
+    footer->setMaximumHeight(footerHeight);
+    list.setFooter(footer);
+    list.resize(200, 200);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+
+    QScrollBar* scroll = list.verticalScrollBar();
+    const int rowsHeight = list.visualRect(model.index(19, 0)).bottom() + 1 + scroll->value();
+    const int viewportHeight = list.viewport()->height();
+    QTRY_COMPARE(scroll->maximum(), rowsHeight + footerHeight - viewportHeight);
+    for (const int value : {0, 100, scroll->maximum()}) {
+        scroll->setValue(value);
+        QCOMPARE(footer->geometry(), QRect(0, rowsHeight - value, list.viewport()->width(), footerHeight));
+    }
+    QCOMPARE(footer->geometry().bottom(), viewportHeight - 1);
+
+    // Hidden, it takes no room; shown again, it does.
+    footer->hide();
+    QCOMPARE(scroll->maximum(), rowsHeight - viewportHeight);
+    footer->show();
+    QCOMPARE(scroll->maximum(), rowsHeight + footerHeight - viewportHeight);
+
+    // Rows added below: the footer moves down with the end of the list.
+    rows.append(u"row 20"_s);
+    model.setStringList(rows);
+    QTRY_COMPARE(scroll->maximum(), rowsHeight + rowHeight + footerHeight - viewportHeight);
+    scroll->setValue(0);
+    QCOMPARE(footer->geometry().top(), rowsHeight + rowHeight);
+}
+
+void TestStartupListView::listKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<int>("current");
+    QTest::addColumn<int>("picked");
+    QTest::addColumn<int>("rowCount");
+    QTest::addColumn<int>("rowsPerPage");
+    QTest::addColumn<bool>("handled");
+    QTest::addColumn<int>("row"); // -1: none
+
+    const Qt::KeyboardModifiers none = Qt::NoModifier;
+    const Qt::KeyboardModifiers keypad = Qt::KeypadModifier;
+    QTest::newRow("down from the current row") << int(Qt::Key_Down) << none << 2 << -1 << 5 << 3 << true << 3;
+    QTest::newRow("up from the current row") << int(Qt::Key_Up) << none << 2 << 4 << 5 << 3 << true << 1;
+    QTest::newRow("down stops at the last row")
+        << int(Qt::Key_Down) << none << 4 << -1 << 5 << 3 << true << 4;
+    QTest::newRow("up stops at the first row") << int(Qt::Key_Up) << none << 0 << -1 << 5 << 3 << true << 0;
+    QTest::newRow("down from nowhere picks the first row")
+        << int(Qt::Key_Down) << none << -1 << -1 << 5 << 3 << true << 0;
+    QTest::newRow("up from nowhere picks the first row")
+        << int(Qt::Key_Up) << none << -1 << -1 << 5 << 3 << true << 0;
+    QTest::newRow("steps from the picked row without a current one")
+        << int(Qt::Key_Down) << none << -1 << 3 << 5 << 3 << true << 4;
+    QTest::newRow("a current row out of range counts as none")
+        << int(Qt::Key_Up) << none << 7 << 2 << 5 << 3 << true << 1;
+    QTest::newRow("a picked row out of range counts as none")
+        << int(Qt::Key_Down) << none << -1 << 9 << 5 << 3 << true << 0;
+    QTest::newRow("keypad arrow") << int(Qt::Key_Down) << keypad << 1 << -1 << 5 << 3 << true << 2;
+    QTest::newRow("space picks the current row")
+        << int(Qt::Key_Space) << none << 2 << 0 << 5 << 3 << true << 2;
+    QTest::newRow("return picks the current row")
+        << int(Qt::Key_Return) << none << 3 << -1 << 5 << 3 << true << 3;
+    QTest::newRow("keypad enter picks the current row")
+        << int(Qt::Key_Enter) << keypad << 3 << -1 << 5 << 3 << true << 3;
+    QTest::newRow("return without a current row picks nothing")
+        << int(Qt::Key_Return) << none << -1 << 2 << 5 << 3 << true << -1;
+    QTest::newRow("an empty list moves nothing")
+        << int(Qt::Key_Down) << none << -1 << -1 << 0 << 3 << true << -1;
+    QTest::newRow("page down steps a page")
+        << int(Qt::Key_PageDown) << none << 2 << -1 << 20 << 5 << true << 7;
+    QTest::newRow("page up steps a page") << int(Qt::Key_PageUp) << none << 12 << -1 << 20 << 5 << true << 7;
+    QTest::newRow("page down stops at the last row")
+        << int(Qt::Key_PageDown) << none << 17 << -1 << 20 << 5 << true << 19;
+    QTest::newRow("page up stops at the first row")
+        << int(Qt::Key_PageUp) << none << 3 << -1 << 20 << 5 << true << 0;
+    QTest::newRow("page down from the picked row")
+        << int(Qt::Key_PageDown) << none << -1 << 4 << 20 << 5 << true << 9;
+    QTest::newRow("page down from nowhere picks the first row")
+        << int(Qt::Key_PageDown) << none << -1 << -1 << 20 << 5 << true << 0;
+    QTest::newRow("a page of less than a row steps one")
+        << int(Qt::Key_PageDown) << none << 2 << -1 << 20 << 0 << true << 3;
+    QTest::newRow("home picks the first row") << int(Qt::Key_Home) << none << 12 << 3 << 20 << 5 << true << 0;
+    QTest::newRow("end picks the last row") << int(Qt::Key_End) << none << -1 << -1 << 20 << 5 << true << 19;
+    QTest::newRow("keypad end") << int(Qt::Key_End) << keypad << 2 << -1 << 20 << 5 << true << 19;
+    QTest::newRow("home in an empty list moves nothing")
+        << int(Qt::Key_Home) << none << -1 << -1 << 0 << 5 << true << -1;
+    QTest::newRow("ctrl+end is not the list's")
+        << int(Qt::Key_End) << Qt::KeyboardModifiers(Qt::ControlModifier) << 2 << -1 << 20 << 5 << false
+        << -1;
+    QTest::newRow("shift+down is not the list's")
+        << int(Qt::Key_Down) << Qt::KeyboardModifiers(Qt::ShiftModifier) << 2 << -1 << 5 << 3 << false << -1;
+    QTest::newRow("ctrl+up is not the list's")
+        << int(Qt::Key_Up) << Qt::KeyboardModifiers(Qt::ControlModifier) << 2 << -1 << 5 << 3 << false << -1;
+    QTest::newRow("a letter is not the list's") << int(Qt::Key_A) << none << 2 << -1 << 5 << 3 << false << -1;
+    QTest::newRow("tab is not the list's") << int(Qt::Key_Tab) << none << 2 << -1 << 5 << 3 << false << -1;
+}
+
+void TestStartupListView::listKeys()
+{
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(int, current);
+    QFETCH(int, picked);
+    QFETCH(int, rowCount);
+    QFETCH(int, rowsPerPage);
+    QFETCH(bool, handled);
+    QFETCH(int, row);
+    QCOMPARE(ListKeyNavigation::isListKey(key, modifiers), handled);
+    const std::optional<int> target
+        = ListKeyNavigation::targetRow(key, modifiers, {current, picked}, rowCount, rowsPerPage);
+    QCOMPARE(target.value_or(-1), row);
 }
 
 void TestStartupListView::clicksAndArrowKeysSelect()
@@ -459,6 +715,39 @@ void TestStartupListView::clicksAndArrowKeysSelect()
     QTest::mouseClick(
         sidebar.list->viewport(), Qt::LeftButton, {}, QPoint(row1.right() - 20, row1.bottom() - 8));
     QVERIFY(expectSelected(1));
+}
+
+void TestStartupListView::homeEndAndPageKeysSelect()
+{
+    Sidebar sidebar;
+    QVERIFY(sidebar.scan(sidebar.page(50, 0, 50, 1, false)));
+    AppViewModel& viewModel = sidebar.core.viewModel;
+    const int rowHeight = sidebar.list->visualRect(sidebar.list->model()->index(0, 0)).height();
+    const int page = sidebar.list->viewport()->height() / rowHeight;
+    QVERIFY(page > 1 && page < 20);
+
+    sidebar.clickRow(2);
+    const auto expectSelected = [&](int row) {
+        const QString slug = u"startup-%1"_s.arg(row);
+        const QRect shown = sidebar.list->visualRect(sidebar.list->model()->index(row, 0));
+        return sidebar.view->selectionSlug() == slug && viewModel.selectedStartup()->slug == slug
+            && sidebar.isHighlighted(row) && sidebar.list->viewport()->rect().contains(shown);
+    };
+    QTest::keyClick(sidebar.list, Qt::Key_End);
+    QVERIFY(expectSelected(49));
+    QTest::keyClick(sidebar.list, Qt::Key_PageUp);
+    QVERIFY(expectSelected(49 - page));
+    QTest::keyClick(sidebar.list, Qt::Key_Home);
+    QVERIFY(expectSelected(0));
+    QTest::keyClick(sidebar.list, Qt::Key_PageDown);
+    QVERIFY(expectSelected(page));
+    QTest::keyClick(sidebar.list, Qt::Key_PageUp);
+    QTest::keyClick(sidebar.list, Qt::Key_PageUp);
+    QVERIFY(expectSelected(0));
+    QTest::keyClick(sidebar.list, Qt::Key_End, Qt::KeypadModifier);
+    QVERIFY(expectSelected(49));
+    QTest::keyClick(sidebar.list, Qt::Key_PageDown);
+    QVERIFY(expectSelected(49));
 }
 
 void TestStartupListView::rowsAreAccessible()
@@ -518,9 +807,9 @@ void TestStartupListView::logosDownloadOncePerUrlWithoutTheKey()
     // Every row with an icon shows the one image; the records without one show the symbol.
     for (int row = 0; row < 12; ++row) {
         const QVariant icon = sidebar.list->model()->index(row, 0).data(StartupListModel::IconRole);
-        const LogoView view(icon.isValid() ? std::optional(icon.toString()) : std::nullopt, false);
-        QCOMPARE(view.content(sidebar.view->logoCache()),
-            row % 5 == 3 ? LogoView::Content::Symbol : LogoView::Content::Image);
+        const LogoPainter painter(icon.isValid() ? std::optional(icon.toString()) : std::nullopt, false);
+        QCOMPARE(painter.content(sidebar.view->logoCache()),
+            row % 5 == 3 ? LogoPainter::Content::Symbol : LogoPainter::Content::Image);
     }
 }
 
@@ -539,13 +828,63 @@ void TestStartupListView::rowsWithoutAUsableIconShowTheSymbol()
     QCoreApplication::processEvents();
     for (int row = 0; row < icons.size(); ++row) {
         const QVariant icon = sidebar.list->model()->index(row, 0).data(StartupListModel::IconRole);
-        QCOMPARE(LogoView(icon.isValid() ? std::optional(icon.toString()) : std::nullopt, false)
+        QCOMPARE(LogoPainter(icon.isValid() ? std::optional(icon.toString()) : std::nullopt, false)
                      .content(sidebar.view->logoCache()),
-            LogoView::Content::Symbol);
+            LogoPainter::Content::Symbol);
     }
     QCOMPARE(sidebar.view->logoCache().pendingCount(), 0);
     QCOMPARE(sidebar.apiRequests().size(), 1);
     QCOMPARE(sidebar.logos.requests().size(), 0);
+}
+
+void TestStartupListView::spinnerClockTicksOnlyWhileSpinnersArePainted()
+{
+    SpinnerClock clock;
+    QSignalSpy ticks(&clock, &SpinnerClock::ticked);
+    QVERIFY(!clock.isTicking());
+    QVERIFY(clock.phase() >= 0 && clock.phase() < 1);
+
+    // A spinner drawn after every tick keeps the clock going.
+    clock.notePainted();
+    QVERIFY(clock.isTicking());
+    for (int tick = 1; tick <= 3; ++tick) {
+        QTRY_COMPARE(ticks.count(), tick);
+        clock.notePainted();
+    }
+    // None drawn since the last tick: the clock stops on the next one, without a tick of its own.
+    QTRY_VERIFY(!clock.isTicking());
+    QCOMPARE(ticks.count(), 4);
+
+    clock.notePainted();
+    QTRY_COMPARE(ticks.count(), 5);
+}
+
+void TestStartupListView::selectionFadeRunsOnceFromTheOldRowToTheNew()
+{
+    SelectionFade fade;
+    QCOMPARE(fade.progress(), 1.0);
+    QCOMPARE(fade.fadingOutSlug(), std::nullopt);
+
+    QList<std::pair<std::optional<QString>, qreal>> seen;
+    connect(&fade, &SelectionFade::changed, this, [&] {
+        seen.append({fade.fadingOutSlug(), fade.progress()});
+    });
+    fade.start(u"startup-1"_s);
+    QCOMPARE(seen.constFirst(), std::pair(std::optional(u"startup-1"_s), 0.0));
+    QTRY_COMPARE(fade.progress(), 1.0);
+    QCOMPARE(fade.fadingOutSlug(), std::nullopt);
+    for (qsizetype i = 1; i + 1 < seen.size(); ++i) {
+        QCOMPARE(seen[i].first, std::optional(u"startup-1"_s));
+        QVERIFY(seen[i].second >= seen[i - 1].second);
+    }
+
+    // Picked again while a fade runs: it starts over from the row picked just before.
+    fade.start(u"startup-2"_s);
+    fade.start(u"startup-3"_s);
+    QCOMPARE(fade.fadingOutSlug(), std::optional(u"startup-3"_s));
+    QCOMPARE(fade.progress(), 0.0);
+    QTRY_COMPARE(fade.fadingOutSlug(), std::nullopt);
+    QCOMPARE(fade.progress(), 1.0);
 }
 
 void TestStartupListView::screenshots()
@@ -584,10 +923,12 @@ void TestStartupListView::screenshots()
         const auto* fade = sidebar.view->findChild<QAbstractAnimation*>(u"selectionFade"_s);
         QTRY_COMPARE(fade->state(), QAbstractAnimation::Stopped);
         ScreenGrab::save(*sidebar.view, u"sidebar-list"_s + suffix);
+        sidebar.list->scrollToBottom();
+        QTRY_COMPARE(sidebar.view->logoCache().pendingCount(), 0);
+        ScreenGrab::save(*sidebar.view, u"sidebar-list-end"_s + suffix);
 
         sidebar.core.trustServer.enqueue(
             FakeHttpScript().wait(500).append(FakeHttpScript::response(500, "")));
-        sidebar.list->scrollToBottom();
         QTest::mouseClick(sidebar.loadMoreButton(), Qt::LeftButton);
         QTRY_VERIFY(sidebar.core.viewModel.isLoading());
         ScreenGrab::save(*sidebar.view, u"sidebar-loading-more"_s + suffix);

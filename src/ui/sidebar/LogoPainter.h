@@ -12,7 +12,7 @@ class QPainter;
 // A startup's logo in its 26-point rounded box, drawn by the rows of the sidebar: the remote
 // image once the cache has it, a spinner until then, and the package symbol when there is no
 // usable address or the image cannot be had. It has no state of its own.
-class LogoView
+class LogoPainter
 {
 public:
     enum class Content {
@@ -25,7 +25,7 @@ public:
     static constexpr qreal cornerRadius = 6;
     static constexpr qreal symbolSize = 13;
 
-    LogoView(std::optional<QString> iconUrlString, bool isSelected);
+    LogoPainter(std::optional<QString> iconUrlString, bool isSelected);
 
     // What the box shows now; asking for a remote logo the first time starts its download.
     Content content(LogoCache& cache) const;

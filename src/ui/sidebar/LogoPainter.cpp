@@ -1,4 +1,4 @@
-#include "sidebar/LogoView.h"
+#include "sidebar/LogoPainter.h"
 
 #include "common/ActivityIndicator.h"
 #include "common/Icons.h"
@@ -18,12 +18,12 @@ constexpr qreal spinnerSize = 14;
 
 } // namespace
 
-LogoView::LogoView(std::optional<QString> iconUrlString, bool isSelected)
+LogoPainter::LogoPainter(std::optional<QString> iconUrlString, bool isSelected)
     : m_iconUrlString(std::move(iconUrlString))
     , m_isSelected(isSelected)
 { }
 
-LogoView::Content LogoView::content(LogoCache& cache) const
+LogoPainter::Content LogoPainter::content(LogoCache& cache) const
 {
     const std::optional<QUrl> url = LogoCache::fetchableUrl(m_iconUrlString);
     if (!url) {
@@ -40,7 +40,7 @@ LogoView::Content LogoView::content(LogoCache& cache) const
     return Content::Symbol;
 }
 
-void LogoView::paint(
+void LogoPainter::paint(
     QPainter& painter, const QRectF& rect, LogoCache& cache, qreal phase, const QPalette& palette) const
 {
     const QRectF box(rect.center().x() - side / 2, rect.center().y() - side / 2, side, side);
