@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QLoggingCategory>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QShortcut>
@@ -18,6 +19,10 @@ using namespace Qt::StringLiterals;
 void QuarnelApp::prepare()
 {
     prepareRendering();
+    // The web engine reports its set-up (some twenty lines) when the first page opens, and the
+    // page's console reports every resource its policy refuses: noise on the terminal of a user
+    // who starts the app from a shell. QT_LOGGING_RULES still turns either on.
+    QLoggingCategory::setFilterRules(u"qt.webenginecontext.info=false\njs=false"_s);
     QCoreApplication::setOrganizationName(u"Quarnel"_s);
     QCoreApplication::setApplicationName(u"Quarnel"_s);
     QCoreApplication::setApplicationVersion(QStringLiteral(QUARNEL_VERSION));

@@ -24,8 +24,8 @@ class QuarnelApp final : public QObject
     Q_DISABLE_COPY_MOVE(QuarnelApp)
 
 public:
-    // What must be set before the QApplication object exists: prepareRendering(), and the names the
-    // preferences and the desktop use.
+    // What must be set before the QApplication object exists: prepareRendering(), the names the
+    // preferences and the desktop use, and which of the web engine's messages reach the terminal.
     static void prepare();
 
     // How web views draw; before the QApplication object exists. Tests and benchmarks call it too,
