@@ -11,6 +11,7 @@ struct FetchError
 {
     enum class Kind {
         BadUrl, // no valid request URL from the base URL and the input
+        BadSlug, // the slug cannot name a startup: empty, "." or ".."
         InsecureUrl, // plain http to a host other than this machine: the key would travel in clear
         InvalidKey, // the key cannot be sent in a header (control characters)
         HostNotFound, // the server's name does not resolve

@@ -77,7 +77,8 @@ FetchResult<QUrl> listUrl(const QUrl& base, qint64 minRevenue, qint64 maxRevenue
 FetchResult<QUrl> singleUrl(const QUrl& base, const QString& slug)
 {
     if (slug.isEmpty() || slug == u"." || slug == u"..") {
-        return badUrl(u"not a usable slug: \""_s + slug + u'"');
+        return FetchResult<QUrl>::failure(
+            FetchError::Kind::BadSlug, u"not a usable slug: \""_s + slug + u'"');
     }
     return endpoint(base, u"/api/v1/startups/"_s + QString::fromLatin1(QUrl::toPercentEncoding(slug)));
 }

@@ -517,7 +517,7 @@ void TestTrustMRRService::slugsThatNameAnotherEndpointAreRefused()
     const auto outcome = fetchOne(u"key"_s, slug);
     QCOMPARE(outcome->calls, 0);
     QVERIFY(finished(outcome));
-    QCOMPARE(outcome->result->error().kind, FetchError::Kind::BadUrl);
+    QCOMPARE(outcome->result->error().kind, FetchError::Kind::BadSlug);
     QCOMPARE(m_server->connectionCount(), 0);
 }
 
