@@ -40,6 +40,10 @@ QString statusCause(const FetchError& error)
         line = tr("请求过于频繁（HTTP 429），%1").arg(retryHint(error.retryAfter));
         break;
     default:
+        // A bare status number says no more than the message above it.
+        if (!error.retryAfter && error.serverText.isEmpty()) {
+            return {};
+        }
         line = error.retryAfter
             ? tr("服务器返回 HTTP %1，%2").arg(QString::number(error.status), retryHint(error.retryAfter))
             : tr("服务器返回 HTTP %1").arg(error.status);

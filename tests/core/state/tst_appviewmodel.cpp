@@ -318,6 +318,11 @@ void TestAppViewModel::failureMessagesSayTheCause_data()
             .hold(),
         u"服务器返回的数据过大（超过 4 MB）"_s);
     row("not the expected JSON", FakeHttpScript::json(200, "[]"), u"服务器返回的数据格式无法识别"_s);
+    row("unavailable for a while", FakeHttpScript::response(503, {}, {{"Retry-After", "20"}}),
+        u"服务器返回 HTTP 503，请 20 秒后再试"_s);
+    // A bare status number adds nothing to the message.
+    QTest::newRow("bare 500") << std::optional(FakeHttpScript::response(500, {})) << loadFailedMessage
+                              << loadFailedMessage;
     // Only the service's 404 says that there is no such startup.
     QTest::newRow("404") << std::optional(FakeHttpScript::json(404, R"({"error":"Startup not found"})"))
                          << failed(u"服务器返回 HTTP 404：Startup not found"_s) << lookupFailedMessage;
@@ -409,7 +414,7 @@ void TestAppViewModel::failedFirstPageKeepsListEmpty()
     m_trust->enqueue(FakeHttpScript::json(500, SampleStartups::listBody(3)));
     startLoad();
     QVERIFY(waitIdle());
-    QCOMPARE(m_model->errorMessage(), loadFailedMessage + u"\n服务器返回 HTTP 500"_s);
+    QCOMPARE(m_model->errorMessage(), loadFailedMessage);
     QVERIFY(m_model->startups().isEmpty());
     QCOMPARE(m_model->totalCount(), 0);
     QVERIFY(m_model->hasMorePages());
@@ -429,7 +434,7 @@ void TestAppViewModel::nextPageAppendsAndFailedNextPageStepsBack()
     QVERIFY(waitIdle());
     QCOMPARE(m_model->currentPage(), 1);
     QCOMPARE(page.count(), 2);
-    QCOMPARE(m_model->errorMessage(), loadFailedMessage + u"\n服务器返回 HTTP 404"_s);
+    QCOMPARE(m_model->errorMessage(), loadFailedMessage);
     QCOMPARE(m_model->startups().size(), 2);
 
     m_trust->enqueue(FakeHttpScript::json(200, SampleStartups::listBody(2, 2, 6, 2, false)));
