@@ -12,6 +12,7 @@
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QShortcut>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -54,6 +55,32 @@ QuarnelApp::QuarnelApp(const AppSettings::Environment& environment, QObject* par
         icon.addFile(u":/app/quarnel-%1.png"_s.arg(size), QSize(size, size));
     }
     QGuiApplication::setWindowIcon(icon);
+    // Every way of quitting ends in a Quit event to the application object: the quit action and
+    // the last window closing as much as the platform's own.
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+bool QuarnelApp::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::Quit || watched != QCoreApplication::instance() || m_quitReleased
+        || (!m_quitHeld && !m_settings->isSavingApiKey())) {
+        return QObject::eventFilter(watched, event);
+    }
+    if (!m_quitHeld) {
+        m_quitHeld = true;
+        connect(m_settings.get(), &AppSettings::apiKeySaveSettled, this, &QuarnelApp::releaseQuit);
+        QTimer::singleShot(keySaveWaitLimit, this, &QuarnelApp::releaseQuit);
+    }
+    return true;
+}
+
+void QuarnelApp::releaseQuit()
+{
+    if (m_quitReleased) {
+        return;
+    }
+    m_quitReleased = true;
+    QCoreApplication::quit();
 }
 
 QuarnelApp::~QuarnelApp()

@@ -13,12 +13,14 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenuBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -85,6 +87,9 @@ private slots:
     void copyFollowsTheFocus();
     void quitWithWorkInFlight_data();
     void quitWithWorkInFlight();
+    // Runs the application's event loop, whose end the web engine takes as the end of the
+    // process: keep it last.
+    void quitWaitsForTheKeyOnItsWay();
 };
 
 void TestQuarnelApp::firstWindow_data()
@@ -331,6 +336,42 @@ void TestQuarnelApp::quitWithWorkInFlight()
     // Every request was given up: the servers see their connections close.
     QTRY_COMPARE(harness.trustServer.openConnectionCount(), 0);
     QTRY_COMPARE(harness.modelServer.openConnectionCount(), 0);
+}
+
+void TestQuarnelApp::quitWaitsForTheKeyOnItsWay()
+{
+    AppHarness harness;
+    harness.storeKey(u"tmrr_old"_s);
+    QuarnelApp& app = harness.start();
+    MainWindow* window = app.openMainWindow();
+    QVERIFY(waitForSidebar(*window, MainView::Sidebar::StartupList));
+
+    // Select all, delete, paste a new key and quit at once, before the credential store answers.
+    QWidget* settingsWindow = app.showSettingsWindow();
+    QVERIFY(activate(*settingsWindow));
+    auto* keyField = child<QLineEdit>(settingsWindow, u"apiKeyField"_s);
+    keyField->setFocus();
+    keyField->selectAll();
+    QTest::keyClick(keyField, Qt::Key_Delete);
+    QGuiApplication::clipboard()->setText(u"tmrr_new"_s);
+    QTest::keySequence(keyField, QKeySequence::Paste);
+    QCOMPARE(app.settings().apiKey(), u"tmrr_new"_s);
+    QVERIFY(app.settings().isSavingApiKey());
+    QTimer::singleShot(0, window->quitAction(), &QAction::trigger);
+    // A quit that never comes fails the test rather than hanging it.
+    QTimer::singleShot(20000, &app, [] { QCoreApplication::exit(1); });
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QCOMPARE(QApplication::exec(), 0);
+    QVERIFY(!app.settings().isSavingApiKey());
+    QVERIFY2(elapsed.elapsed() < QuarnelApp::keySaveWaitLimit.count() + 1000,
+        QByteArray::number(elapsed.elapsed()).constData());
+    harness.quit();
+
+    // The next start finds the new key.
+    QuarnelApp& next = harness.start();
+    QTRY_VERIFY(next.settings().apiKeyStorage() != AppSettings::ApiKeyStorage::Loading);
+    QCOMPARE(next.settings().apiKey(), u"tmrr_new"_s);
 }
 
 QUARNEL_UI_TEST_MAIN(TestQuarnelApp)
