@@ -14,6 +14,8 @@
 #include <QAction>
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -87,6 +89,7 @@ private slots:
     void copyFollowsTheFocus();
     void quitWithWorkInFlight_data();
     void quitWithWorkInFlight();
+    void recordTextsAreShownIsolated();
     // Runs the application's event loop, whose end the web engine takes as the end of the
     // process: keep it last.
     void quitWaitsForTheKeyOnItsWay();
@@ -336,6 +339,35 @@ void TestQuarnelApp::quitWithWorkInFlight()
     // Every request was given up: the servers see their connections close.
     QTRY_COMPARE(harness.trustServer.openConnectionCount(), 0);
     QTRY_COMPARE(harness.modelServer.openConnectionCount(), 0);
+}
+
+void TestQuarnelApp::recordTextsAreShownIsolated()
+{
+    // A record whose name hides an extension behind an override and whose description is Hebrew.
+    const QString name = u"Invoice\u202Egnp.exe"_s;
+    const QString description = u"\u05E9\u05DC\u05D5\u05DD 42"_s;
+    QJsonObject body = QJsonDocument::fromJson(SampleStartups::singleBody()).object();
+    QJsonObject record = body.value("data"_L1).toObject();
+    record.insert("name"_L1, name);
+    record.insert("description"_L1, description);
+    body.insert("data"_L1, record);
+    AppHarness harness;
+    harness.storeKey(u"tmrr_abc"_s);
+    harness.trustServer.setHandler([answer = QJsonDocument(body).toJson()](
+                                       const RecordedRequest&) { return FakeHttpScript::json(200, answer); });
+    MainWindow* window = harness.start().openMainWindow();
+    QVERIFY(waitForSidebar(*window, MainView::Sidebar::StartupList));
+    window->mainView().viewModel().searchStartup(u"brisklet"_s);
+    QTRY_VERIFY(window->mainView().viewModel().selectedStartup().has_value());
+
+    const QString isolatedDescription = QChar(0x2068) + description + QChar(0x2069);
+    QAbstractItemModel* rows
+        = child<QListView>(window->mainView().sidebarWidget(), u"startupList"_s)->model();
+    QCOMPARE(rows->index(0, 0).data(Qt::DisplayRole).toString(), u"Invoicegnp.exe"_s);
+    QVERIFY(rows->index(0, 0).data(Qt::AccessibleTextRole).toString().startsWith(u"Invoicegnp.exe，"_s));
+    QCOMPARE(child<QLabel>(window->mainView().detailView(), u"startupName"_s)->text(), u"Invoicegnp.exe"_s);
+    QCOMPARE(
+        child<QLabel>(window->mainView().detailView(), u"startupDescription"_s)->text(), isolatedDescription);
 }
 
 void TestQuarnelApp::quitWaitsForTheKeyOnItsWay()
