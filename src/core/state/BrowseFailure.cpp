@@ -78,7 +78,7 @@ QString cause(const FetchError& error)
         return error.status > 0 ? statusCause(error) : tr("服务器的回答不是 HTTP 响应");
     case FetchError::Kind::TooLarge:
         return tr("服务器返回的数据过大（超过 %1 MB）")
-            .arg(TrustMRRService::maxResponseBytes / (1024 * 1024));
+            .arg(TrustMRRService::maxResponseBytes / (qint64(1024) * 1024));
     case FetchError::Kind::Decoding:
         return tr("服务器返回的数据格式无法识别");
     case FetchError::Kind::RedirectRefused:

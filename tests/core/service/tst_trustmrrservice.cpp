@@ -41,6 +41,9 @@ private:
         qint64 max = 100000, qint64 page = 1, qint64 limit = 50, const QObject* context = nullptr);
     std::shared_ptr<Outcome<Startup>> fetchOne(
         const QString& key, const QString& slug, const QObject* context = nullptr);
+    // A list request and a lookup, both answered with `answer`: their errors, or none when either
+    // did not end once or succeeded.
+    QList<FetchError> failuresOfBoth(const FakeHttpScript& answer);
 
     std::unique_ptr<FakeHttpServer> m_server;
     std::unique_ptr<QNetworkAccessManager> m_network;
@@ -145,6 +148,17 @@ std::shared_ptr<TestTrustMRRService::Outcome<Startup>> TestTrustMRRService::fetc
             ++outcome->calls;
         });
     return outcome;
+}
+
+QList<FetchError> TestTrustMRRService::failuresOfBoth(const FakeHttpScript& answer)
+{
+    m_server->setHandler([answer](const RecordedRequest&) { return answer; });
+    const auto list = fetchList(u"key"_s);
+    const auto single = fetchOne(u"key"_s, u"brisklet"_s);
+    if (!finished(list) || !finished(single) || list->result->ok() || single->result->ok()) {
+        return {};
+    }
+    return {list->result->error(), single->result->error()};
 }
 
 void TestTrustMRRService::listRequestAsSentOnTheWire_data()
@@ -264,17 +278,11 @@ void TestTrustMRRService::anythingButStatus200Fails()
     QFETCH(QByteArray, response);
     QFETCH(FetchError::Kind, kind);
 
-    m_server->setHandler(
-        [response](const RecordedRequest&) { return FakeHttpScript().write(response).close(); });
-    const auto list = fetchList(u"key"_s);
-    QVERIFY(finished(list));
-    QVERIFY(!list->result->ok());
-    QCOMPARE(list->result->error().kind, kind);
-
-    const auto single = fetchOne(u"key"_s, u"brisklet"_s);
-    QVERIFY(finished(single));
-    QVERIFY(!single->result->ok());
-    QCOMPARE(single->result->error().kind, kind);
+    const QList<FetchError> errors = failuresOfBoth(FakeHttpScript().write(response).close());
+    QCOMPARE(errors.size(), 2);
+    for (const FetchError& error : errors) {
+        QCOMPARE(error.kind, kind);
+    }
 }
 
 void TestTrustMRRService::closedPortFails()
@@ -331,7 +339,7 @@ void TestTrustMRRService::oversizedAnswerIsCutOff_data()
     QTest::addColumn<FakeHttpScript>("answer");
 
     // Each endless body sends more than the cap and then keeps the connection open.
-    const QByteArray block(256 * 1024, 'x');
+    const QByteArray block(qsizetype(256) * 1024, 'x');
     const int blocks = static_cast<int>(TrustMRRService::maxResponseBytes / block.size()) + 8;
     const auto endless = [&](FakeHttpScript script, bool chunked) {
         for (int i = 0; i < blocks; ++i) {
@@ -357,12 +365,9 @@ void TestTrustMRRService::oversizedAnswerIsCutOff_data()
 void TestTrustMRRService::oversizedAnswerIsCutOff()
 {
     QFETCH(FakeHttpScript, answer);
-    m_server->setHandler([answer](const RecordedRequest&) { return answer; });
-    const auto list = fetchList(u"key"_s);
-    QVERIFY(finished(list));
-    const auto single = fetchOne(u"key"_s, u"brisklet"_s);
-    QVERIFY(finished(single));
-    for (const FetchError& error : {list->result->error(), single->result->error()}) {
+    const QList<FetchError> errors = failuresOfBoth(answer);
+    QCOMPARE(errors.size(), 2);
+    for (const FetchError& error : errors) {
         QCOMPARE(error.kind, FetchError::Kind::TooLarge);
     }
     // Both requests let go of their connections rather than reading on.
@@ -404,12 +409,9 @@ void TestTrustMRRService::failuresSayTheirCause()
     QFETCH(int, status);
     QFETCH(QString, serverText);
     QFETCH(qint64, retryAfterSeconds);
-    m_server->setHandler([answer](const RecordedRequest&) { return answer; });
-    const auto list = fetchList(u"key"_s);
-    QVERIFY(finished(list));
-    const auto single = fetchOne(u"key"_s, u"brisklet"_s);
-    QVERIFY(finished(single));
-    for (const FetchError& error : {list->result->error(), single->result->error()}) {
+    const QList<FetchError> errors = failuresOfBoth(answer);
+    QCOMPARE(errors.size(), 2);
+    for (const FetchError& error : errors) {
         QCOMPARE(error.kind, FetchError::Kind::BadStatus);
         QCOMPARE(error.status, status);
         QCOMPARE(error.serverText, serverText);
