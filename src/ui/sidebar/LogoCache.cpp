@@ -197,16 +197,19 @@ void LogoCache::start(const QUrl& url)
             reply->abort();
         }
     });
-    // Stop as soon as the response is known to be too large, before its body is read.
-    const auto refuseLarge = [reply](qint64 received, qint64 total) {
-        if (received > maxResponseBytes || total > maxResponseBytes) {
+    // Stop as soon as the response is known to be too large: by its declared length, or by what
+    // has arrived (nothing is read before the end). The progress signal comes only every so often,
+    // and a fast host sends many megabytes in between.
+    connect(reply, &QNetworkReply::metaDataChanged, this, [reply] {
+        if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > maxResponseBytes) {
             reply->abort();
         }
-    };
-    connect(reply, &QNetworkReply::metaDataChanged, this, [reply, refuseLarge] {
-        refuseLarge(0, reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
     });
-    connect(reply, &QNetworkReply::downloadProgress, this, refuseLarge);
+    connect(reply, &QNetworkReply::readyRead, this, [reply] {
+        if (reply->bytesAvailable() > maxResponseBytes) {
+            reply->abort();
+        }
+    });
     connect(reply, &QNetworkReply::finished, this, [this, reply, url] { finish(reply, url); });
 }
 

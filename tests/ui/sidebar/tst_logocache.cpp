@@ -209,6 +209,12 @@ void TestLogoCache::refusedLogosShowTheSymbol_data()
     QTest::newRow("over 2 MB without a length") << FakeHttpScript::chunked(200,
         {large.left(mebibyte), large.mid(mebibyte, mebibyte), large.mid(2 * mebibyte)},
         {{"Content-Type", "image/png"}});
+    QTest::newRow("endless body without a length")
+        << FakeHttpScript::head(200, {{"Content-Type", "image/png"}, {"Transfer-Encoding", "chunked"}})
+               .chunk(large.left(mebibyte))
+               .chunk(large.mid(mebibyte, mebibyte))
+               .chunk(large.mid(2 * mebibyte))
+               .hold();
     QTest::newRow("huge declared png") << image(SampleLogos::pngDeclaring(60000, 60000));
     QTest::newRow("png wider than allowed")
         << image(SampleLogos::pngDeclaring(LogoCache::maxImageSide + 1, 16));
