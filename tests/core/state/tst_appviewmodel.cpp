@@ -44,6 +44,7 @@ private slots:
     void blankKeyIsAKey();
     void nextPageRefusedSilentlyWhileLoading();
     void newScanReplacesWhatStillLoads();
+    void newerLookupReplacesAnOlderOne();
     void cancelGivesUpTheRunningLoad_data();
     void cancelGivesUpTheRunningLoad();
     void failureMessagesSayTheCause_data();
@@ -222,6 +223,25 @@ void TestAppViewModel::newScanReplacesWhatStillLoads()
     QCOMPARE(m_trust->requests().size(), 3);
 }
 
+void TestAppViewModel::newerLookupReplacesAnOlderOne()
+{
+    // The older lookup would answer last, with another startup, and win.
+    m_trust->setHandler([](const RecordedRequest& request) {
+        return request.path().endsWith("/older")
+            ? FakeHttpScript().wait(300).append(FakeHttpScript::json(200, SampleStartups::listStartupJson(7)))
+            : FakeHttpScript::json(200, SampleStartups::singleBody());
+    });
+    m_model->searchStartup(u"older"_s);
+    QTRY_COMPARE(m_trust->requests().size(), 1);
+    m_model->searchStartup(u"brisklet"_s);
+    QVERIFY(waitIdle());
+    // The older request's connection is closed unanswered: nothing of it can arrive any more.
+    QTRY_COMPARE(m_trust->openConnectionCount(), 1);
+    QTest::qWait(0);
+    QCOMPARE(m_model->startups(), QList<Startup> {SampleStartups::detailStartup()});
+    QCOMPARE(m_model->selectedStartup(), SampleStartups::detailStartup());
+}
+
 void TestAppViewModel::cancelGivesUpTheRunningLoad_data()
 {
     QTest::addColumn<QString>("operation");
@@ -273,7 +293,7 @@ void TestAppViewModel::cancelGivesUpTheRunningLoad()
     QCOMPARE(m_model->startups().size(), listAfter);
     QCOMPARE(m_model->currentPage(), pageAfter);
     QTRY_COMPARE(m_trust->openConnectionCount(), 0);
-    QTest::qWait(50);
+    QTest::qWait(0);
     QCOMPARE(startups.count(), 0);
     QCOMPARE(errors.count(), 0);
 
