@@ -459,6 +459,11 @@ void FakeHttpServer::run(QTcpSocket* socket)
         case FakeHttpScript::Action::Kind::Write:
             socket->write(action.bytes);
             socket->flush();
+            // A client that has hung up is noticed in the flush, which drops the connection record.
+            connection = find(socket);
+            if (!connection) {
+                return;
+            }
             break;
         case FakeHttpScript::Action::Kind::Wait:
             QTimer::singleShot(action.milliseconds, socket, [this, socket] { run(socket); });

@@ -1,7 +1,9 @@
 #include "service/TrustMRRService.h"
 
+#include "service/ServiceErrors.h"
 #include "service/StartupJson.h"
 
+#include <QDateTime>
 #include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -17,6 +19,9 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr std::chrono::milliseconds defaultIdleTimeout {60000};
+// The idle timeout starts again with every byte: a server sending one byte now and then would keep a
+// request open for ever without this.
+constexpr std::chrono::milliseconds defaultTotalDeadline {90000};
 
 FetchResult<QUrl> badUrl(const QString& message)
 {
@@ -72,7 +77,8 @@ FetchResult<QUrl> listUrl(const QUrl& base, qint64 minRevenue, qint64 maxRevenue
 FetchResult<QUrl> singleUrl(const QUrl& base, const QString& slug)
 {
     if (slug.isEmpty() || slug == u"." || slug == u"..") {
-        return badUrl(u"not a usable slug: \""_s + slug + u'"');
+        return FetchResult<QUrl>::failure(
+            FetchError::Kind::BadSlug, u"not a usable slug: \""_s + slug + u'"');
     }
     return endpoint(base, u"/api/v1/startups/"_s + QString::fromLatin1(QUrl::toPercentEncoding(slug)));
 }
@@ -117,6 +123,7 @@ TrustMRRService::TrustMRRService(QNetworkAccessManager& network, QObject* parent
     , m_network(network)
     , m_baseUrl(u"https://trustmrr.com"_s)
     , m_idleTimeout(defaultIdleTimeout)
+    , m_totalDeadline(defaultTotalDeadline)
 { }
 
 TrustMRRService::~TrustMRRService()
@@ -143,6 +150,11 @@ QUrl TrustMRRService::baseUrl() const
 void TrustMRRService::setIdleTimeout(std::chrono::milliseconds timeout)
 {
     m_idleTimeout = timeout;
+}
+
+void TrustMRRService::setTotalDeadline(std::chrono::milliseconds deadline)
+{
+    m_totalDeadline = deadline;
 }
 
 void TrustMRRService::fetchStartups(const QString& apiKey, qint64 minRevenue, qint64 maxRevenue, qint64 page,
@@ -187,9 +199,11 @@ void TrustMRRService::get(
     if (!context) {
         context = this;
     }
-    const auto failLater = [context, &onBody](FetchError::Kind kind, const QString& message) {
-        QTimer::singleShot(
-            0, context, [onBody, kind, message] { onBody(FetchResult<QByteArray>::failure(kind, message)); });
+    const auto failLater = [context, &onBody, host = m_baseUrl.host()](
+                               FetchError::Kind kind, const QString& message) {
+        FetchError error {kind, message};
+        error.host = host;
+        QTimer::singleShot(0, context, [onBody, error] { onBody(FetchResult<QByteArray>::failure(error)); });
     };
     if (!url.ok()) {
         failLater(url.error().kind, url.error().message);
@@ -234,12 +248,49 @@ void TrustMRRService::get(
             emit reply->redirectAllowed();
             return;
         }
-        if (const auto it = m_replies.find(reply); it != m_replies.end()) {
-            it->refusedRedirect = resolved;
-        }
-        reply->abort();
+        stop(reply,
+            {FetchError::Kind::RedirectRefused,
+                u"redirect to another origin refused: "_s + resolved.toDisplayString()});
     });
+    // Nothing larger than a few pages' worth is kept: an endless body is cut off, not buffered.
+    connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] {
+        if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > maxResponseBytes) {
+            stop(reply, tooLarge());
+        }
+    });
+    // Nothing is read before the end, so what is available is what the reply holds.
+    connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
+        if (reply->bytesAvailable() > maxResponseBytes) {
+            stop(reply, tooLarge());
+        }
+    });
+    // The timer goes with the reply; its connection goes with this service.
+    auto* deadline = new QTimer(reply);
+    deadline->setSingleShot(true);
+    connect(deadline, &QTimer::timeout, this, [this, reply, limit = m_totalDeadline] {
+        stop(reply,
+            {FetchError::Kind::Timeout,
+                u"no complete answer within "_s + QString::number(limit.count()) + u" ms"_s});
+    });
+    deadline->start(m_totalDeadline);
     connect(reply, &QNetworkReply::finished, this, [this, reply] { finish(reply); });
+}
+
+FetchError TrustMRRService::tooLarge()
+{
+    return {FetchError::Kind::TooLarge,
+        u"the response is larger than "_s + QString::number(maxResponseBytes) + u" bytes"_s};
+}
+
+void TrustMRRService::stop(QNetworkReply* reply, FetchError error)
+{
+    const auto it = m_replies.find(reply);
+    if (it == m_replies.end() || it->stopped) {
+        return;
+    }
+    it->stopped = std::move(error);
+    // finish() reports the reason.
+    reply->abort();
 }
 
 void TrustMRRService::finish(QNetworkReply* reply)
@@ -251,27 +302,36 @@ void TrustMRRService::finish(QNetworkReply* reply)
         return;
     }
     const BodyHandler& onBody = pending->onBody;
-    if (!pending->refusedRedirect.isEmpty()) {
-        onBody(FetchResult<QByteArray>::failure(FetchError::Kind::RedirectRefused,
-            u"redirect to another origin refused: "_s + pending->refusedRedirect.toDisplayString()));
+    const auto fail = [&onBody, host = reply->request().url().host()](FetchError error) {
+        error.host = host;
+        onBody(FetchResult<QByteArray>::failure(std::move(error)));
+    };
+    if (pending->stopped) {
+        fail(*pending->stopped);
         return;
     }
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (reply->error() == QNetworkReply::OperationCanceledError) {
-        onBody(FetchResult<QByteArray>::failure(FetchError::Kind::Timeout, reply->errorString()));
+        fail({FetchError::Kind::Timeout, reply->errorString()});
         return;
     }
     if (status.isValid() && status.toInt() != 200) {
-        onBody(FetchResult<QByteArray>::failure(
-            FetchError::Kind::BadStatus, u"HTTP status "_s + QString::number(status.toInt())));
+        FetchError error {FetchError::Kind::BadStatus, u"HTTP status "_s + QString::number(status.toInt())};
+        error.status = status.toInt();
+        error.serverText = ServiceErrors::serverText(reply->readAll(), reply->rawHeader("Content-Type"));
+        if (error.status == 429 || error.status == 503) {
+            error.retryAfter
+                = ServiceErrors::retryAfter(reply->rawHeader("Retry-After"), QDateTime::currentDateTimeUtc());
+        }
+        fail(std::move(error));
         return;
     }
     if (reply->error() != QNetworkReply::NoError) {
-        onBody(FetchResult<QByteArray>::failure(FetchError::Kind::Transport, reply->errorString()));
+        fail({ServiceErrors::transportKind(reply->error()), reply->errorString()});
         return;
     }
     if (!status.isValid()) {
-        onBody(FetchResult<QByteArray>::failure(FetchError::Kind::BadStatus, u"not an HTTP response"_s));
+        fail({FetchError::Kind::BadStatus, u"not an HTTP response"_s});
         return;
     }
     onBody(FetchResult<QByteArray>::success(reply->readAll()));

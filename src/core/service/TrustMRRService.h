@@ -23,6 +23,10 @@ class QNetworkReply;
 // service (or the network manager) aborts its requests in flight; a context that is still alive
 // then hears a Cancelled failure on a later turn.
 //
+// Every request has two time limits: the idle timeout (no byte for that long) and a total deadline
+// for the whole answer, so a server that trickles its answer cannot hold a request open for ever.
+// No more than maxResponseBytes of an answer are kept: a longer one fails with TooLarge.
+//
 // The key is sent only over https, or over plain http to this machine itself (127.0.0.0/8, ::1,
 // localhost), which is what stand-ins and tests use; any other http base URL fails with
 // InsecureUrl before anything is sent.
@@ -39,9 +43,13 @@ public:
     // tests run there. Any other host needs https.
     static bool isThisMachine(const QString& host);
 
+    // Far above any real page or record.
+    static constexpr qint64 maxResponseBytes = qint64(4) * 1024 * 1024;
+
     void setBaseUrl(const QUrl& url);
     QUrl baseUrl() const;
     void setIdleTimeout(std::chrono::milliseconds timeout);
+    void setTotalDeadline(std::chrono::milliseconds deadline);
 
     // Bounds are in cents; page is 1-based.
     void fetchStartups(const QString& apiKey, qint64 minRevenue, qint64 maxRevenue, qint64 page, qint64 limit,
@@ -59,11 +67,15 @@ private:
         BodyHandler onBody;
         // The caller's `destroyed`; cut as soon as the request ends, whichever way.
         QMetaObject::Connection contextGone;
-        QUrl refusedRedirect;
+        // Why this service ended the request itself (redirect refused, too large, deadline).
+        std::optional<FetchError> stopped;
     };
 
     void get(const FetchResult<QUrl>& url, const QString& apiKey, const QObject* context, BodyHandler onBody);
     void finish(QNetworkReply* reply);
+    // Aborts the request; finish() then reports `error`.
+    void stop(QNetworkReply* reply, FetchError error);
+    static FetchError tooLarge();
     // Takes the request out of the books and cuts every tie to it.
     std::optional<Pending> take(QNetworkReply* reply);
     // Ends the request without reading it; a caller still alive hears `cancelled` on a later turn.
@@ -73,5 +85,6 @@ private:
     QNetworkAccessManager& m_network;
     QUrl m_baseUrl;
     std::chrono::milliseconds m_idleTimeout;
+    std::chrono::milliseconds m_totalDeadline;
     QHash<QNetworkReply*, Pending> m_replies;
 };

@@ -60,6 +60,7 @@ AppSettings::AppSettings(const Environment& environment, QObject* parent)
     const QVariant legacyKey = m_preferences.value(apiKeyKey);
     if (legacyKey.isValid()) {
         m_apiKey = legacyKey.toString();
+        m_hasPlainTextApiKey = !m_apiKey.isEmpty();
         m_secretStore->save(m_apiKey);
     } else {
         m_secretStore->load();
@@ -110,10 +111,7 @@ void AppSettings::setApiKey(const QString& key)
 {
     // A key the user assigns now outranks whatever the store or an old preferences file still holds.
     m_apiKeyAssigned = true;
-    if (m_preferences.contains(apiKeyKey)) {
-        m_preferences.remove(apiKeyKey);
-        m_preferences.sync();
-    }
+    removePlainTextApiKey();
     applyApiKey(key);
     m_secretStore->save(key);
 }
@@ -141,13 +139,22 @@ void AppSettings::setApiKeyStorage(ApiKeyStorage storage)
     emit apiKeyStorageChanged(storage);
 }
 
-void AppSettings::onSaved()
+void AppSettings::removePlainTextApiKey()
 {
-    // Only a migration leaves the old plaintext copy in place until the store holds the key.
     if (m_preferences.contains(apiKeyKey)) {
         m_preferences.remove(apiKeyKey);
         m_preferences.sync();
     }
+    if (m_hasPlainTextApiKey) {
+        m_hasPlainTextApiKey = false;
+        emit hasPlainTextApiKeyChanged(false);
+    }
+}
+
+void AppSettings::onSaved()
+{
+    // Only a migration leaves the old plaintext copy in place until the store holds the key.
+    removePlainTextApiKey();
     setApiKeyStorage(ApiKeyStorage::CredentialStore);
     emit apiKeySaveSettled();
 }

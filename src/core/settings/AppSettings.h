@@ -22,6 +22,7 @@ class AppSettings final : public QObject
         QString trustMRRBaseURL READ trustMRRBaseURL WRITE setTrustMRRBaseURL NOTIFY trustMRRBaseURLChanged)
     Q_PROPERTY(QString ollamaBaseURL READ ollamaBaseURL WRITE setOllamaBaseURL NOTIFY ollamaBaseURLChanged)
     Q_PROPERTY(ApiKeyStorage apiKeyStorage READ apiKeyStorage NOTIFY apiKeyStorageChanged)
+    Q_PROPERTY(bool hasPlainTextApiKey READ hasPlainTextApiKey NOTIFY hasPlainTextApiKeyChanged)
 
 public:
     // Where the API key currently lives.
@@ -67,6 +68,13 @@ public:
     // True while a write of the key to the credential store is in flight.
     bool isSavingApiKey() const;
 
+    // True while the preferences file still holds a key in plain text, as older installs kept it.
+    // It goes once the credential store holds the key or the user assigns one; without a store it
+    // stays, in use, until removePlainTextApiKey().
+    bool hasPlainTextApiKey() const { return m_hasPlainTextApiKey; }
+    // Removes that copy from the preferences file. The key stays in use for this run.
+    void removePlainTextApiKey();
+
 signals:
     void ollamaModelNameChanged(const QString& name);
     void apiKeyChanged(const QString& key);
@@ -74,6 +82,7 @@ signals:
     void trustMRRBaseURLChanged(const QString& url);
     void ollamaBaseURLChanged(const QString& url);
     void apiKeyStorageChanged(AppSettings::ApiKeyStorage storage);
+    void hasPlainTextApiKeyChanged(bool hasPlainTextApiKey);
     // The credential store has answered the last write of the key, successfully or not.
     void apiKeySaveSettled();
 
@@ -94,4 +103,5 @@ private:
     QString m_ollamaBaseURL;
     ApiKeyStorage m_apiKeyStorage = ApiKeyStorage::Loading;
     bool m_apiKeyAssigned = false;
+    bool m_hasPlainTextApiKey = false;
 };

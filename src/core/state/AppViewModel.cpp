@@ -5,6 +5,7 @@
 #include "analysis/OllamaManager.h"
 #include "service/TrustMRRService.h"
 #include "settings/AppSettings.h"
+#include "state/BrowseFailure.h"
 #include "state/RevenueBounds.h"
 
 #include <QUrl>
@@ -51,9 +52,15 @@ bool AppViewModel::refuseWithoutKey()
 
 void AppViewModel::loadStartups(const QString& minimumText, const QString& maximumText, bool loadMore)
 {
-    if (refuseWithoutKey() || m_isLoading) {
+    if (refuseWithoutKey()) {
         return;
     }
+    if (loadMore && (m_isLoading || m_listRequest)) {
+        return;
+    }
+    // The user's newest search wins over whatever still runs.
+    m_listRequest.reset();
+    m_lookupRequest.reset();
     setIsLoading(true);
     setErrorMessage(std::nullopt);
     if (loadMore) {
@@ -65,9 +72,11 @@ void AppViewModel::loadStartups(const QString& minimumText, const QString& maxim
     }
 
     const RevenueBounds bounds = revenueBoundsFromText(minimumText, maximumText);
+    m_listRequestIsNextPage = loadMore;
     m_trustMRR.setBaseUrl(QUrl(m_settings->trustMRRBaseURL()));
     m_trustMRR.fetchStartups(m_settings->apiKey(), bounds.minimumCents, bounds.maximumCents, m_currentPage,
-        pageSize, this, [this, loadMore](const FetchResult<TrustMRRResponse>& result) {
+        pageSize, newRequest(m_listRequest), [this, loadMore](const FetchResult<TrustMRRResponse>& result) {
+            endRequest(m_listRequest);
             if (result.ok()) {
                 const TrustMRRResponse& page = result.value();
                 appendStartups(page.data);
@@ -76,7 +85,8 @@ void AppViewModel::loadStartups(const QString& minimumText, const QString& maxim
                     setTotalCount(page.meta->total);
                 }
             } else {
-                setErrorMessage(tr("请求失败，请检查网络或 API Key。"));
+                setErrorMessage(
+                    BrowseFailure::withCause(tr("请求失败，请检查网络或 API Key。"), result.error()));
                 if (loadMore) {
                     stepCurrentPage(-1);
                 }
@@ -90,24 +100,60 @@ void AppViewModel::searchStartup(const QString& slug)
     if (refuseWithoutKey()) {
         return;
     }
+    m_lookupRequest.reset();
     setIsLoading(true);
     setErrorMessage(std::nullopt);
 
     m_trustMRR.setBaseUrl(QUrl(m_settings->trustMRRBaseURL()));
-    m_trustMRR.fetchStartup(m_settings->apiKey(), slug, this, [this](const FetchResult<Startup>& result) {
-        if (result.ok()) {
-            const Startup& found = result.value();
-            setStartups({found});
-            setTotalCount(1);
-            setHasMorePages(false);
-            setCurrentPage(1);
-            setSelectedStartup(found);
-        } else {
-            setErrorMessage(tr("未找到该项目，请检查 Slug 是否正确（如 brisklet）。"));
-            setStartups({});
-        }
-        setIsLoading(false);
-    });
+    m_trustMRR.fetchStartup(
+        m_settings->apiKey(), slug, newRequest(m_lookupRequest), [this](const FetchResult<Startup>& result) {
+            endRequest(m_lookupRequest);
+            if (result.ok()) {
+                const Startup& found = result.value();
+                setStartups({found});
+                setTotalCount(1);
+                setHasMorePages(false);
+                setCurrentPage(1);
+                setSelectedStartup(found);
+            } else {
+                const FetchError& error = result.error();
+                // Only the service's own word says there is no such startup; a network failure is no
+                // reason to doubt the slug.
+                const bool notFound = error.kind == FetchError::Kind::BadSlug
+                    || (error.kind == FetchError::Kind::BadStatus && error.status == 404);
+                setErrorMessage(notFound
+                        ? tr("未找到该项目，请检查 Slug 是否正确（如 brisklet）。")
+                        : BrowseFailure::withCause(tr("请求失败，请检查网络或 API Key。"), error));
+                setStartups({});
+            }
+            setIsLoading(false);
+        });
+}
+
+void AppViewModel::cancelLoading()
+{
+    if (!m_listRequest && !m_lookupRequest) {
+        return;
+    }
+    const bool nextPage = m_listRequest && m_listRequestIsNextPage;
+    m_listRequest.reset();
+    m_lookupRequest.reset();
+    if (nextPage) {
+        stepCurrentPage(-1);
+    }
+    setIsLoading(false);
+}
+
+QObject* AppViewModel::newRequest(std::unique_ptr<QObject>& slot)
+{
+    slot = std::make_unique<QObject>(this);
+    return slot.get();
+}
+
+void AppViewModel::endRequest(std::unique_ptr<QObject>& slot)
+{
+    // Still inside the client's call on its behalf: not deleted from under it.
+    slot.release()->deleteLater();
 }
 
 bool AppViewModel::isAnalysisRunning(const QString& slug) const

@@ -66,9 +66,19 @@ public:
     bool isAnalysisRunning(const QString& slug) const;
 
     // minimumText and maximumText are whole dollars as typed; loadMore asks for the next page.
+    // A new search (loadMore false) always starts: a list load or lookup still running is given
+    // up first, unanswered, and isLoading stays true throughout. A next page is refused silently
+    // while anything loads.
     void loadStartups(const QString& minimumText, const QString& maximumText, bool loadMore);
-    // slug as the sidebar passes it: trimmed, lower-cased, not empty.
+    // slug as the sidebar passes it: trimmed, lower-cased, not empty. A lookup still running is
+    // given up first; a list load runs on beside it.
     void searchStartup(const QString& slug);
+    // Gives up the running list load and lookup (the user's Esc, for instance): their requests are
+    // aborted and nothing of their answers ever arrives. isLoading falls and no error message is
+    // set. The list stays as it is: empty after a new search's reset, unchanged for a next page,
+    // whose page number steps back so that the next attempt asks for the same page again.
+    // Does nothing while nothing loads.
+    void cancelLoading();
     // Analyses the selected startup. A running analysis of the same startup is stopped first and
     // none of its text reaches the entry any more; analyses of other startups run on.
     void generateAnalysis();
@@ -110,6 +120,11 @@ private:
     void appendAIInsight(const QString& slug, const QString& chunk);
     void updateIsAILoading();
     void endAnalysis(const QString& slug, ChunkStream* stream, const std::optional<QString>& failure);
+    // A new caller object for a request; destroying it aborts the request unanswered.
+    QObject* newRequest(std::unique_ptr<QObject>& slot);
+    // The request whose answer is being handled has ended: its caller object goes once the
+    // client is done with it.
+    static void endRequest(std::unique_ptr<QObject>& slot);
 
     TrustMRRService& m_trustMRR;
     OllamaManager& m_ollama;
@@ -124,6 +139,11 @@ private:
     std::optional<Startup> m_selectedStartup;
     QHash<QString, QString> m_aiInsights;
     bool m_isAILoading = false;
+
+    // The caller objects of the running list load and lookup.
+    std::unique_ptr<QObject> m_listRequest;
+    bool m_listRequestIsNextPage = false;
+    std::unique_ptr<QObject> m_lookupRequest;
 
     // The running analysis of each startup; destroying a stream aborts its request.
     std::map<QString, std::unique_ptr<ChunkStream>> m_streams;

@@ -8,9 +8,11 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QLoggingCategory>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QShortcut>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -20,6 +22,10 @@ using namespace Qt::StringLiterals;
 void QuarnelApp::prepare()
 {
     prepareRendering();
+    // The web engine reports its set-up (some twenty lines) when the first page opens, and the
+    // page's console reports every resource its policy refuses: noise on the terminal of a user
+    // who starts the app from a shell. QT_LOGGING_RULES still turns either on.
+    QLoggingCategory::setFilterRules(u"qt.webenginecontext.info=false\njs=false"_s);
     QCoreApplication::setOrganizationName(u"Quarnel"_s);
     QCoreApplication::setApplicationName(u"Quarnel"_s);
     QCoreApplication::setApplicationVersion(QStringLiteral(QUARNEL_VERSION));
@@ -51,6 +57,32 @@ QuarnelApp::QuarnelApp(const AppSettings::Environment& environment, QObject* par
         icon.addFile(u":/app/quarnel-%1.png"_s.arg(size), QSize(size, size));
     }
     QGuiApplication::setWindowIcon(icon);
+    // Every way of quitting ends in a Quit event to the application object: the quit action and
+    // the last window closing as much as the platform's own.
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+bool QuarnelApp::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::Quit || watched != QCoreApplication::instance() || m_quitReleased
+        || (!m_quitHeld && !m_settings->isSavingApiKey())) {
+        return QObject::eventFilter(watched, event);
+    }
+    if (!m_quitHeld) {
+        m_quitHeld = true;
+        connect(m_settings.get(), &AppSettings::apiKeySaveSettled, this, &QuarnelApp::releaseQuit);
+        QTimer::singleShot(keySaveWaitLimit, this, &QuarnelApp::releaseQuit);
+    }
+    return true;
+}
+
+void QuarnelApp::releaseQuit()
+{
+    if (m_quitReleased) {
+        return;
+    }
+    m_quitReleased = true;
+    QCoreApplication::quit();
 }
 
 QuarnelApp::~QuarnelApp()

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <chrono>
 #include <memory>
 
 class LogoCache;
@@ -18,19 +19,23 @@ class TrustMRRService;
 // The application: owns, for the whole run, the one settings object, the network manager and the
 // two clients every window shares, and it opens the main windows and the one settings window.
 // Windows hold references; on teardown every window goes before the clients and the settings.
+// Quitting waits, keySaveWaitLimit at most, for a key still on its way to the credential store: the
+// old key may already be gone from it, and the new one would be lost with the process.
 class QuarnelApp final : public QObject
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(QuarnelApp)
 
 public:
-    // What must be set before the QApplication object exists: prepareRendering(), and the names the
-    // preferences and the desktop use.
+    // What must be set before the QApplication object exists: prepareRendering(), the names the
+    // preferences and the desktop use, and which of the web engine's messages reach the terminal.
     static void prepare();
 
     // How web views draw; before the QApplication object exists. Tests and benchmarks call it too,
     // so they draw the way the application does.
     static void prepareRendering();
+
+    static constexpr std::chrono::milliseconds keySaveWaitLimit {3000};
 
     explicit QuarnelApp(const AppSettings::Environment& environment = AppSettings::Environment::system(),
         QObject* parent = nullptr);
@@ -49,7 +54,13 @@ public:
     QWidget* showSettingsWindow();
     QWidget* settingsWindow() const { return m_settingsWindow; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // Lets the held quit go on; from the settled save or the time limit, whichever comes first.
+    void releaseQuit();
+
     // Destroyed in reverse order: the clients before the network manager, all before the settings.
     std::unique_ptr<AppSettings> m_settings;
     std::unique_ptr<QNetworkAccessManager> m_network;
@@ -58,4 +69,6 @@ private:
     std::unique_ptr<LogoCache> m_logoCache;
     QList<QPointer<MainWindow>> m_windows;
     QPointer<QWidget> m_settingsWindow;
+    bool m_quitHeld = false;
+    bool m_quitReleased = false;
 };

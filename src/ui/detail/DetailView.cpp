@@ -1,5 +1,6 @@
 #include "detail/DetailView.h"
 
+#include "common/BidiIsolation.h"
 #include "common/Theme.h"
 #include "common/WebLink.h"
 #include "detail/AIInsightCard.h"
@@ -149,12 +150,12 @@ void DetailView::showSelection()
 
 void DetailView::showStartup(const Startup& startup)
 {
-    m_name->setText(startup.name);
+    m_name->setText(BidiIsolation::isolate(startup.name));
     m_name->setMaximumWidth(QFontMetrics(m_name->font()).horizontalAdvance(startup.name) + 2);
     m_website = WebLink::httpUrl(startup.website);
     m_link->setVisible(m_website.has_value());
     m_link->setToolTip(m_website ? m_website->toDisplayString() : QString());
-    m_description->setText(startup.description.value_or(tr("暂无描述")));
+    m_description->setText(BidiIsolation::isolate(startup.description.value_or(tr("暂无描述"))));
 
     if (!m_card || m_card->slug() != startup.slug) {
         if (m_card) {

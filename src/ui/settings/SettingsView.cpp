@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QShowEvent>
 #include <QStringListModel>
@@ -114,7 +115,17 @@ QWidget* SettingsView::buildApiSection()
     m_storageLine->setFont(Theme::font(Theme::Font::Caption));
     m_storageLine->setWordWrap(true);
     card.addWidget(m_storageLine);
+
+    // Without a credential store, a key from an older install is still in the preferences file.
+    m_removePlainTextKey = new QPushButton(tr("从偏好设置文件中删除 Key"), section);
+    m_removePlainTextKey->setObjectName(u"removePlainTextKeyButton"_s);
+    m_removePlainTextKey->setAccessibleName(m_removePlainTextKey->text());
+    connect(
+        m_removePlainTextKey, &QPushButton::clicked, this, [this] { m_settings.removePlainTextApiKey(); });
+    card.addWidget(m_removePlainTextKey, 0, Qt::AlignLeft);
+
     connect(&m_settings, &AppSettings::apiKeyStorageChanged, this, &SettingsView::updateStorageLine);
+    connect(&m_settings, &AppSettings::hasPlainTextApiKeyChanged, this, &SettingsView::updateStorageLine);
     updateStorageLine();
     return section;
 }
@@ -318,10 +329,14 @@ void SettingsView::updateStorageLine()
         m_storageLine->setText(tr("Key 存放在系统凭据存储中。"));
         break;
     case AppSettings::ApiKeyStorage::MemoryOnly:
-        m_storageLine->setText(tr("无法连接系统凭据存储，Key 仅在本次运行期间保留。"));
+        m_storageLine->setText(m_settings.hasPlainTextApiKey()
+                ? tr("无法连接系统凭据存储：Key 仍以明文保存在偏好设置文件中。")
+                : tr("无法连接系统凭据存储，Key 仅在本次运行期间保留。"));
         break;
     }
     m_storageLine->setVisible(!m_storageLine->text().isEmpty());
+    m_removePlainTextKey->setVisible(
+        m_settings.hasPlainTextApiKey() && m_settings.apiKeyStorage() != AppSettings::ApiKeyStorage::Loading);
     applyColors();
 }
 

@@ -12,6 +12,7 @@ class QComboBox;
 class QCompleter;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QStringListModel;
 class QVBoxLayout;
 class SectionCard;
@@ -69,6 +70,7 @@ private:
     OllamaManager& m_ollama;
     QLineEdit* m_keyField = nullptr;
     QLabel* m_storageLine = nullptr;
+    QPushButton* m_removePlainTextKey = nullptr;
     QLineEdit* m_modelField = nullptr;
     QStringListModel* m_modelNames = nullptr;
     QCompleter* m_completer = nullptr;

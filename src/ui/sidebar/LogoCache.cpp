@@ -12,6 +12,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -23,7 +24,7 @@ namespace {
 
 constexpr qint64 diskCacheBytes = qint64(64) * 1024 * 1024;
 constexpr int memoryCacheKiB = 48 * 1024;
-constexpr int transferTimeoutMs = 30000;
+constexpr int idleTimeoutMs = 10000;
 constexpr int maxRedirects = 5;
 constexpr int keptYears = 10;
 
@@ -40,6 +41,12 @@ bool isAllowedFormat(const QByteArray& format)
     static constexpr std::array allowed {"png", "jpeg", "jpg", "gif", "ico", "cur", "svg", "webp", "bmp"};
     return std::any_of(
         allowed.begin(), allowed.end(), [&format](const char* name) { return format == name; });
+}
+
+// What the network manager shares connections by.
+QString hostKey(const QUrl& url)
+{
+    return url.scheme() + u"://"_s + url.host().toLower() + u':' + QString::number(url.port(-1));
 }
 
 bool isVectorFormat(const QByteArray& format)
@@ -149,22 +156,39 @@ LogoCache::Logo LogoCache::logo(const QUrl& url)
             m_failed.insert(url);
             return {State::Failed, {}};
         }
-        start(url);
+        request(url);
     }
     return {State::Loading, {}};
 }
 
+void LogoCache::request(const QUrl& url)
+{
+    m_pending.insert(url);
+    const QString host = hostKey(url);
+    if (m_running.value(host) < maxDownloadsPerHost) {
+        start(url);
+    } else {
+        m_waiting[host].append(url);
+    }
+}
+
 void LogoCache::start(const QUrl& url)
 {
+    ++m_running[hostKey(url)];
     QNetworkRequest request(url);
     // A logo stored in an earlier run is used as it is, without asking the host again.
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false); // keepOnDisk() stores it
     request.setMaximumRedirectsAllowed(maxRedirects);
-    request.setTransferTimeout(transferTimeoutMs);
+    request.setTransferTimeout(idleTimeoutMs);
     QNetworkReply* reply = m_network.get(request);
-    m_pending.insert(url);
     m_replies.insert(url, reply);
+
+    // The timer goes with the reply.
+    auto* deadline = new QTimer(reply);
+    deadline->setSingleShot(true);
+    connect(deadline, &QTimer::timeout, reply, &QNetworkReply::abort);
+    deadline->start(m_downloadDeadline);
 
     connect(reply, &QNetworkReply::redirected, this, [reply](const QUrl& target) {
         if (isWebScheme(target)) {
@@ -173,24 +197,38 @@ void LogoCache::start(const QUrl& url)
             reply->abort();
         }
     });
-    // Stop as soon as the response is known to be too large, before its body is read.
-    const auto refuseLarge = [reply](qint64 received, qint64 total) {
-        if (received > maxResponseBytes || total > maxResponseBytes) {
+    // Stop as soon as the response is known to be too large: by its declared length, or by what
+    // has arrived (nothing is read before the end). The progress signal comes only every so often,
+    // and a fast host sends many megabytes in between.
+    connect(reply, &QNetworkReply::metaDataChanged, this, [reply] {
+        if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > maxResponseBytes) {
             reply->abort();
         }
-    };
-    connect(reply, &QNetworkReply::metaDataChanged, this, [reply, refuseLarge] {
-        refuseLarge(0, reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
     });
-    connect(reply, &QNetworkReply::downloadProgress, this, refuseLarge);
-    connect(reply, &QNetworkReply::finished, this, [this, reply] { finish(reply); });
+    connect(reply, &QNetworkReply::readyRead, this, [reply] {
+        if (reply->bytesAvailable() > maxResponseBytes) {
+            reply->abort();
+        }
+    });
+    connect(reply, &QNetworkReply::finished, this, [this, reply, url] { finish(reply, url); });
 }
 
-void LogoCache::finish(QNetworkReply* reply)
+void LogoCache::finish(QNetworkReply* reply, const QUrl& url)
 {
     reply->deleteLater();
-    const QUrl url = reply->request().url();
     m_replies.remove(url);
+    // Its host's next logo takes the place.
+    const QString host = hostKey(url);
+    --m_running[host];
+    if (const auto waiting = m_waiting.find(host); waiting != m_waiting.end()) {
+        const QUrl next = waiting->takeFirst();
+        if (waiting->isEmpty()) {
+            m_waiting.erase(waiting);
+        }
+        start(next);
+    } else if (m_running.value(host) <= 0) {
+        m_running.remove(host);
+    }
 
     QByteArray bytes;
     if (reply->error() == QNetworkReply::NoError) {

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <chrono>
 #include <optional>
 
 class QNetworkReply;
@@ -19,7 +20,9 @@ class QNetworkReply;
 // cache that outlives the run, so a logo seen before shows without a new download. It has its
 // own network manager: nothing of the API client (its key, its responses) ever passes through it.
 // Every URL is downloaded at most once at a time however often it is asked for; a URL that
-// failed is not tried again during the run.
+// failed is not tried again during the run. Each host gets a few downloads at a time and each
+// download a deadline, so a host that drips its answers slows only its own logos, and a logo
+// waiting for its turn stays Loading: only a download that was tried can fail.
 class LogoCache final : public QObject
 {
     Q_OBJECT
@@ -44,6 +47,11 @@ public:
     static constexpr int maxImageSide = 2048;
     // Logos are kept at most this large in memory; a logo is drawn at 26 points.
     static constexpr int keptSide = 96;
+    // Below the network manager's six connections to a host: a download handed over starts at
+    // once, rather than waiting in its queue with its timers running.
+    static constexpr int maxDownloadsPerHost = 4;
+    // A download not finished by then fails: the idle timeout alone restarts with every byte.
+    static constexpr std::chrono::milliseconds defaultDownloadDeadline {20000};
 
     // The disk cache lives in the application's cache folder.
     explicit LogoCache(QObject* parent = nullptr);
@@ -59,8 +67,10 @@ public:
     // The logo as far as it is known. The first call for a URL starts its download.
     Logo logo(const QUrl& url);
 
+    void setDownloadDeadline(std::chrono::milliseconds deadline) { m_downloadDeadline = deadline; }
+
     QString diskFolder() const { return m_diskFolder; }
-    // Logos being downloaded or decoded.
+    // Logos waiting for their turn, being downloaded or decoded.
     int pendingCount() const { return static_cast<int>(m_pending.size()); }
 
 signals:
@@ -68,8 +78,10 @@ signals:
     void logoSettled(const QUrl& url);
 
 private:
+    // Starts the download now or queues it behind its host's running ones.
+    void request(const QUrl& url);
     void start(const QUrl& url);
-    void finish(QNetworkReply* reply);
+    void finish(QNetworkReply* reply, const QUrl& url);
     void settle(const QUrl& url, const std::optional<QImage>& image);
     void keepOnDisk(
         const QUrl& url, const QNetworkCacheMetaData::RawHeaderList& headers, const QByteArray& bytes);
@@ -80,4 +92,8 @@ private:
     QSet<QUrl> m_pending;
     QHash<QUrl, QNetworkReply*> m_replies;
     QSet<QUrl> m_failed;
+    // Per host (scheme, name and port): downloads running, and those waiting for their turn.
+    QHash<QString, int> m_running;
+    QHash<QString, QList<QUrl>> m_waiting;
+    std::chrono::milliseconds m_downloadDeadline = defaultDownloadDeadline;
 };

@@ -1,5 +1,7 @@
 #include "sidebar/RowFormatting.h"
 
+#include "common/BidiIsolation.h"
+
 #include <QCoreApplication>
 
 #include <algorithm>
@@ -40,7 +42,7 @@ QString positionLabel(qint64 index)
 
 QString accessibleText(const Startup& startup)
 {
-    QStringList parts {startup.name};
+    QStringList parts {BidiIsolation::isolate(startup.name)};
     if (const std::optional<QString> badge = growthBadge(startup.growth30d)) {
         parts << QCoreApplication::translate("StartupListView", "增长 %1").arg(*badge);
     }

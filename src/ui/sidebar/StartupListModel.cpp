@@ -1,5 +1,6 @@
 #include "sidebar/StartupListModel.h"
 
+#include "common/BidiIsolation.h"
 #include "sidebar/RowFormatting.h"
 #include "state/AppViewModel.h"
 
@@ -47,7 +48,7 @@ QVariant StartupListModel::data(const QModelIndex& index, int role) const
     }
     switch (role) {
     case Qt::DisplayRole:
-        return startup->name;
+        return BidiIsolation::isolate(startup->name);
     case Qt::AccessibleTextRole:
         return RowFormatting::accessibleText(*startup);
     case SlugRole:

@@ -4,10 +4,16 @@
 #include "service/TrustMRRService.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QSignalSpy>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
 #include <QTest>
 
 #include <memory>
@@ -17,6 +23,7 @@ using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
 Q_DECLARE_METATYPE(FetchError::Kind)
+Q_DECLARE_METATYPE(FakeHttpScript)
 
 class TestTrustMRRService final : public QObject
 {
@@ -34,6 +41,9 @@ private:
         qint64 max = 100000, qint64 page = 1, qint64 limit = 50, const QObject* context = nullptr);
     std::shared_ptr<Outcome<Startup>> fetchOne(
         const QString& key, const QString& slug, const QObject* context = nullptr);
+    // A list request and a lookup, both answered with `answer`: their errors, or none when either
+    // did not end once or succeeded.
+    QList<FetchError> failuresOfBoth(const FakeHttpScript& answer);
 
     std::unique_ptr<FakeHttpServer> m_server;
     std::unique_ptr<QNetworkAccessManager> m_network;
@@ -53,6 +63,12 @@ private slots:
     void anythingButStatus200Fails();
     void closedPortFails();
     void idleTimeoutFires();
+    void tricklingAnswerEndsAtTheDeadline();
+    void oversizedAnswerIsCutOff_data();
+    void oversizedAnswerIsCutOff();
+    void failuresSayTheirCause_data();
+    void failuresSayTheirCause();
+    void untrustedCertificateIsATlsFailure();
     void envelopedAndBareSingleBodiesGiveTheSameRecord();
     void envelopedStartupWithoutRevenueFailsWithTheBareError();
     void slugIsOnePathSegment_data();
@@ -132,6 +148,17 @@ std::shared_ptr<TestTrustMRRService::Outcome<Startup>> TestTrustMRRService::fetc
             ++outcome->calls;
         });
     return outcome;
+}
+
+QList<FetchError> TestTrustMRRService::failuresOfBoth(const FakeHttpScript& answer)
+{
+    m_server->setHandler([answer](const RecordedRequest&) { return answer; });
+    const auto list = fetchList(u"key"_s);
+    const auto single = fetchOne(u"key"_s, u"brisklet"_s);
+    if (!finished(list) || !finished(single) || list->result->ok() || single->result->ok()) {
+        return {};
+    }
+    return {list->result->error(), single->result->error()};
 }
 
 void TestTrustMRRService::listRequestAsSentOnTheWire_data()
@@ -251,17 +278,11 @@ void TestTrustMRRService::anythingButStatus200Fails()
     QFETCH(QByteArray, response);
     QFETCH(FetchError::Kind, kind);
 
-    m_server->setHandler(
-        [response](const RecordedRequest&) { return FakeHttpScript().write(response).close(); });
-    const auto list = fetchList(u"key"_s);
-    QVERIFY(finished(list));
-    QVERIFY(!list->result->ok());
-    QCOMPARE(list->result->error().kind, kind);
-
-    const auto single = fetchOne(u"key"_s, u"brisklet"_s);
-    QVERIFY(finished(single));
-    QVERIFY(!single->result->ok());
-    QCOMPARE(single->result->error().kind, kind);
+    const QList<FetchError> errors = failuresOfBoth(FakeHttpScript().write(response).close());
+    QCOMPARE(errors.size(), 2);
+    for (const FetchError& error : errors) {
+        QCOMPARE(error.kind, kind);
+    }
 }
 
 void TestTrustMRRService::closedPortFails()
@@ -270,7 +291,8 @@ void TestTrustMRRService::closedPortFails()
     const auto outcome = fetchList(u"key"_s);
     QVERIFY(finished(outcome));
     QVERIFY(!outcome->result->ok());
-    QCOMPARE(outcome->result->error().kind, FetchError::Kind::Transport);
+    QCOMPARE(outcome->result->error().kind, FetchError::Kind::ConnectionRefused);
+    QCOMPARE(outcome->result->error().host, u"127.0.0.1"_s);
 }
 
 void TestTrustMRRService::idleTimeoutFires()
@@ -284,6 +306,144 @@ void TestTrustMRRService::idleTimeoutFires()
     QVERIFY(!outcome->result->ok());
     QCOMPARE(outcome->result->error().kind, FetchError::Kind::Timeout);
     QVERIFY(timer.elapsed() >= 250);
+}
+
+void TestTrustMRRService::tricklingAnswerEndsAtTheDeadline()
+{
+    // One byte every 100 ms: the idle timeout never fires, the deadline does.
+    m_service->setIdleTimeout(5s);
+    m_service->setTotalDeadline(600ms);
+    m_server->setHandler([](const RecordedRequest&) {
+        FakeHttpScript trickle = FakeHttpScript::head(200, {{"Content-Length", "100000"}});
+        for (int i = 0; i < 150; ++i) {
+            trickle.write(" ").wait(100);
+        }
+        return trickle;
+    });
+    QElapsedTimer timer;
+    timer.start();
+    const auto list = fetchList(u"key"_s);
+    const auto single = fetchOne(u"key"_s, u"brisklet"_s);
+    QVERIFY(finished(list));
+    QVERIFY(finished(single));
+    const qint64 elapsed = timer.elapsed();
+    for (const FetchError& error : {list->result->error(), single->result->error()}) {
+        QCOMPARE(error.kind, FetchError::Kind::Timeout);
+    }
+    QVERIFY2(elapsed >= 550 && elapsed < 5000, QByteArray::number(elapsed).constData());
+    QTRY_COMPARE(m_server->openConnectionCount(), 0);
+}
+
+void TestTrustMRRService::oversizedAnswerIsCutOff_data()
+{
+    QTest::addColumn<FakeHttpScript>("answer");
+
+    // Each endless body sends more than the cap and then keeps the connection open.
+    const QByteArray block(qsizetype(256) * 1024, 'x');
+    const int blocks = static_cast<int>(TrustMRRService::maxResponseBytes / block.size()) + 8;
+    const auto endless = [&](FakeHttpScript script, bool chunked) {
+        for (int i = 0; i < blocks; ++i) {
+            if (chunked) {
+                script.chunk(block);
+            } else {
+                script.write(block);
+            }
+        }
+        return script.hold();
+    };
+    QTest::newRow("declared length above the cap") << FakeHttpScript::head(
+        200, {{"Content-Length", QByteArray::number(TrustMRRService::maxResponseBytes + 1)}})
+                                                          .hold();
+    QTest::newRow("endless chunked body")
+        << endless(FakeHttpScript::head(200, {{"Transfer-Encoding", "chunked"}}), true);
+    QTest::newRow("endless body without a length")
+        << endless(FakeHttpScript::head(200, {{"Connection", "close"}}), false);
+    QTest::newRow("error status with an endless body")
+        << endless(FakeHttpScript::head(500, {{"Transfer-Encoding", "chunked"}}), true);
+}
+
+void TestTrustMRRService::oversizedAnswerIsCutOff()
+{
+    QFETCH(FakeHttpScript, answer);
+    const QList<FetchError> errors = failuresOfBoth(answer);
+    QCOMPARE(errors.size(), 2);
+    for (const FetchError& error : errors) {
+        QCOMPARE(error.kind, FetchError::Kind::TooLarge);
+    }
+    // Both requests let go of their connections rather than reading on.
+    QTRY_COMPARE(m_server->openConnectionCount(), 0);
+}
+
+void TestTrustMRRService::failuresSayTheirCause_data()
+{
+    QTest::addColumn<FakeHttpScript>("answer");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("serverText");
+    QTest::addColumn<qint64>("retryAfterSeconds"); // -1: none
+
+    QTest::newRow("401 with the server's reason")
+        << FakeHttpScript::json(401, R"({"error":"Invalid API key"})") << 401 << u"Invalid API key"_s
+        << qint64(-1);
+    QTest::newRow("403 with a nested message")
+        << FakeHttpScript::json(403, R"({"error":{"code":7,"message":"Key revoked"}})") << 403
+        << u"Key revoked"_s << qint64(-1);
+    QTest::newRow("429 with a wait in seconds") << FakeHttpScript::response(
+        429, R"({"message":"Slow down"})", {{"Content-Type", "application/json"}, {"Retry-After", "30"}})
+                                                << 429 << u"Slow down"_s << qint64(30);
+    QTest::newRow("429 with an unreadable wait")
+        << FakeHttpScript::response(429, {}, {{"Retry-After", "soon"}}) << 429 << QString() << qint64(-1);
+    QTest::newRow("500 in plain text with control characters") << FakeHttpScript::response(
+        500, "database\x1b[31m  down\r\n", {{"Content-Type", "text/plain; charset=utf-8"}})
+                                                               << 500 << u"database[31m down"_s << qint64(-1);
+    QTest::newRow("502 page from a proxy says nothing") << FakeHttpScript::response(
+        502, "<html><body>Bad gateway</body></html>", {{"Content-Type", "text/html"}})
+                                                        << 502 << QString() << qint64(-1);
+    QTest::newRow("bidirectional controls in the reason")
+        << FakeHttpScript::json(400, "{\"error\":\"bad \u202Etupni\u202C value\"}") << 400
+        << u"bad tupni value"_s << qint64(-1);
+}
+
+void TestTrustMRRService::failuresSayTheirCause()
+{
+    QFETCH(FakeHttpScript, answer);
+    QFETCH(int, status);
+    QFETCH(QString, serverText);
+    QFETCH(qint64, retryAfterSeconds);
+    const QList<FetchError> errors = failuresOfBoth(answer);
+    QCOMPARE(errors.size(), 2);
+    for (const FetchError& error : errors) {
+        QCOMPARE(error.kind, FetchError::Kind::BadStatus);
+        QCOMPARE(error.status, status);
+        QCOMPARE(error.serverText, serverText);
+        QCOMPARE(error.retryAfter.value_or(std::chrono::seconds(-1)).count(), retryAfterSeconds);
+        QCOMPARE(error.host, u"127.0.0.1"_s);
+    }
+}
+
+// A TLS server whose certificate (made once for the model-stream tests) is signed by a CA that
+// nothing here trusts.
+void TestTrustMRRService::untrustedCertificateIsATlsFailure()
+{
+    if (!QSslSocket::supportsSsl()) {
+        QSKIP("no TLS backend here");
+    }
+    QFile certificateFile(QFINDTESTDATA(u"../analysis/tls/server.pem"_s));
+    QFile keyFile(QFINDTESTDATA(u"../analysis/tls/server-key.pem"_s));
+    QVERIFY(certificateFile.open(QIODevice::ReadOnly) && keyFile.open(QIODevice::ReadOnly));
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setLocalCertificate(QSslCertificate(&certificateFile, QSsl::Pem));
+    configuration.setPrivateKey(QSslKey(&keyFile, QSsl::Ec, QSsl::Pem));
+    configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
+    QSslServer server;
+    server.setSslConfiguration(configuration);
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+
+    QUrl url(u"https://127.0.0.1"_s);
+    url.setPort(server.serverPort());
+    m_service->setBaseUrl(url);
+    const auto list = fetchList(u"key"_s);
+    QVERIFY(finished(list));
+    QCOMPARE(list->result->error().kind, FetchError::Kind::Tls);
 }
 
 void TestTrustMRRService::envelopedAndBareSingleBodiesGiveTheSameRecord()
@@ -359,7 +519,7 @@ void TestTrustMRRService::slugsThatNameAnotherEndpointAreRefused()
     const auto outcome = fetchOne(u"key"_s, slug);
     QCOMPARE(outcome->calls, 0);
     QVERIFY(finished(outcome));
-    QCOMPARE(outcome->result->error().kind, FetchError::Kind::BadUrl);
+    QCOMPARE(outcome->result->error().kind, FetchError::Kind::BadSlug);
     QCOMPARE(m_server->connectionCount(), 0);
 }
 

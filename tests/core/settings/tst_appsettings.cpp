@@ -234,9 +234,13 @@ void TestAppSettings::plaintextKeyIsMigrated()
     {
         auto settings = makeSettings();
         QCOMPARE(settings->apiKey(), u"legacy-plain-key"_s); // usable at once
+        QVERIFY(settings->hasPlainTextApiKey());
+        QSignalSpy plainText(settings.get(), &AppSettings::hasPlainTextApiKeyChanged);
         QVERIFY(waitLoaded(*settings));
         QVERIFY(waitSaved(*settings));
         QCOMPARE(settings->apiKeyStorage(), Storage::CredentialStore);
+        QVERIFY(!settings->hasPlainTextApiKey());
+        QCOMPARE(plainText.count(), 1);
     }
     QVERIFY(!preferencesFileBytes().contains("legacy-plain-key"));
     QVERIFY(!preferences().contains(u"trustMRRAPIKey"_s));

@@ -17,6 +17,7 @@ private slots:
 
     void keyLivesInMemoryOnly();
     void plaintextKeyIsKeptUntilStoreTakesIt();
+    void plaintextKeyIsRemovedOnRequest();
 };
 
 void TestAppSettingsWithoutStore::keyLivesInMemoryOnly()
@@ -61,10 +62,48 @@ void TestAppSettingsWithoutStore::plaintextKeyIsKeptUntilStoreTakesIt()
 
     // A key the user assigns replaces it, and the old plaintext copy goes.
     auto settings = makeSettings();
+    QVERIFY(settings->hasPlainTextApiKey());
+    QSignalSpy plainText(settings.get(), &AppSettings::hasPlainTextApiKeyChanged);
     settings->setApiKey(u"new-key"_s);
     QVERIFY(waitSaved(*settings));
+    QVERIFY(!settings->hasPlainTextApiKey());
+    QCOMPARE(plainText.count(), 1);
     QVERIFY(!preferences().contains(u"trustMRRAPIKey"_s));
     QVERIFY(!preferencesFileBytes().contains("new-key"));
+}
+
+void TestAppSettingsWithoutStore::plaintextKeyIsRemovedOnRequest()
+{
+    {
+        QSettings prefs = preferences();
+        prefs.setValue(u"trustMRRAPIKey"_s, u"legacy-plain-key"_s);
+        prefs.sync();
+    }
+    {
+        auto settings = makeSettings();
+        QVERIFY(waitLoaded(*settings));
+        QVERIFY(waitSaved(*settings));
+        // Without a store the copy in the file is still where the key lives; the settings say so.
+        QVERIFY(settings->hasPlainTextApiKey());
+        QVERIFY(preferencesFileBytes().contains("legacy-plain-key"));
+
+        QSignalSpy plainText(settings.get(), &AppSettings::hasPlainTextApiKeyChanged);
+        QSignalSpy key(settings.get(), &AppSettings::apiKeyChanged);
+        settings->removePlainTextApiKey();
+        QCOMPARE(plainText.count(), 1);
+        QVERIFY(!settings->hasPlainTextApiKey());
+        QVERIFY(!preferencesFileBytes().contains("legacy-plain-key"));
+        // Still in use for this run.
+        QCOMPARE(settings->apiKey(), u"legacy-plain-key"_s);
+        QCOMPARE(settings->apiKeyStorage(), Storage::MemoryOnly);
+        QCOMPARE(key.count(), 0);
+        settings->removePlainTextApiKey();
+        QCOMPARE(plainText.count(), 1);
+    }
+    auto next = makeSettings();
+    QVERIFY(waitLoaded(*next));
+    QCOMPARE(next->apiKey(), QString());
+    QVERIFY(!next->hasPlainTextApiKey());
 }
 
 QTEST_GUILESS_MAIN(TestAppSettingsWithoutStore)

@@ -15,6 +15,7 @@
 #include <QTest>
 
 #include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -26,6 +27,8 @@ const QString lookupFailedMessage = u"未找到该项目，请检查 Slug 是否
 const QString analysisFailedMessage = u"AI 分析失败，请确保本地 Ollama 正在运行且模型名称正确。"_s;
 
 } // namespace
+
+Q_DECLARE_METATYPE(std::optional<FakeHttpScript>)
 
 // The state object driven with the real clients against fake servers on loopback.
 class TestAppViewModel final : public QObject
@@ -39,7 +42,13 @@ private slots:
 
     void refusesWithoutSettingsOrKey();
     void blankKeyIsAKey();
-    void refusesSilentlyWhileLoading();
+    void nextPageRefusedSilentlyWhileLoading();
+    void newScanReplacesWhatStillLoads();
+    void newerLookupReplacesAnOlderOne();
+    void cancelGivesUpTheRunningLoad_data();
+    void cancelGivesUpTheRunningLoad();
+    void failureMessagesSayTheCause_data();
+    void failureMessagesSayTheCause();
     void boundsAsSent_data();
     void boundsAsSent();
     void firstPageResetsBeforeResponse();
@@ -167,7 +176,7 @@ void TestAppViewModel::blankKeyIsAKey()
         m_trust->requests().value(0).headerLine("Authorization"), QByteArray("Authorization: Bearer    "));
 }
 
-void TestAppViewModel::refusesSilentlyWhileLoading()
+void TestAppViewModel::nextPageRefusedSilentlyWhileLoading()
 {
     m_trust->setHandler([](const RecordedRequest&) { return FakeHttpScript::headOnly(200); });
     startLoad();
@@ -175,7 +184,6 @@ void TestAppViewModel::refusesSilentlyWhileLoading()
     QSignalSpy anyError(m_model.get(), &AppViewModel::errorMessageChanged);
     QSignalSpy page(m_model.get(), &AppViewModel::currentPageChanged);
     startLoad(u"0"_s, u"1000"_s, true);
-    startLoad();
     QCOMPARE(anyError.count(), 0);
     QCOMPARE(page.count(), 0);
     QTRY_COMPARE(m_trust->requests().size(), 1);
@@ -185,9 +193,178 @@ void TestAppViewModel::refusesSilentlyWhileLoading()
     other.setSettings(m_settings.get());
     other.searchStartup(u"x"_s);
     QVERIFY(other.isLoading());
-    other.loadStartups(u"0"_s, u"1000"_s, false);
+    other.loadStartups(u"0"_s, u"1000"_s, true);
     QTRY_COMPARE(m_trust->requests().size(), 2);
     QCOMPARE(m_trust->requests().at(1).path(), QByteArray("/api/v1/startups/x"));
+    QCOMPARE(other.currentPage(), 1);
+}
+
+void TestAppViewModel::newScanReplacesWhatStillLoads()
+{
+    // The first scan and the lookup never finish; the second scan is answered.
+    m_trust->setHandler([](const RecordedRequest& request) {
+        return request.query().contains("maxRevenue=500000")
+            ? FakeHttpScript::json(200, SampleStartups::listBody(2, 0, 2, 1, false))
+            : FakeHttpScript::head(200, {{"Content-Length", "100000"}}).write("{\"data\":[").hold();
+    });
+    startLoad();
+    m_model->searchStartup(u"brisklet"_s);
+    QTRY_COMPARE(m_trust->openConnectionCount(), 2);
+    QSignalSpy loading(m_model.get(), &AppViewModel::isLoadingChanged);
+
+    startLoad(u"0"_s, u"5000"_s);
+    QVERIFY(waitIdle());
+    // Busy throughout: one fall, at the end of the new scan.
+    QCOMPARE(loading.count(), 1);
+    QCOMPARE(m_model->startups().size(), 2);
+    QCOMPARE(m_model->errorMessage(), std::nullopt);
+    // The two given up are closed; the answered one stays open for the next request.
+    QTRY_COMPARE(m_trust->openConnectionCount(), 1);
+    QCOMPARE(m_trust->requests().size(), 3);
+}
+
+void TestAppViewModel::newerLookupReplacesAnOlderOne()
+{
+    // The older lookup would answer last, with another startup, and win.
+    m_trust->setHandler([](const RecordedRequest& request) {
+        return request.path().endsWith("/older")
+            ? FakeHttpScript().wait(300).append(FakeHttpScript::json(200, SampleStartups::listStartupJson(7)))
+            : FakeHttpScript::json(200, SampleStartups::singleBody());
+    });
+    m_model->searchStartup(u"older"_s);
+    QTRY_COMPARE(m_trust->requests().size(), 1);
+    m_model->searchStartup(u"brisklet"_s);
+    QVERIFY(waitIdle());
+    // The older request's connection is closed unanswered: nothing of it can arrive any more.
+    QTRY_COMPARE(m_trust->openConnectionCount(), 1);
+    QTest::qWait(0);
+    QCOMPARE(m_model->startups(), QList<Startup> {SampleStartups::detailStartup()});
+    QCOMPARE(m_model->selectedStartup(), SampleStartups::detailStartup());
+}
+
+void TestAppViewModel::cancelGivesUpTheRunningLoad_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<qsizetype>("listAfter");
+    QTest::addColumn<qint64>("pageAfter");
+    QTest::newRow("new scan: the reset list stays empty") << u"scan"_s << qsizetype(0) << qint64(1);
+    QTest::newRow("next page: the list stays, the page steps back") << u"more"_s << qsizetype(3) << qint64(1);
+    QTest::newRow("lookup: the list stays") << u"lookup"_s << qsizetype(3) << qint64(1);
+}
+
+void TestAppViewModel::cancelGivesUpTheRunningLoad()
+{
+    QFETCH(QString, operation);
+    QFETCH(qsizetype, listAfter);
+    QFETCH(qint64, pageAfter);
+
+    // Nothing loads: nothing happens.
+    QSignalSpy anything(m_model.get(), &AppViewModel::isLoadingChanged);
+    m_model->cancelLoading();
+    QCOMPARE(anything.count(), 0);
+
+    m_trust->enqueue(FakeHttpScript::json(200, SampleStartups::listBody(3, 0, 9, 1, true)));
+    startLoad();
+    QVERIFY(waitIdle());
+
+    // The answer trickles in: one byte now and then keeps the idle timeout away.
+    m_trust->setHandler([](const RecordedRequest&) {
+        FakeHttpScript trickle = FakeHttpScript::head(200, {{"Content-Length", "100000"}});
+        for (int i = 0; i < 100; ++i) {
+            trickle.write(" ").wait(100);
+        }
+        return trickle;
+    });
+    if (operation == u"scan") {
+        startLoad();
+    } else if (operation == u"more") {
+        startLoad(u"0"_s, u"1000"_s, true);
+    } else {
+        m_model->searchStartup(u"brisklet"_s);
+    }
+    QTRY_COMPARE(m_trust->openConnectionCount(), 1);
+    QVERIFY(m_model->isLoading());
+    QSignalSpy startups(m_model.get(), &AppViewModel::startupsChanged);
+    QSignalSpy errors(m_model.get(), &AppViewModel::errorMessageChanged);
+
+    m_model->cancelLoading();
+    QVERIFY(!m_model->isLoading());
+    QCOMPARE(m_model->errorMessage(), std::nullopt);
+    QCOMPARE(m_model->startups().size(), listAfter);
+    QCOMPARE(m_model->currentPage(), pageAfter);
+    QTRY_COMPARE(m_trust->openConnectionCount(), 0);
+    QTest::qWait(0);
+    QCOMPARE(startups.count(), 0);
+    QCOMPARE(errors.count(), 0);
+
+    // The next page asks for the same page as the one given up.
+    if (operation == u"more") {
+        m_trust->setHandler([](const RecordedRequest&) {
+            return FakeHttpScript::json(200, SampleStartups::listBody(3, 3, 9, 2, true));
+        });
+        startLoad(u"0"_s, u"1000"_s, true);
+        QVERIFY(waitIdle());
+        QVERIFY(m_trust->requests().last().query().endsWith("page=2"));
+        QCOMPARE(m_model->startups().size(), 6);
+    }
+}
+
+void TestAppViewModel::failureMessagesSayTheCause_data()
+{
+    QTest::addColumn<std::optional<FakeHttpScript>>("answer"); // none: nothing listens
+    QTest::addColumn<QString>("listMessage");
+    QTest::addColumn<QString>("lookupMessage");
+
+    const auto failed = [](const QString& cause) -> QString { return loadFailedMessage + u'\n' + cause; };
+    const auto row
+        = [&](const char* name, const std::optional<FakeHttpScript>& answer, const QString& cause) {
+              QTest::newRow(name) << answer << failed(cause) << failed(cause);
+          };
+    row("key refused", FakeHttpScript::json(401, R"({"error":"Invalid API key"})"),
+        u"API Key 被拒绝（HTTP 401）：Invalid API key"_s);
+    row("key forbidden", FakeHttpScript::json(403, "{}"), u"API Key 被拒绝（HTTP 403）"_s);
+    row("too many requests", FakeHttpScript::response(429, {}, {{"Retry-After", "30"}}),
+        u"请求过于频繁（HTTP 429），请 30 秒后再试"_s);
+    row("too many requests, a long wait", FakeHttpScript::response(429, {}, {{"Retry-After", "3600"}}),
+        u"请求过于频繁（HTTP 429），请 60 分钟后再试"_s);
+    row("server error in its own words", FakeHttpScript::json(500, R"({"message":"database down"})"),
+        u"服务器返回 HTTP 500：database down"_s);
+    row("nothing listens", std::nullopt, u"服务器 127.0.0.1 拒绝连接"_s);
+    row("trickling answer", FakeHttpScript::headOnly(200, {{"Content-Length", "100"}}),
+        u"服务器 127.0.0.1 响应超时"_s);
+    row("answer too large",
+        FakeHttpScript::head(
+            200, {{"Content-Length", QByteArray::number(TrustMRRService::maxResponseBytes + 1)}})
+            .hold(),
+        u"服务器返回的数据过大（超过 4 MB）"_s);
+    row("not the expected JSON", FakeHttpScript::json(200, "[]"), u"服务器返回的数据格式无法识别"_s);
+    row("unavailable for a while", FakeHttpScript::response(503, {}, {{"Retry-After", "20"}}),
+        u"服务器返回 HTTP 503，请 20 秒后再试"_s);
+    // A bare status number adds nothing to the message.
+    QTest::newRow("bare 500") << std::optional(FakeHttpScript::response(500, {})) << loadFailedMessage
+                              << loadFailedMessage;
+    // Only the service's 404 says that there is no such startup.
+    QTest::newRow("404") << std::optional(FakeHttpScript::json(404, R"({"error":"Startup not found"})"))
+                         << failed(u"服务器返回 HTTP 404：Startup not found"_s) << lookupFailedMessage;
+}
+
+void TestAppViewModel::failureMessagesSayTheCause()
+{
+    QFETCH(std::optional<FakeHttpScript>, answer);
+    QFETCH(QString, listMessage);
+    QFETCH(QString, lookupMessage);
+    m_trustClient->setTotalDeadline(std::chrono::milliseconds(300));
+    if (answer) {
+        m_trust->setHandler([script = *answer](const RecordedRequest&) { return script; });
+    } else {
+        m_trust->stopListening();
+    }
+    startLoad();
+    QVERIFY(waitIdle());
+    QCOMPARE(m_model->errorMessage().value_or(QString()), listMessage);
+    m_model->searchStartup(u"brisklet"_s);
+    QVERIFY(waitIdle());
+    QCOMPARE(m_model->errorMessage().value_or(QString()), lookupMessage);
 }
 
 void TestAppViewModel::boundsAsSent_data()
@@ -357,6 +534,12 @@ void TestAppViewModel::failedLookupEmptiesListKeepsSelection()
     QCOMPARE(m_model->selectedStartup(), SampleStartups::listStartup(1));
     QCOMPARE(m_model->totalCount(), 90);
     QVERIFY(m_model->hasMorePages());
+
+    // A slug that cannot name a startup is not found either, and asks nothing.
+    m_model->searchStartup(u".."_s);
+    QVERIFY(waitIdle());
+    QCOMPARE(m_model->errorMessage(), lookupFailedMessage);
+    QCOMPARE(m_trust->requests().size(), 2);
 }
 
 void TestAppViewModel::newScanKeepsSelection()

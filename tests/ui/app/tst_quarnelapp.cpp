@@ -13,6 +13,9 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -20,6 +23,7 @@
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QTest>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -89,6 +93,10 @@ private slots:
     void copyFollowsTheFocus();
     void quitWithWorkInFlight_data();
     void quitWithWorkInFlight();
+    void recordTextsAreShownIsolated();
+    // Runs the application's event loop, whose end the web engine takes as the end of the
+    // process: keep it last.
+    void quitWaitsForTheKeyOnItsWay();
 };
 
 void TestQuarnelApp::firstWindow_data()
@@ -403,6 +411,71 @@ void TestQuarnelApp::quitWithWorkInFlight()
     // Every request was given up: the servers see their connections close.
     QTRY_COMPARE(harness.trustServer.openConnectionCount(), 0);
     QTRY_COMPARE(harness.modelServer.openConnectionCount(), 0);
+}
+
+void TestQuarnelApp::recordTextsAreShownIsolated()
+{
+    // A record whose name hides an extension behind an override and whose description is Hebrew.
+    const QString name = u"Invoice\u202Egnp.exe"_s;
+    const QString description = u"\u05E9\u05DC\u05D5\u05DD 42"_s;
+    QJsonObject body = QJsonDocument::fromJson(SampleStartups::singleBody()).object();
+    QJsonObject record = body.value("data"_L1).toObject();
+    record.insert("name"_L1, name);
+    record.insert("description"_L1, description);
+    body.insert("data"_L1, record);
+    AppHarness harness;
+    harness.storeKey(u"tmrr_abc"_s);
+    harness.trustServer.setHandler([answer = QJsonDocument(body).toJson()](
+                                       const RecordedRequest&) { return FakeHttpScript::json(200, answer); });
+    MainWindow* window = harness.start().openMainWindow();
+    QVERIFY(waitForSidebar(*window, MainView::Sidebar::StartupList));
+    window->mainView().viewModel().searchStartup(u"brisklet"_s);
+    QTRY_VERIFY(window->mainView().viewModel().selectedStartup().has_value());
+
+    const QString isolatedDescription = QChar(0x2068) + description + QChar(0x2069);
+    QAbstractItemModel* rows
+        = child<QListView>(window->mainView().sidebarWidget(), u"startupList"_s)->model();
+    QCOMPARE(rows->index(0, 0).data(Qt::DisplayRole).toString(), u"Invoicegnp.exe"_s);
+    QVERIFY(rows->index(0, 0).data(Qt::AccessibleTextRole).toString().startsWith(u"Invoicegnp.exe，"_s));
+    QCOMPARE(child<QLabel>(window->mainView().detailView(), u"startupName"_s)->text(), u"Invoicegnp.exe"_s);
+    QCOMPARE(
+        child<QLabel>(window->mainView().detailView(), u"startupDescription"_s)->text(), isolatedDescription);
+}
+
+void TestQuarnelApp::quitWaitsForTheKeyOnItsWay()
+{
+    AppHarness harness;
+    harness.storeKey(u"tmrr_old"_s);
+    QuarnelApp& app = harness.start();
+    MainWindow* window = app.openMainWindow();
+    QVERIFY(waitForSidebar(*window, MainView::Sidebar::StartupList));
+
+    // Select all, delete, paste a new key and quit at once, before the credential store answers.
+    QWidget* settingsWindow = app.showSettingsWindow();
+    QVERIFY(activate(*settingsWindow));
+    auto* keyField = child<QLineEdit>(settingsWindow, u"apiKeyField"_s);
+    keyField->setFocus();
+    keyField->selectAll();
+    QTest::keyClick(keyField, Qt::Key_Delete);
+    QGuiApplication::clipboard()->setText(u"tmrr_new"_s);
+    QTest::keySequence(keyField, QKeySequence::Paste);
+    QCOMPARE(app.settings().apiKey(), u"tmrr_new"_s);
+    QVERIFY(app.settings().isSavingApiKey());
+    QTimer::singleShot(0, window->quitAction(), &QAction::trigger);
+    // A quit that never comes fails the test rather than hanging it.
+    QTimer::singleShot(20000, &app, [] { QCoreApplication::exit(1); });
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QCOMPARE(QApplication::exec(), 0);
+    QVERIFY(!app.settings().isSavingApiKey());
+    QVERIFY2(elapsed.elapsed() < QuarnelApp::keySaveWaitLimit.count() + 1000,
+        QByteArray::number(elapsed.elapsed()).constData());
+    harness.quit();
+
+    // The next start finds the new key.
+    QuarnelApp& next = harness.start();
+    QTRY_VERIFY(next.settings().apiKeyStorage() != AppSettings::ApiKeyStorage::Loading);
+    QCOMPARE(next.settings().apiKey(), u"tmrr_new"_s);
 }
 
 QUARNEL_UI_TEST_MAIN(TestQuarnelApp)

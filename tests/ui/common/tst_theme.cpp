@@ -3,6 +3,8 @@
 #include "common/Icons.h"
 #include "common/Theme.h"
 
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QTest>
@@ -20,6 +22,7 @@ private slots:
     void everySymbolDrawsInItsTint();
     void unknownSymbolDrawsNothing();
     void fontRolesKeepTheirOrder();
+    void monospacedFontHasEqualAdvances();
     void spinnerTurnsOnlyWhileShown();
 };
 
@@ -71,7 +74,24 @@ void TestTheme::fontRolesKeepTheirOrder()
     QVERIFY(size(Font::Callout) > size(Font::Subheadline));
     QVERIFY(size(Font::Subheadline) > size(Font::Caption));
     QVERIFY(size(Font::Caption) > size(Font::Caption2));
-    QVERIFY(Theme::monospacedFont().fixedPitch() || QFontInfo(Theme::monospacedFont()).fixedPitch());
+}
+
+void TestTheme::monospacedFontHasEqualAdvances()
+{
+    // What the fixed-pitch fields need is glyphs of one width. The font's fixed-pitch flag is no
+    // test of that: fontconfig does not set it for some fonts whose glyphs are all one width.
+    for (const Theme::Font role : {Theme::Font::Body, Theme::Font::Caption}) {
+        const QFont font = Theme::monospacedFont(role);
+        const QFontMetricsF metrics(font);
+        const qreal narrow = metrics.horizontalAdvance(u'i');
+        QVERIFY(narrow > 0);
+        for (const QChar glyph : u"l.:|1MWm@_0"_s) {
+            QVERIFY2(qFuzzyCompare(metrics.horizontalAdvance(glyph), narrow),
+                qPrintable(u"%1: '%2' is %3 wide, 'i' %4"_s.arg(QFontInfo(font).family(), glyph)
+                               .arg(metrics.horizontalAdvance(glyph))
+                               .arg(narrow)));
+        }
+    }
 }
 
 void TestTheme::spinnerTurnsOnlyWhileShown()

@@ -4,8 +4,12 @@
 #include "settings/SettingsView.h"
 #include "setup/SetupView.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QPushButton>
+#include <QSettings>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -18,6 +22,7 @@ class TestKeyStorageWithoutStore final : public QObject
 
 private slots:
     void screensSayTheKeyIsKeptForThisRunOnly();
+    void plainTextKeyIsToldAndCanBeRemoved();
 };
 
 void TestKeyStorageWithoutStore::screensSayTheKeyIsKeptForThisRunOnly()
@@ -50,6 +55,44 @@ void TestKeyStorageWithoutStore::screensSayTheKeyIsKeptForThisRunOnly()
     QTRY_VERIFY(!core.settings.isSavingApiKey());
     QCOMPARE(core.settings.apiKeyStorage(), AppSettings::ApiKeyStorage::MemoryOnly);
     QCOMPARE(line->text(), u"无法连接系统凭据存储，Key 仅在本次运行期间保留。"_s);
+}
+
+void TestKeyStorageWithoutStore::plainTextKeyIsToldAndCanBeRemoved()
+{
+    // An older install left the key in the preferences file; there is no store to move it to.
+    QSettings preferences(QSettings::NativeFormat, QSettings::UserScope, u"Quarnel"_s, u"Quarnel"_s);
+    preferences.clear();
+    preferences.setValue(u"trustMRRAPIKey"_s, u"tmrr_legacy"_s);
+    preferences.sync();
+    const auto fileHoldsTheKey = [&] {
+        QFile file(preferences.fileName());
+        return file.open(QIODevice::ReadOnly) && file.readAll().contains("tmrr_legacy");
+    };
+    QVERIFY(fileHoldsTheKey());
+
+    AppSettings settings(AppSettings::Environment {{u"zh-Hans-CN"_s}, u"Quarnel-tests-nostore"_s});
+    QTRY_VERIFY(!settings.isSavingApiKey());
+    QCOMPARE(settings.apiKeyStorage(), AppSettings::ApiKeyStorage::MemoryOnly);
+    QNetworkAccessManager network;
+    OllamaManager ollama(network);
+    SettingsView view(settings, ollama);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    auto* line = view.findChild<QLabel*>(u"keyStorageLine"_s);
+    auto* remove = view.findChild<QPushButton*>(u"removePlainTextKeyButton"_s);
+    QVERIFY(line && remove);
+    QCOMPARE(line->text(), u"无法连接系统凭据存储：Key 仍以明文保存在偏好设置文件中。"_s);
+    QVERIFY(remove->isVisible());
+    QCOMPARE(remove->accessibleName(), remove->text());
+    ScreenGrab::save(view, u"settings-light-plain-text-key"_s);
+
+    QTest::mouseClick(remove, Qt::LeftButton);
+    QVERIFY(!fileHoldsTheKey());
+    QCOMPARE(line->text(), u"无法连接系统凭据存储，Key 仅在本次运行期间保留。"_s);
+    QVERIFY(!remove->isVisible());
+    // The key is still in use for this run, and shown.
+    QCOMPARE(settings.apiKey(), u"tmrr_legacy"_s);
+    QCOMPARE(view.findChild<QLineEdit*>(u"apiKeyField"_s)->text(), u"tmrr_legacy"_s);
 }
 
 QUARNEL_UI_TEST_MAIN(TestKeyStorageWithoutStore)

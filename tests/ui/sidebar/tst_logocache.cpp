@@ -45,6 +45,7 @@ private slots:
     void otherAddressesAreNeverFetched();
     void redirectWithinTheWebIsFollowed();
     void destroyedWhileDownloading();
+    void drippingHostSlowsOnlyItsOwnLogos();
 
 private:
     QUrl logoUrl(const QString& path) const { return m_server->url().resolved(QUrl(path)); }
@@ -208,6 +209,12 @@ void TestLogoCache::refusedLogosShowTheSymbol_data()
     QTest::newRow("over 2 MB without a length") << FakeHttpScript::chunked(200,
         {large.left(mebibyte), large.mid(mebibyte, mebibyte), large.mid(2 * mebibyte)},
         {{"Content-Type", "image/png"}});
+    QTest::newRow("endless body without a length")
+        << FakeHttpScript::head(200, {{"Content-Type", "image/png"}, {"Transfer-Encoding", "chunked"}})
+               .chunk(large.left(mebibyte))
+               .chunk(large.mid(mebibyte, mebibyte))
+               .chunk(large.mid(2 * mebibyte))
+               .hold();
     QTest::newRow("huge declared png") << image(SampleLogos::pngDeclaring(60000, 60000));
     QTest::newRow("png wider than allowed")
         << image(SampleLogos::pngDeclaring(LogoCache::maxImageSide + 1, 16));
@@ -300,6 +307,58 @@ void TestLogoCache::destroyedWhileDownloading()
     QTRY_COMPARE(m_server->requests().size(), 1);
     cache.reset();
     QCOMPARE(settled.count(), 0);
+}
+
+void TestLogoCache::drippingHostSlowsOnlyItsOwnLogos()
+{
+    // One byte every 200 ms: each download of this host stays alive until its deadline.
+    m_server->setHandler([](const RecordedRequest&) {
+        FakeHttpScript drip
+            = FakeHttpScript::head(200, {{"Content-Type", "image/png"}, {"Content-Length", "5000"}});
+        for (int i = 0; i < 100; ++i) {
+            drip.write("x").wait(200);
+        }
+        return drip;
+    });
+    FakeHttpServer quickHost; // another port: another host to the network manager
+    quickHost.setHandler([](const RecordedRequest&) { return image(SampleLogos::png(32)); });
+
+    LogoCache cache(m_folder->path());
+    cache.setDownloadDeadline(std::chrono::milliseconds(800));
+    // Every logo marked failed must have been asked for first.
+    QStringList failedUntried;
+    int settledDrips = 0;
+    connect(&cache, &LogoCache::logoSettled, this, [&](const QUrl& url) {
+        if (url.port() == m_server->port()) {
+            ++settledDrips;
+            if (cache.logo(url).state == LogoCache::State::Failed && requestsFor(url.path().toUtf8()) == 0) {
+                failedUntried.append(url.path());
+            }
+        }
+    });
+
+    constexpr int dripCount = 3 * LogoCache::maxDownloadsPerHost;
+    QList<QUrl> drips;
+    for (int i = 0; i < dripCount; ++i) {
+        drips.append(logoUrl(u"/icons/drip-%1.png"_s.arg(i)));
+        QCOMPARE(cache.logo(drips.last()).state, LogoCache::State::Loading);
+    }
+    const QUrl quick = quickHost.url().resolved(QUrl(u"/icons/quick.png"_s));
+    QCOMPARE(cache.logo(quick).state, LogoCache::State::Loading);
+
+    // The other host's logo arrives while the dripping ones are all still loading.
+    QTRY_COMPARE(cache.logo(quick).state, LogoCache::State::Ready);
+    QCOMPARE(settledDrips, 0);
+    QCOMPARE(m_server->openConnectionCount(), LogoCache::maxDownloadsPerHost);
+
+    // Each dripping logo gets its turn and its deadline, and only then fails.
+    QTRY_COMPARE_WITH_TIMEOUT(settledDrips, dripCount, 10000);
+    for (const QUrl& url : std::as_const(drips)) {
+        QCOMPARE(cache.logo(url).state, LogoCache::State::Failed);
+        QCOMPARE(requestsFor(url.path().toUtf8()), 1);
+    }
+    QVERIFY2(failedUntried.isEmpty(), qPrintable(failedUntried.join(u", ")));
+    QCOMPARE(cache.pendingCount(), 0);
 }
 
 QUARNEL_UI_TEST_MAIN(TestLogoCache)
