@@ -84,8 +84,7 @@ StartupListView::StartupListView(AppViewModel& viewModel, LogoCache& logos, QWid
         m_list->viewport()->update();
     });
 
-    connect(&m_viewModel, &AppViewModel::isLoadingChanged, this, [this](bool isLoading) {
-        m_scanAction->setEnabled(!isLoading);
+    connect(&m_viewModel, &AppViewModel::isLoadingChanged, this, [this] {
         updateContent();
         updateLoadMoreFooter();
     });
@@ -97,7 +96,6 @@ StartupListView::StartupListView(AppViewModel& viewModel, LogoCache& logos, QWid
     connect(&m_viewModel, &AppViewModel::hasMorePagesChanged, this, &StartupListView::updateLoadMoreFooter);
     connect(&m_viewModel, &AppViewModel::totalCountChanged, this, &StartupListView::updateResultRow);
 
-    m_scanAction->setEnabled(!m_viewModel.isLoading());
     updateContent();
     updateResultRow();
     updateLoadMoreFooter();
@@ -128,6 +126,13 @@ QWidget* StartupListView::buildFilterArea()
     m_scanAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     connect(m_scanAction, &QAction::triggered, this, &StartupListView::applyFilters);
     addAction(m_scanAction); // its shortcut works wherever the focus is in the sidebar
+    // A scan that takes too long is the user's to give up (pressing "扫描" again starts afresh).
+    auto* cancel = new QAction(tr("停止扫描"), this);
+    cancel->setObjectName(u"cancelScanAction"_s);
+    cancel->setShortcut(Qt::Key_Escape);
+    cancel->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(cancel, &QAction::triggered, &m_viewModel, &AppViewModel::cancelLoading);
+    addAction(cancel);
     headerLayout->addWidget(m_toolbar);
 
     m_filterArea = new QWidget;

@@ -149,6 +149,7 @@ private slots:
     void contentFollowsState_data();
     void contentFollowsState();
     void contentAreaThroughScansAndFailures();
+    void tricklingScanCanBeGivenUpOrRestarted();
     void resultRowAndClearSearch();
     void slugSubmission();
     void blankSlugDoesNothing();
@@ -198,6 +199,41 @@ void TestStartupListView::contentFollowsState()
     QCOMPARE(StartupListView::contentFor(isLoading, hasError, hasStartups), content);
 }
 
+// A list answer that trickles in, a byte now and then, never ends on its own: the user gives the
+// scan up with Esc, or starts a fresh one with "扫描".
+void TestStartupListView::tricklingScanCanBeGivenUpOrRestarted()
+{
+    using C = StartupListView::Content;
+    Sidebar sidebar;
+    FakeHttpScript trickle
+        = FakeHttpScript::head(200, {{"Content-Type", "application/json"}, {"Content-Length", "5000"}});
+    for (int i = 0; i < 40; ++i) {
+        trickle.write("{").wait(250);
+    }
+
+    // Esc anywhere in the sidebar.
+    sidebar.core.trustServer.enqueue(trickle);
+    QTest::mouseClick(sidebar.scanButton(), Qt::LeftButton);
+    QTRY_COMPARE(sidebar.view->content(), C::Loading);
+    QTRY_COMPARE(sidebar.apiRequests().size(), 1);
+    QTest::keyClick(sidebar.find<QLineEdit>(u"slugField"_s), Qt::Key_Escape);
+    QTRY_VERIFY(!sidebar.core.viewModel.isLoading());
+    QCOMPARE(sidebar.view->content(), C::Empty);
+    QVERIFY(!sidebar.core.viewModel.errorMessage());
+    QTRY_COMPARE(sidebar.core.trustServer.openConnectionCount(), 0);
+
+    // "扫描" again while one trickles: the fresh scan's answer is what shows.
+    sidebar.core.trustServer.enqueue(trickle);
+    QTest::mouseClick(sidebar.scanButton(), Qt::LeftButton);
+    QTRY_COMPARE(sidebar.view->content(), C::Loading);
+    QTRY_COMPARE(sidebar.apiRequests().size(), 2);
+    sidebar.core.trustServer.enqueue(FakeHttpScript::json(200, sidebar.page(50)));
+    QTest::mouseClick(sidebar.scanButton(), Qt::LeftButton);
+    QTRY_COMPARE(sidebar.view->content(), C::List);
+    QCOMPARE(sidebar.apiRequests().size(), 3);
+    QCOMPARE(sidebar.core.viewModel.startups().size(), 50);
+}
+
 void TestStartupListView::contentAreaThroughScansAndFailures()
 {
     Sidebar sidebar;
@@ -207,14 +243,13 @@ void TestStartupListView::contentAreaThroughScansAndFailures()
     QVERIFY(!sidebar.find<QWidget>(u"resultRow"_s)->isVisible());
     QVERIFY(sidebar.scanAction()->isEnabled());
 
-    // A slow first page: the spinner replaces the content and "扫描" waits.
+    // A slow first page: the spinner replaces the content; "扫描" stays there to start afresh.
     sidebar.core.trustServer.enqueue(
         FakeHttpScript().wait(300).append(FakeHttpScript::json(200, sidebar.page(50))));
     QTest::mouseClick(sidebar.scanButton(), Qt::LeftButton);
     QTRY_COMPARE(sidebar.view->content(), C::Loading);
     QCOMPARE(sidebar.find<QLabel>(u"loadingLabel"_s)->text(), u"正在扫描优质案例..."_s);
-    QVERIFY(!sidebar.scanAction()->isEnabled());
-    QVERIFY(!sidebar.scanButton()->isEnabled());
+    QVERIFY(sidebar.scanButton()->isEnabled());
 
     QTRY_COMPARE(sidebar.view->content(), C::List);
     QVERIFY(sidebar.scanAction()->isEnabled());
