@@ -101,8 +101,8 @@ QString searchKey(const Startup& record)
 }
 
 // Columns 0 to 10 of every query that reads versions.
-const QString versionColumns = u"a.id, a.slug, a.model, a.language, a.reasoning, a.options, a.outcome, "
-                               u"a.failure, a.statistics, a.created_at, a.saved_at"_s;
+const QString versionColumns = u"a.id, a.slug, r.model, r.language, r.reasoning, r.options, a.outcome, "
+                               u"r.failure, r.statistics, a.created_at, a.saved_at"_s;
 
 AnalysisVersion versionFrom(const QSqlQuery& query)
 {
@@ -154,6 +154,7 @@ LibraryResult<LibraryOpening> AnalysisLibrary::open()
     if (m_connection) {
         return LibraryResult<LibraryOpening>::success(m_opening);
     }
+    m_records.clear(); // the file may be another one now
     if (!QDir().mkpath(m_folder)) {
         return LibraryResult<LibraryOpening>::failure(notWritable(QString()));
     }
@@ -278,12 +279,15 @@ AnalysisLibrary::Inspection AnalysisLibrary::inspect(LibraryConnection& connecti
         }
         return Inspection::Newer;
     }
-    const std::optional<QVariant> tables = connection.single(u"SELECT count(*) FROM sqlite_schema"_s);
-    if (!tables) {
-        return failed();
-    }
-    if (!ours && !(applicationId->toInt() == 0 && version->toInt() == 0 && tables->toInt() == 0)) {
-        return Inspection::Unusable;
+    if (!ours) {
+        // Only a new, empty file may be taken over.
+        const std::optional<QVariant> tables = connection.single(u"SELECT count(*) FROM sqlite_schema"_s);
+        if (!tables) {
+            return failed();
+        }
+        if (applicationId->toInt() != 0 || version->toInt() != 0 || tables->toInt() != 0) {
+            return Inspection::Unusable;
+        }
     }
 
     const qint64 size = QFileInfo(filePath()).size() + QFileInfo(filePath() + u"-wal"_s).size();
@@ -422,7 +426,7 @@ LibraryError AnalysisLibrary::notWritable(const QString& detail) const
 
 LibraryError AnalysisLibrary::errorOf(const QSqlError& error) const
 {
-    const QString detail = error.text();
+    const QString detail = error.text() + u" ("_s + error.nativeErrorCode() + u')';
     switch (primaryCode(error)) {
     case SqliteBusy:
     case SqliteLocked:
@@ -559,16 +563,17 @@ LibraryResult<qint64> AnalysisLibrary::beginRun(const RunStart& run)
     const QDateTime now = QDateTime::currentDateTimeUtc();
     const QDateTime created = run.startedAt.isValid() ? run.startedAt : now;
     QSqlQuery* inserted = m_connection->exec(
-        u"INSERT INTO analyses (slug, snapshot_id, model, language, reasoning, options, outcome, "
-        u"created_at, saved_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
-        {run.record.slug, *snapshot, run.settings.model, run.settings.language, run.settings.reasoning,
-            jsonText(run.settings.options), outcomeText(RunOutcome::Running), timeValue(created),
-            timeValue(now)});
+        u"INSERT INTO analyses (slug, snapshot_id, outcome, created_at, saved_at) VALUES (?, ?, ?, ?, ?)"_s,
+        {run.record.slug, *snapshot, outcomeText(RunOutcome::Running), timeValue(created), timeValue(now)});
     if (!inserted) {
         return Result::failure(writeFailed());
     }
     const qint64 id = inserted->lastInsertId().toLongLong();
-    if (!writeTexts(id, RunText {QString(), QString()}) || !transaction.commit()) {
+    if (!m_connection->run(u"INSERT INTO analysis_runs (analysis_id, model, language, reasoning, options) "
+                           u"VALUES (?, ?, ?, ?, ?)"_s,
+            {id, run.settings.model, run.settings.language, run.settings.reasoning,
+                jsonText(run.settings.options)})
+        || !writeTexts(id, RunText {QString(), QString()}) || !transaction.commit()) {
         return Result::failure(writeFailed());
     }
     emit analysisAdded(run.record.slug, id);
@@ -628,10 +633,10 @@ LibraryStatus AnalysisLibrary::finishRun(qint64 id, const RunEnd& end)
         return LibraryStatus::failure(slug.error());
     }
     if (!writeTexts(id, end.text)
-        || !m_connection->run(
-            u"UPDATE analyses SET outcome = ?, failure = ?, statistics = ?, saved_at = ? WHERE id = ?"_s,
-            {outcomeText(end.outcome), end.failure, jsonText(end.statistics),
-                QDateTime::currentMSecsSinceEpoch(), id})
+        || !m_connection->run(u"UPDATE analyses SET outcome = ?, saved_at = ? WHERE id = ?"_s,
+            {outcomeText(end.outcome), QDateTime::currentMSecsSinceEpoch(), id})
+        || !m_connection->run(u"UPDATE analysis_runs SET failure = ?, statistics = ? WHERE analysis_id = ?"_s,
+            {end.failure, jsonText(end.statistics), id})
         || !transaction.commit()) {
         return LibraryStatus::failure(writeFailed());
     }
@@ -646,7 +651,8 @@ LibraryResult<QList<AnalysisVersion>> AnalysisLibrary::versions(const QString& s
         return Result::failure(*error);
     }
     QSqlQuery* query = m_connection->exec(u"SELECT "_s + versionColumns
-            + u" FROM analyses a WHERE a.slug = ? ORDER BY a.created_at DESC, a.id DESC"_s,
+            + u" FROM analyses a JOIN analysis_runs r ON r.analysis_id = a.id WHERE a.slug = ? "
+              u"ORDER BY a.created_at DESC, a.id DESC"_s,
         {slug});
     if (!query) {
         return Result::failure(readFailed());
@@ -668,8 +674,8 @@ LibraryResult<std::optional<SavedAnalysis>> AnalysisLibrary::loadAnalysis(
 {
     using Result = LibraryResult<std::optional<SavedAnalysis>>;
     QSqlQuery* query = m_connection->exec(u"SELECT "_s + versionColumns
-            + u", s.record, answer.body, reasoning.body FROM analyses a "
-              u"JOIN snapshots s ON s.id = a.snapshot_id "
+            + u", a.snapshot_id, answer.body, reasoning.body FROM analyses a "
+              u"JOIN analysis_runs r ON r.analysis_id = a.id "
               u"LEFT JOIN analysis_texts answer ON answer.analysis_id = a.id AND answer.part = 0 "
               u"LEFT JOIN analysis_texts reasoning ON reasoning.analysis_id = a.id AND reasoning.part = 1 "_s
             + where,
@@ -685,13 +691,36 @@ LibraryResult<std::optional<SavedAnalysis>> AnalysisLibrary::loadAnalysis(
         }
         return Result::success(std::nullopt);
     }
-    const DecodeResult<Startup> record = StartupSnapshot::fromJson(query->value(11).toString().toUtf8());
-    if (!record.ok()) {
-        return Result::failure(LibraryError {
-            LibraryError::Kind::Damaged, tr("这份分析保存的项目资料无法读取。"), record.error().toString()});
+    LibraryError error;
+    const Startup* record = recordOf(query->value(11).toLongLong(), error);
+    if (!record) {
+        return Result::failure(error);
     }
     return Result::success(SavedAnalysis {
-        versionFrom(*query), record.value(), query->value(12).toString(), query->value(13).toString()});
+        versionFrom(*query), *record, query->value(12).toString(), query->value(13).toString()});
+}
+
+// Records never change once stored and their ids are never reused, so a decoded one stays right
+// for as long as this file is open. The record returned lives until the next call.
+const Startup* AnalysisLibrary::recordOf(qint64 snapshotId, LibraryError& error)
+{
+    if (const Startup* known = m_records.object(snapshotId)) {
+        return known;
+    }
+    const std::optional<QVariant> json
+        = m_connection->single(u"SELECT record FROM snapshots WHERE id = ?"_s, {snapshotId});
+    if (!json) {
+        error = readFailed();
+        return nullptr;
+    }
+    DecodeResult<Startup> record = StartupSnapshot::fromJson(json->toString().toUtf8());
+    if (!record.ok()) {
+        error = LibraryError {
+            LibraryError::Kind::Damaged, tr("保存的项目资料无法读取。"), record.error().toString()};
+        return nullptr;
+    }
+    m_records.insert(snapshotId, new Startup(record.value()));
+    return m_records.object(snapshotId);
 }
 
 LibraryResult<SavedAnalysis> AnalysisLibrary::analysis(qint64 id)
@@ -774,13 +803,14 @@ LibraryResult<qint64> AnalysisLibrary::restoreAnalysis(const SavedAnalysis& anal
         || !m_connection->run(u"INSERT INTO startups (slug, snapshot_id, search_key) VALUES (?, ?, ?) "
                               u"ON CONFLICT (slug) DO NOTHING"_s,
             {version.slug, *snapshot, searchKey(analysis.record)})
-        || !m_connection->run(
-            u"INSERT INTO analyses (id, slug, snapshot_id, model, language, reasoning, options, outcome, "
-            u"failure, statistics, created_at, saved_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
-            {version.id, version.slug, *snapshot, version.settings.model, version.settings.language,
-                version.settings.reasoning, jsonText(version.settings.options), outcomeText(version.outcome),
-                version.failure, jsonText(version.statistics), timeValue(version.createdAt),
+        || !m_connection->run(u"INSERT INTO analyses (id, slug, snapshot_id, outcome, created_at, saved_at) "
+                              u"VALUES (?, ?, ?, ?, ?, ?)"_s,
+            {version.id, version.slug, *snapshot, outcomeText(version.outcome), timeValue(version.createdAt),
                 timeValue(version.savedAt)})
+        || !m_connection->run(u"INSERT INTO analysis_runs (analysis_id, model, language, reasoning, options, "
+                              u"failure, statistics) VALUES (?, ?, ?, ?, ?, ?, ?)"_s,
+            {version.id, version.settings.model, version.settings.language, version.settings.reasoning,
+                jsonText(version.settings.options), version.failure, jsonText(version.statistics)})
         || !writeTexts(version.id, RunText {analysis.answer, analysis.reasoning}) || !transaction.commit()) {
         return Result::failure(writeFailed());
     }
@@ -853,30 +883,34 @@ LibraryStatus AnalysisLibrary::setNote(const Startup& record, const QString& not
 }
 
 LibraryResult<QList<LibraryEntry>> AnalysisLibrary::loadEntries(
-    const QString& where, const QList<QVariant>& values)
+    const QString& where, const QList<QVariant>& values, bool whole)
 {
     using Result = LibraryResult<QList<LibraryEntry>>;
     if (std::optional<LibraryError> error = ensureOpen()) {
         return Result::failure(*error);
     }
+    // The records are read one by one, mostly from memory, after the rows are sorted without them.
     QSqlQuery* query = m_connection->exec(
-        u"SELECT st.slug, s.record, st.starred, st.note, st.note_saved_at, coalesce(a.versions, 0), a.latest "
-        u"FROM startups st JOIN snapshots s ON s.id = st.snapshot_id "
-        u"LEFT JOIN (SELECT slug, count(*) AS versions, max(created_at) AS latest FROM analyses GROUP BY "
-        u"slug) a "
-        u"ON a.slug = st.slug "_s
+        u"SELECT st.slug, st.snapshot_id, st.starred, st.note, st.note_saved_at, coalesce(a.versions, 0), "
+        u"a.latest FROM startups st LEFT JOIN (SELECT slug, count(*) AS versions, max(created_at) AS latest "
+        u"FROM analyses GROUP BY slug) a ON a.slug = st.slug "_s
             + where,
         values);
     if (!query) {
         return Result::failure(readFailed());
     }
     const FinishQuery finish(*query);
+    // Room for every startup at once: grown step by step, a list this size spends more time in fresh
+    // memory than in the file.
     QList<LibraryEntry> entries;
+    if (whole) {
+        entries.reserve(m_connection->single(u"SELECT count(*) FROM startups"_s).value_or(0).toLongLong());
+    }
     while (query->next()) {
         LibraryEntry entry;
-        const DecodeResult<Startup> record = StartupSnapshot::fromJson(query->value(1).toString().toUtf8());
-        if (record.ok()) {
-            entry.record = record.value();
+        LibraryError unreadable;
+        if (const Startup* record = recordOf(query->value(1).toLongLong(), unreadable)) {
+            entry.record = *record;
         } else {
             // Still listed, so its star, note and analyses stay within reach.
             entry.record.slug = query->value(0).toString();
@@ -899,7 +933,7 @@ LibraryResult<QList<LibraryEntry>> AnalysisLibrary::loadEntries(
 LibraryResult<std::optional<LibraryEntry>> AnalysisLibrary::entry(const QString& slug)
 {
     using Result = LibraryResult<std::optional<LibraryEntry>>;
-    const LibraryResult<QList<LibraryEntry>> found = loadEntries(u"WHERE st.slug = ?"_s, {slug});
+    const LibraryResult<QList<LibraryEntry>> found = loadEntries(u"WHERE st.slug = ?"_s, {slug}, false);
     if (!found.ok()) {
         return Result::failure(found.error());
     }
@@ -914,5 +948,5 @@ LibraryResult<QList<LibraryEntry>> AnalysisLibrary::entries(const QString& searc
     return loadEntries(u"WHERE (a.versions > 0 OR st.starred <> 0 OR st.note <> '') "
                        u"AND instr(st.search_key, ?) > 0 "
                        u"ORDER BY coalesce(a.latest, st.starred_at, st.note_saved_at) DESC, st.slug"_s,
-        {search.trimmed().toCaseFolded()});
+        {search.trimmed().toCaseFolded()}, true);
 }

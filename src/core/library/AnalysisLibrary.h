@@ -4,6 +4,7 @@
 #include "library/LibraryError.h"
 #include "library/SavedAnalysis.h"
 
+#include <QCache>
 #include <QList>
 #include <QMetaType>
 #include <QObject>
@@ -113,11 +114,15 @@ private:
     bool writeTexts(qint64 id, const RunText& text);
     LibraryResult<QString> slugOf(qint64 id);
     LibraryResult<std::optional<SavedAnalysis>> loadAnalysis(const QString& where, const QVariant& key);
-    LibraryResult<QList<LibraryEntry>> loadEntries(const QString& where, const QList<QVariant>& values);
+    const Startup* recordOf(qint64 snapshotId, LibraryError& error);
+    // `whole`: a list of (nearly) every startup.
+    LibraryResult<QList<LibraryEntry>> loadEntries(
+        const QString& where, const QList<QVariant>& values, bool whole);
 
     QString m_folder;
     std::unique_ptr<LibraryConnection> m_connection;
     LibraryOpening m_opening;
+    QCache<qint64, Startup> m_records {4096}; // decoded records by snapshot id
     bool m_readOnly = false;
     bool m_reopen = false; // the connection is stale: open the file again before the next call
     int m_connectionCount = 0;

@@ -41,8 +41,10 @@ public:
     }
 
     bool ok() const { return m_result.index() == 0; }
-    const T& value() const { return std::get<0>(m_result); }
-    T& value() { return std::get<0>(m_result); }
+    const T& value() const& { return std::get<0>(m_result); }
+    T& value() & { return std::get<0>(m_result); }
+    // From a temporary result, the value itself: `for (… : library.entries().value())` stays valid.
+    T value() && { return std::get<0>(std::move(m_result)); }
     const LibraryError& error() const { return std::get<1>(m_result); }
 
 private:

@@ -7,14 +7,15 @@ namespace LibrarySchema {
 namespace {
 
 // Times are milliseconds since 1970 (UTC). Records are JSON in the service's shape, kept once per
-// distinct content. A run's texts live in rows of their own (part 0 the answer, 1 the reasoning),
-// so saving the growing answer never rewrites the reasoning or the record, and a list of versions
-// reads none of them. outcome is one of running, finished, stopped, length, failed.
+// distinct content, never changed, their ids never reused. analyses is the small index of the saved
+// runs (outcome: running, finished, stopped, length or failed); how each was asked and its
+// statistics are in analysis_runs, its texts in analysis_texts, a row per text (part 0 the answer,
+// 1 the reasoning): saving the growing answer rewrites neither the reasoning nor the rest.
 QList<QString> version1()
 {
     return {
         uR"(CREATE TABLE snapshots (
-    id INTEGER PRIMARY KEY,
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
     digest BLOB NOT NULL UNIQUE,
     record TEXT NOT NULL))"_s,
         uR"(CREATE TABLE startups (
@@ -29,15 +30,17 @@ QList<QString> version1()
     id INTEGER PRIMARY KEY AUTOINCREMENT,
     slug TEXT NOT NULL REFERENCES startups(slug),
     snapshot_id INTEGER NOT NULL REFERENCES snapshots(id),
+    outcome TEXT NOT NULL,
+    created_at INTEGER NOT NULL,
+    saved_at INTEGER NOT NULL))"_s,
+        uR"(CREATE TABLE analysis_runs (
+    analysis_id INTEGER PRIMARY KEY REFERENCES analyses(id) ON DELETE CASCADE,
     model TEXT NOT NULL,
     language TEXT NOT NULL,
     reasoning TEXT NOT NULL,
     options TEXT NOT NULL DEFAULT '{}',
-    outcome TEXT NOT NULL,
     failure TEXT NOT NULL DEFAULT '',
-    statistics TEXT NOT NULL DEFAULT '{}',
-    created_at INTEGER NOT NULL,
-    saved_at INTEGER NOT NULL))"_s,
+    statistics TEXT NOT NULL DEFAULT '{}'))"_s,
         u"CREATE INDEX analyses_by_startup ON analyses(slug, created_at)"_s,
         u"CREATE INDEX analyses_by_snapshot ON analyses(snapshot_id)"_s,
         uR"(CREATE TABLE analysis_texts (

@@ -17,8 +17,8 @@ inline constexpr qint32 applicationId = 0x51726e6c;
 // The statements that take a file from version - 1 to `version` (1 ≤ version ≤ currentVersion).
 QList<QString> migrationTo(int version);
 
-// The tables that index the library (what the list and the versions read), as opposed to the bulk
-// of the texts and records: small enough to check on every open whatever the file's size.
+// The tables that index the library (startups and their saved runs), as opposed to the bulk of the
+// texts, records and run details: small enough to check on every open whatever the file's size.
 QList<QString> indexTables();
 
 } // namespace LibrarySchema

@@ -3,10 +3,10 @@
 //   library_helper stream FOLDER INTERVAL_MS
 //       streams an answer through a RunRecorder, one piece per millisecond, and prints "saved N"
 //       (N the answer's length) after each save, until it is killed
-//   library_helper write FOLDER PREFIX
-//       prints "ready", waits for a line on stdin, then saves runs with stars and notes as fast as it
-//       can, printing "writing" after the first, until a second line comes; prints "done RUNS", or
-//       "error KIND DETAIL" and exits with 1
+//   library_helper write FOLDER PREFIX INTERVAL_MS
+//       prints "ready", waits for a line on stdin, then saves a run with its star and note every
+//       INTERVAL_MS, printing "writing" after the first, until a second line comes; prints
+//       "done RUNS", or "error KIND DETAIL" and exits with 1
 //   library_helper session FOLDER INTERVAL_MS [--as-nobody]
 //       one run driven by lines on stdin (open, start SLUG, answer CHUNKS, end, fill PATH, free PATH,
 //       check, quit); prints what happens ("failed KIND", "resumed", "completed", ...)
@@ -23,14 +23,12 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <grp.h>
-#include <iostream>
 #include <memory>
-#include <poll.h>
 #include <pwd.h>
-#include <string>
 #include <unistd.h>
 #ifdef Q_OS_LINUX
 #include <sys/prctl.h>
@@ -86,37 +84,47 @@ int stream(const QString& folder, int intervalMs)
     return QCoreApplication::exec();
 }
 
-bool inputWaiting()
-{
-    pollfd input {STDIN_FILENO, POLLIN, 0};
-    return poll(&input, 1, 0) > 0;
-}
-
-int write(const QString& folder, const QString& prefix)
+int write(const QString& folder, const QString& prefix, int intervalMs)
 {
     AnalysisLibrary library(folder);
     const auto fail = [](const LibraryError& error) {
         say(u"error "_s + kindName(error.kind) + u' ' + error.detail);
-        return 1;
+        QCoreApplication::exit(1);
     };
     if (const auto opened = library.open(); !opened.ok()) {
-        return fail(opened.error());
+        fail(opened.error());
+        return 1;
     }
-    say(u"ready"_s);
-    std::string line;
-    std::getline(std::cin, line);
-
     int runs = 0;
-    for (; runs == 0 || !inputWaiting(); ++runs) {
+    QTimer pace;
+    pace.setInterval(std::chrono::milliseconds(intervalMs));
+    QObject::connect(&pace, &QTimer::timeout, &library, [&] {
         if (const std::optional<LibraryError> error = writeRun(library, prefix, runs)) {
-            return fail(*error);
+            pace.stop();
+            fail(*error);
+            return;
         }
-        if (runs == 0) {
+        if (runs++ == 0) {
             say(u"writing"_s);
         }
-    }
-    say(u"done %1"_s.arg(runs));
-    return 0;
+    });
+    // The first line starts the writing, the second ends it.
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    int lines = 0;
+    QObject::connect(&input, &QSocketNotifier::activated, &library, [&] {
+        char buffer[256];
+        const ssize_t count = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        lines += count > 0 ? int(std::count(buffer, buffer + count, '\n')) : 2;
+        if (lines >= 2) {
+            pace.stop();
+            say(u"done %1"_s.arg(runs));
+            QCoreApplication::exit(0);
+        } else if (lines == 1 && !pace.isActive()) {
+            pace.start();
+        }
+    });
+    say(u"ready"_s);
+    return QCoreApplication::exec();
 }
 
 // Fills the file system holding `path` until a write fails.
@@ -231,7 +239,7 @@ int main(int argc, char** argv)
         return stream(folder, arguments.value(3).toInt());
     }
     if (mode == u"write"_s) {
-        return write(folder, arguments.value(3));
+        return write(folder, arguments.value(3), arguments.value(4).toInt());
     }
     if (mode == u"session"_s) {
         Session session(folder, arguments.value(3).toInt());

@@ -122,6 +122,9 @@ private slots:
     void newerFileIsOnlyRead();
     void unusableFileIsMovedAside_data();
     void unusableFileIsMovedAside();
+    void largeFileChecksItsIndexOnOpen_data();
+    void largeFileChecksItsIndexOnOpen();
+    void unreadableRecordKeepsTheEntryListed();
     void unwritableFolderFailsAndSavingResumes();
 
 private:
@@ -131,8 +134,18 @@ private:
     // A library with finished analyses of s0, s1, …, closed again; the last one's id.
     qint64 writeAnalyses(int count);
 
+    // Overwrites page `page` (counted from 1) of the library file.
+    bool damagePage(qint64 page);
+
     std::unique_ptr<QTemporaryDir> m_dir;
 };
+
+bool TestAnalysisLibrary::damagePage(qint64 page)
+{
+    QFile damaged(file());
+    return damaged.open(QIODevice::ReadWrite) && damaged.seek((page - 1) * 4096)
+        && damaged.write(QByteArray(4096, '\x5a')) == 4096;
+}
 
 void TestAnalysisLibrary::init()
 {
@@ -531,15 +544,19 @@ void TestAnalysisLibrary::migratesAVersionOneFile()
         QVERIFY(raw.opened());
         const QStringList statements {
             u"PRAGMA journal_mode = WAL"_s,
-            u"CREATE TABLE snapshots (id INTEGER PRIMARY KEY, digest BLOB NOT NULL UNIQUE, record TEXT NOT NULL)"_s,
+            u"CREATE TABLE snapshots (id INTEGER PRIMARY KEY AUTOINCREMENT, digest BLOB NOT NULL UNIQUE, "
+            u"record "
+            u"TEXT NOT NULL)"_s,
             u"CREATE TABLE startups (slug TEXT PRIMARY KEY NOT NULL, snapshot_id INTEGER NOT NULL "
             u"REFERENCES snapshots(id), search_key TEXT NOT NULL, starred INTEGER NOT NULL DEFAULT 0, "
             u"starred_at INTEGER, note TEXT NOT NULL DEFAULT '', note_saved_at INTEGER)"_s,
             u"CREATE TABLE analyses (id INTEGER PRIMARY KEY AUTOINCREMENT, slug TEXT NOT NULL REFERENCES "
-            u"startups(slug), snapshot_id INTEGER NOT NULL REFERENCES snapshots(id), model TEXT NOT NULL, "
-            u"language TEXT NOT NULL, reasoning TEXT NOT NULL, options TEXT NOT NULL DEFAULT '{}', outcome "
-            u"TEXT NOT NULL, failure TEXT NOT NULL DEFAULT '', statistics TEXT NOT NULL DEFAULT '{}', "
+            u"startups(slug), snapshot_id INTEGER NOT NULL REFERENCES snapshots(id), outcome TEXT NOT NULL, "
             u"created_at INTEGER NOT NULL, saved_at INTEGER NOT NULL)"_s,
+            u"CREATE TABLE analysis_runs (analysis_id INTEGER PRIMARY KEY REFERENCES analyses(id) ON DELETE "
+            u"CASCADE, model TEXT NOT NULL, language TEXT NOT NULL, reasoning TEXT NOT NULL, options TEXT "
+            u"NOT "
+            u"NULL DEFAULT '{}', failure TEXT NOT NULL DEFAULT '', statistics TEXT NOT NULL DEFAULT '{}')"_s,
             u"CREATE INDEX analyses_by_startup ON analyses(slug, created_at)"_s,
             u"CREATE INDEX analyses_by_snapshot ON analyses(snapshot_id)"_s,
             u"CREATE TABLE analysis_texts (analysis_id INTEGER NOT NULL REFERENCES analyses(id) ON DELETE "
@@ -553,9 +570,11 @@ void TestAnalysisLibrary::migratesAVersionOneFile()
         QVERIFY(raw.exec(u"INSERT INTO snapshots VALUES (1, x'01', ?)"_s, {QString::fromUtf8(recordJson)}));
         QVERIFY(raw.exec(u"INSERT INTO startups VALUES ('old', 1, 'old', 1, 1700000000000, '旧笔记', "
                          u"1700000000500)"_s));
-        QVERIFY(raw.exec(u"INSERT INTO analyses VALUES (41, 'old', 1, 'llama3', 'en', 'off', "
-                         u"'{\"num_ctx\":4096}', 'length', '', '{\"eval_count\":77}', 1700000001000, "
-                         u"1700000002000)"_s));
+        QVERIFY(raw.exec(
+            u"INSERT INTO analyses VALUES (41, 'old', 1, 'length', 1700000001000, 1700000002000)"_s));
+        QVERIFY(raw.exec(
+            u"INSERT INTO analysis_runs VALUES (41, 'llama3', 'en', 'off', '{\"num_ctx\":4096}', '', "
+            u"'{\"eval_count\":77}')"_s));
         QVERIFY(
             raw.exec(u"INSERT INTO analysis_texts VALUES (41, 0, 'the answer'), (41, 1, 'the thoughts')"_s));
     }
@@ -601,6 +620,7 @@ void TestAnalysisLibrary::newerFileIsOnlyRead()
         RawFile raw(file());
         QVERIFY(raw.exec(u"CREATE TABLE later_things (x TEXT)"_s));
         QVERIFY(raw.exec(u"ALTER TABLE analyses ADD COLUMN later TEXT NOT NULL DEFAULT 'x'"_s));
+        QVERIFY(raw.exec(u"ALTER TABLE analysis_runs ADD COLUMN later INTEGER"_s));
         QVERIFY(raw.exec(u"PRAGMA user_version = %1"_s.arg(LibrarySchema::currentVersion + 1)));
     }
     const QByteArray before = digestOf(file());
@@ -668,8 +688,8 @@ void TestAnalysisLibrary::unusableFileIsMovedAside()
         if (damage == u"truncated"_s) {
             QVERIFY(damaged.resize(3 * 4096));
         } else {
-            QVERIFY(damaged.seek(3 * 4096));
-            damaged.write(QByteArray(4096, '\x5a'));
+            damaged.close();
+            QVERIFY(damagePage(4));
         }
     }
     const QByteArray before = digestOf(file());
@@ -696,6 +716,78 @@ void TestAnalysisLibrary::unusableFileIsMovedAside()
     auto again = makeLibrary();
     QCOMPARE(again->open().value().state, LibraryOpening::State::Ready);
     QCOMPARE(again->entries().value().size(), 1);
+}
+
+void TestAnalysisLibrary::largeFileChecksItsIndexOnOpen_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<bool>("movedAside");
+
+    QTest::newRow("its index damaged: moved aside") << u"startups"_s << true;
+    QTest::newRow("one text damaged: kept, that text unreadable") << u"analysis_texts"_s << false;
+}
+
+// A file too large to check whole on every open has its index checked; damage in the bulk of the
+// texts shows only where it is.
+void TestAnalysisLibrary::largeFileChecksItsIndexOnOpen()
+{
+    QFETCH(QString, table);
+    QFETCH(bool, movedAside);
+
+    qint64 large = 0;
+    {
+        auto library = makeLibrary();
+        QVERIFY(library->beginRun(runOf(record(u"small"_s))).ok());
+        large = library->beginRun(runOf(record(u"large"_s))).value();
+        QVERIFY(library->saveProgress(large, {QString(3'200'000, QChar(0x6587)), {}}).ok());
+    }
+    const qint64 size = QFileInfo(file()).size();
+    QVERIFY(size > 8 * 1024 * 1024);
+    qint64 page = size / 4096 / 2; // inside the long answer
+    if (table == u"startups"_s) {
+        RawFile raw(file());
+        page = raw.value(u"SELECT rootpage FROM sqlite_schema WHERE name = 'startups'"_s).toLongLong();
+    }
+    QVERIFY(page > 1);
+    QVERIFY(damagePage(page));
+
+    auto library = makeLibrary();
+    const LibraryResult<LibraryOpening> opening = library->open();
+    QVERIFY2(opening.ok(), why(opening).constData());
+    QCOMPARE(
+        opening.value().state, movedAside ? LibraryOpening::State::Replaced : LibraryOpening::State::Ready);
+    if (!movedAside) {
+        QCOMPARE(library->entries().value().size(), 2);
+        QCOMPARE(library->analysis(large).error().kind, LibraryError::Kind::Damaged);
+        QVERIFY(library->latestAnalysis(u"small"_s).ok());
+    }
+}
+
+// A record that no longer reads (damaged in place): its startup stays listed, by its slug, and the
+// analyses made with it say why they cannot be shown.
+void TestAnalysisLibrary::unreadableRecordKeepsTheEntryListed()
+{
+    qint64 id = 0;
+    {
+        auto library = makeLibrary();
+        QVERIFY(library->beginRun(runOf(record(u"fine"_s, u"好的"_s))).ok());
+        id = library->beginRun(runOf(record(u"broken"_s, u"坏的"_s))).value();
+    }
+    {
+        RawFile raw(file());
+        QVERIFY(raw.exec(u"UPDATE snapshots SET record = '{\"name\": ' WHERE id = "
+                         u"(SELECT snapshot_id FROM analyses WHERE id = ?)"_s,
+            {id}));
+    }
+    auto library = makeLibrary();
+    QCOMPARE(library->analysis(id).error().kind, LibraryError::Kind::Damaged);
+    QStringList listed;
+    for (const LibraryEntry& entry : library->entries().value()) {
+        listed.append(entry.record.name);
+    }
+    listed.sort();
+    QCOMPARE(listed, (QStringList {u"broken"_s, u"好的"_s}));
+    QCOMPARE(library->entry(u"broken"_s).value()->versionCount, 1);
 }
 
 // The folder cannot be made (a file stands where it should be): every call fails with words and

@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <memory>
@@ -163,13 +164,15 @@ void TestLibraryProcesses::killedMidSaveKeepsTheLastSave()
 }
 
 // A helper writes runs, stars and notes to the file from before the test starts writing the same
-// until after it has finished: every write of both lands, none waits long enough to fail, and the
-// file is whole.
+// until after it has finished, both a run every few milliseconds (the busy wait polls, so a writer
+// that never lets go could starve the other): every write of both lands, none waits long enough to
+// fail, and the file is whole.
 void TestLibraryProcesses::twoProcessesWriteAtOnce()
 {
     const int runs = 150;
+    const std::chrono::milliseconds pace(10);
     Helper helper;
-    helper.start({u"write"_s, folder(), u"child"_s});
+    helper.start({u"write"_s, folder(), u"child"_s, QString::number(pace.count())});
     QTRY_VERIFY_WITH_TIMEOUT(helper.said(u"ready"_s) || !helper.running(), 30000);
     QVERIFY2(helper.said(u"ready"_s), qPrintable(helper.lines().join(u'\n')));
 
@@ -177,10 +180,20 @@ void TestLibraryProcesses::twoProcessesWriteAtOnce()
     QVERIFY(library.open().ok());
     helper.send(u"go"_s);
     QTRY_VERIFY_WITH_TIMEOUT(helper.said(u"writing"_s) || !helper.running(), 30000);
-    for (int i = 0; i < runs; ++i) {
-        const std::optional<LibraryError> error = writeRun(library, u"parent"_s, i);
-        QVERIFY2(!error, error ? qPrintable(error->message + u" | "_s + error->detail) : "");
-    }
+    int written = 0;
+    std::optional<LibraryError> error;
+    QTimer writer;
+    writer.setInterval(pace);
+    connect(&writer, &QTimer::timeout, this, [&] {
+        error = writeRun(library, u"parent"_s, written);
+        if (error || ++written == runs) {
+            writer.stop();
+        }
+    });
+    writer.start();
+    QTRY_VERIFY_WITH_TIMEOUT(!writer.isActive(), 60000);
+    QVERIFY2(!error, error ? qPrintable(error->message + u" | "_s + error->detail) : "");
+    QVERIFY(helper.running());
     helper.send(u"stop"_s);
     QTRY_VERIFY_WITH_TIMEOUT(!helper.running(), 60000);
     QCOMPARE(helper.process().exitCode(), 0);
@@ -204,11 +217,11 @@ void TestLibraryProcesses::twoProcessesWriteAtOnce()
                 QCOMPARE(saved.version.outcome, RunOutcome::Finished);
                 (prefix == u"parent"_s ? parentIds : childIds).append(version.id);
             }
-            const int written = prefix == u"parent"_s ? runs : childRuns;
-            if (k >= written) {
+            const int writtenHere = prefix == u"parent"_s ? runs : childRuns;
+            if (k >= writtenHere) {
                 continue;
             }
-            const int last = k + 7 * ((written - 1 - k) / 7);
+            const int last = k + 7 * ((writtenHere - 1 - k) / 7);
             const LibraryResult<std::optional<LibraryEntry>> entry = library.entry(slug);
             QVERIFY2(entry.ok(), qPrintable(entry.ok() ? QString() : entry.error().detail));
             QCOMPARE(entry.value()->note, u"笔记 %1"_s.arg(last));
