@@ -28,6 +28,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 
@@ -50,7 +51,7 @@ double percentile(QList<double> values, double fraction)
     if (values.isEmpty()) {
         return 0;
     }
-    const auto index = static_cast<qsizetype>(fraction * double(values.size() - 1) + 0.5);
+    const auto index = static_cast<qsizetype>(std::lround(fraction * double(values.size() - 1)));
     return values.at(std::min(index, values.size() - 1));
 }
 
@@ -79,8 +80,8 @@ QJsonObject statistics(int i)
 
 bool fill(AnalysisLibrary& library)
 {
-    const QString answer = SampleAnswer::markdown(30 * 1024);
-    const QString reasoning = SampleAnswer::markdown(6 * 1024);
+    const QString answer = SampleAnswer::markdown(qsizetype(30) * 1024);
+    const QString reasoning = SampleAnswer::markdown(qsizetype(6) * 1024);
     const QDateTime start = QDateTime::currentDateTimeUtc().addDays(-365);
     for (int i = 0; i < analysisCount; ++i) {
         const Startup record = SampleStartups::listStartup(i % startupCount);
@@ -99,8 +100,8 @@ bool fill(AnalysisLibrary& library)
 // One run saved as the recorder saves it: a save about every 2 s of a model's output.
 QList<double> streamedRun(AnalysisLibrary& library, int run)
 {
-    const QString answer = SampleAnswer::markdown(30 * 1024);
-    const QString reasoning = SampleAnswer::markdown(6 * 1024);
+    const QString answer = SampleAnswer::markdown(qsizetype(30) * 1024);
+    const QString reasoning = SampleAnswer::markdown(qsizetype(6) * 1024);
     QList<double> saves;
     qint64 id = 0;
     saves.append(millisecondsOf([&] {

@@ -456,7 +456,7 @@ LibraryError AnalysisLibrary::readFailed()
 
 LibraryError AnalysisLibrary::writeFailed()
 {
-    const LibraryError error = errorOf(m_connection->lastError());
+    LibraryError error = errorOf(m_connection->lastError());
     // A connection SQLite opened read-only (the file was not writable then) stays so: the next
     // call opens the file again, which is how saving resumes once the file can be written.
     const int code = primaryCode(m_connection->lastError());

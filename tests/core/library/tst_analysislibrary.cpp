@@ -684,9 +684,9 @@ void TestAnalysisLibrary::unusableFileIsMovedAside()
         QVERIFY(writeAnalyses(30) > 0);
         QFile damaged(file());
         QVERIFY(damaged.open(QIODevice::ReadWrite));
-        QVERIFY(damaged.size() > 8 * 4096);
+        QVERIFY(damaged.size() > qint64(8) * 4096);
         if (damage == u"truncated"_s) {
-            QVERIFY(damaged.resize(3 * 4096));
+            QVERIFY(damaged.resize(qint64(3) * 4096));
         } else {
             damaged.close();
             QVERIFY(damagePage(4));
@@ -742,7 +742,7 @@ void TestAnalysisLibrary::largeFileChecksItsIndexOnOpen()
         QVERIFY(library->saveProgress(large, {QString(3'200'000, QChar(0x6587)), {}}).ok());
     }
     const qint64 size = QFileInfo(file()).size();
-    QVERIFY(size > 8 * 1024 * 1024);
+    QVERIFY(size > qint64(8) * 1024 * 1024);
     qint64 page = size / 4096 / 2; // inside the long answer
     if (table == u"startups"_s) {
         RawFile raw(file());
