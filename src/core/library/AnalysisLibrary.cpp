@@ -27,6 +27,7 @@ constexpr qint64 fullCheckLimit = qint64(8) * 1024 * 1024;
 
 // SQLite's primary result codes, as far as they decide what a failure means to the caller.
 enum SqliteCode {
+    SqliteError = 1,
     SqlitePerm = 3,
     SqliteBusy = 5,
     SqliteLocked = 6,
@@ -101,8 +102,11 @@ QString searchKey(const Startup& record)
 }
 
 // Columns 0 to 10 of every query that reads versions.
-const QString versionColumns = u"a.id, a.slug, r.model, r.language, r.reasoning, r.options, a.outcome, "
-                               u"r.failure, r.statistics, a.created_at, a.saved_at"_s;
+QString versionColumns()
+{
+    return u"a.id, a.slug, r.model, r.language, r.reasoning, r.options, a.outcome, r.failure, r.statistics, "
+           u"a.created_at, a.saved_at"_s;
+}
 
 AnalysisVersion versionFrom(const QSqlQuery& query)
 {
@@ -243,21 +247,21 @@ LibraryResult<std::unique_ptr<LibraryConnection>> AnalysisLibrary::connect(bool 
 
 AnalysisLibrary::Inspection AnalysisLibrary::inspect(LibraryConnection& connection, LibraryError& error)
 {
-    // What a failed read means: a file that is not a database (or a damaged one) is unusable; a
-    // busy or unreadable one is only unavailable for now and stays where it is.
+    // What a failed read means: a file that is not a database, is damaged or lacks a table a library
+    // has is unusable; any other failure (busy, unreadable, out of memory, ...) leaves it where it
+    // is, unavailable for now.
     const auto failed = [&]() {
         const int code = primaryCode(connection.lastError());
-        if (code == SqliteBusy || code == SqliteLocked || code == SqliteCantOpen || code == SqlitePerm
-            || code == SqliteIoErr) {
-            error = errorOf(connection.lastError());
-            if (error.kind != LibraryError::Kind::Busy) {
-                error = LibraryError {LibraryError::Kind::Unavailable,
-                    tr("无法读取资料库文件 %1。").arg(QDir::toNativeSeparators(filePath())),
-                    connection.lastError().text()};
-            }
-            return Inspection::Failed;
+        if (code == SqliteCorrupt || code == SqliteNotADb || code == SqliteError) {
+            return Inspection::Unusable;
         }
-        return Inspection::Unusable;
+        error = errorOf(connection.lastError());
+        if (error.kind != LibraryError::Kind::Busy) {
+            error = LibraryError {LibraryError::Kind::Unavailable,
+                tr("无法读取资料库文件 %1。").arg(QDir::toNativeSeparators(filePath())),
+                connection.lastError().text()};
+        }
+        return Inspection::Failed;
     };
 
     // Both live in the file's header: readable even when the schema is not.
@@ -650,7 +654,7 @@ LibraryResult<QList<AnalysisVersion>> AnalysisLibrary::versions(const QString& s
     if (std::optional<LibraryError> error = ensureOpen()) {
         return Result::failure(*error);
     }
-    QSqlQuery* query = m_connection->exec(u"SELECT "_s + versionColumns
+    QSqlQuery* query = m_connection->exec(u"SELECT "_s + versionColumns()
             + u" FROM analyses a JOIN analysis_runs r ON r.analysis_id = a.id WHERE a.slug = ? "
               u"ORDER BY a.created_at DESC, a.id DESC"_s,
         {slug});
@@ -673,7 +677,7 @@ LibraryResult<std::optional<SavedAnalysis>> AnalysisLibrary::loadAnalysis(
     const QString& where, const QVariant& key)
 {
     using Result = LibraryResult<std::optional<SavedAnalysis>>;
-    QSqlQuery* query = m_connection->exec(u"SELECT "_s + versionColumns
+    QSqlQuery* query = m_connection->exec(u"SELECT "_s + versionColumns()
             + u", a.snapshot_id, answer.body, reasoning.body FROM analyses a "
               u"JOIN analysis_runs r ON r.analysis_id = a.id "
               u"LEFT JOIN analysis_texts answer ON answer.analysis_id = a.id AND answer.part = 0 "
