@@ -57,6 +57,7 @@ file(WRITE ${CMAKE_BINARY_DIR}/packaging/third-party-licenses.txt "${_license_na
 #   libqt6webengine6-data      the web engine's resource packs and locales
 #   libqt6svg6                 the SVG image and icon engine plugins (SVG logos, icons)
 #   libsecret-1-0              QtKeychain opens it at run time to reach the Secret Service
+#   libqt6sql6-sqlite          Qt's SQLite driver plugin, which keeps the analysis library
 #   ca-certificates            the system CA bundle Qt's TLS backend verifies the API host with
 #   fonts-noto-cjk             Simplified Chinese glyphs for the interface and the analysis
 #   fonts-noto-color-emoji     the emoji in the interface's texts
@@ -90,8 +91,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libqt6webenginecore6-bin, libqt6webengine6-data, libqt6svg6, libsecret-1-0, ca-certificates, fonts-noto-cjk, \
-fonts-noto-color-emoji")
+    "libqt6webenginecore6-bin, libqt6webengine6-data, libqt6svg6, libsecret-1-0, libqt6sql6-sqlite, \
+ca-certificates, fonts-noto-cjk, fonts-noto-color-emoji")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gnome-keyring | kwalletmanager, qt6-wayland")
 
 include(CPack)

@@ -1,0 +1,226 @@
+// The library at a heavy user's size: 10,000 analyses over 2,000 startups (answers of 8 to 30 KB
+// with their reasoning, as a local model writes them), in a throw-away folder.
+//   save_ms_p99  a 30 KB answer, after 6 KB of reasoning, saved while it streams as the recorder
+//                does it (begun, then about every 2 s of text, then ended): the 99th percentile of
+//                one save on the calling thread, over 40 such runs
+//   open_ms      a new process opens the file (driver load, checks, schema step): median of 7
+//   list_ms      the list of every entry for the library view: median of 15 in one process (the
+//                first reads and decodes every record; later ones find them decoded)
+//   start_delta_ms  the app's first paint with that library minus with an empty one: n/a until the
+//                app opens the library
+// The last line is "library: save_ms_p99=… open_ms=… list_ms=… start_delta_ms=n/a"; the lines before
+// it give the spread and, for comparison, what a full check of the file costs.
+//
+//   bench_library                 the whole benchmark
+//   bench_library --open FOLDER   (used by the benchmark) opens the library in FOLDER once
+
+#include "SampleAnswer.h"
+#include "SampleStartups.h"
+#include "library/AnalysisLibrary.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int startupCount = 2000;
+constexpr int analysisCount = 10000;
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? 0 : values.at(values.size() / 2);
+}
+
+double percentile(QList<double> values, double fraction)
+{
+    std::sort(values.begin(), values.end());
+    if (values.isEmpty()) {
+        return 0;
+    }
+    const auto index = static_cast<qsizetype>(std::lround(fraction * double(values.size() - 1)));
+    return values.at(std::min(index, values.size() - 1));
+}
+
+double millisecondsOf(const std::function<bool()>& work)
+{
+    QElapsedTimer timer;
+    timer.start();
+    if (!work()) {
+        std::fprintf(stderr, "a library call failed\n");
+        std::exit(1);
+    }
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+RunSettings settings()
+{
+    return RunSettings {u"qwen3:8b"_s, u"zh"_s, u"on"_s, {{u"num_ctx"_s, 8192}, {u"temperature"_s, 0.6}}};
+}
+
+QJsonObject statistics(int i)
+{
+    return {{u"done_reason"_s, u"stop"_s}, {u"eval_count"_s, 3000 + i % 4000},
+        {u"eval_duration"_s, 60000000000LL + i}, {u"prompt_eval_count"_s, 900},
+        {u"load_duration"_s, 20000000LL}, {u"total_duration"_s, 65000000000LL}};
+}
+
+bool fill(AnalysisLibrary& library)
+{
+    const QString answer = SampleAnswer::markdown(qsizetype(30) * 1024);
+    const QString reasoning = SampleAnswer::markdown(qsizetype(6) * 1024);
+    const QDateTime start = QDateTime::currentDateTimeUtc().addDays(-365);
+    for (int i = 0; i < analysisCount; ++i) {
+        const Startup record = SampleStartups::listStartup(i % startupCount);
+        const LibraryResult<qint64> begun
+            = library.beginRun(RunStart {record, settings(), start.addSecs(qint64(i) * 3000)});
+        const qsizetype length = 8 * 1024 + (i * 7919) % (22 * 1024);
+        const RunEnd end {RunOutcome::Finished, {}, statistics(i),
+            {answer.left(length / 3), reasoning.left(length / 12)}}; // about `length` bytes of UTF-8
+        if (!begun.ok() || !library.finishRun(begun.value(), end).ok()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// One run saved as the recorder saves it: a save about every 2 s of a model's output.
+QList<double> streamedRun(AnalysisLibrary& library, int run)
+{
+    const QString answer = SampleAnswer::markdown(qsizetype(30) * 1024);
+    const QString reasoning = SampleAnswer::markdown(qsizetype(6) * 1024);
+    QList<double> saves;
+    qint64 id = 0;
+    saves.append(millisecondsOf([&] {
+        const LibraryResult<qint64> begun = library.beginRun(
+            RunStart {SampleStartups::listStartup(run * 37 % startupCount), settings(), {}});
+        id = begun.ok() ? begun.value() : 0;
+        return begun.ok();
+    }));
+    const int reasoningSaves = 3;
+    for (int i = 1; i <= reasoningSaves; ++i) {
+        const QString part = reasoning.left(reasoning.size() * i / reasoningSaves);
+        saves.append(millisecondsOf([&] { return library.saveProgress(id, {std::nullopt, part}).ok(); }));
+    }
+    const int answerSaves = 27;
+    for (int i = 1; i < answerSaves; ++i) {
+        const QString part = answer.left(answer.size() * i / answerSaves);
+        saves.append(millisecondsOf([&] { return library.saveProgress(id, {part, std::nullopt}).ok(); }));
+    }
+    saves.append(millisecondsOf([&] {
+        return library.finishRun(id, {RunOutcome::Finished, {}, statistics(run), {answer, std::nullopt}})
+            .ok();
+    }));
+    return saves;
+}
+
+double openInANewProcess(const QString& folder)
+{
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {u"--open"_s, folder});
+    if (!child.waitForFinished(60000) || child.exitCode() != 0) {
+        std::fprintf(stderr, "the opening process failed: %s\n", child.readAllStandardError().constData());
+        std::exit(1);
+    }
+    return child.readAllStandardOutput().trimmed().toDouble();
+}
+
+double checkMilliseconds(const QString& file, const QString& pragma)
+{
+    double milliseconds = 0;
+    {
+        QSqlDatabase database = QSqlDatabase::addDatabase(u"QSQLITE"_s, pragma);
+        database.setDatabaseName(file);
+        database.setConnectOptions(u"QSQLITE_OPEN_READONLY"_s);
+        database.open();
+        milliseconds = millisecondsOf([&] {
+            QSqlQuery query(database);
+            return query.exec(u"PRAGMA "_s + pragma) && query.next() && query.value(0).toString() == u"ok"_s;
+        });
+    }
+    QSqlDatabase::removeDatabase(pragma);
+    return milliseconds;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.value(1) == u"--open"_s) {
+        QElapsedTimer timer;
+        timer.start();
+        AnalysisLibrary library(arguments.value(2));
+        const bool opened = library.open().ok();
+        const double milliseconds = double(timer.nsecsElapsed()) / 1e6;
+        std::printf("%.3f\n", milliseconds);
+        return opened ? 0 : 1;
+    }
+
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(u"library"_s);
+    {
+        AnalysisLibrary library(folder);
+        QElapsedTimer filling;
+        filling.start();
+        if (!fill(library)) {
+            std::fprintf(stderr, "filling the library failed\n");
+            return 1;
+        }
+        std::printf("filled %d analyses over %d startups in %.1f s\n", analysisCount, startupCount,
+            double(filling.elapsed()) / 1000);
+    }
+    const QString file = QDir(folder).filePath(AnalysisLibrary::fileName());
+    std::printf("file: %.1f MB; a full quick_check takes %.0f ms, integrity_check %.0f ms\n",
+        double(QFileInfo(file).size()) / 1e6, checkMilliseconds(file, u"quick_check"_s),
+        checkMilliseconds(file, u"integrity_check"_s));
+
+    QList<double> opens;
+    for (int i = 0; i < 7; ++i) {
+        opens.append(openInANewProcess(folder));
+    }
+
+    AnalysisLibrary library(folder);
+    QList<double> lists;
+    qsizetype entries = 0;
+    for (int i = 0; i < 15; ++i) {
+        lists.append(millisecondsOf([&] {
+            const LibraryResult<QList<LibraryEntry>> listed = library.entries();
+            entries = listed.ok() ? listed.value().size() : 0;
+            return listed.ok();
+        }));
+    }
+
+    QList<double> saves;
+    for (int run = 0; run < 40; ++run) {
+        saves.append(streamedRun(library, run));
+    }
+
+    std::printf("save: %lld saves: median %.2f ms, 99th percentile %.2f ms, longest %.2f ms\n",
+        static_cast<long long>(saves.size()), median(saves), percentile(saves, 0.99),
+        *std::max_element(saves.cbegin(), saves.cend()));
+    std::printf("open: %.1f to %.1f ms\n", *std::min_element(opens.cbegin(), opens.cend()),
+        *std::max_element(opens.cbegin(), opens.cend()));
+    std::printf(
+        "list: %lld entries; the first %.1f ms (reads and decodes every record), then %.1f to %.1f ms\n",
+        static_cast<long long>(entries), lists.constFirst(),
+        *std::min_element(lists.cbegin() + 1, lists.cend()),
+        *std::max_element(lists.cbegin() + 1, lists.cend()));
+    std::printf("library: save_ms_p99=%.2f open_ms=%.1f list_ms=%.1f start_delta_ms=n/a\n",
+        percentile(saves, 0.99), median(opens), median(lists));
+    return 0;
+}

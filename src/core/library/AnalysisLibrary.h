@@ -1,0 +1,131 @@
+#pragma once
+
+#include "library/LibraryEntry.h"
+#include "library/LibraryError.h"
+#include "library/SavedAnalysis.h"
+
+#include <QCache>
+#include <QList>
+#include <QMetaType>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+#include <optional>
+
+class LibraryConnection;
+class QSqlError;
+
+// What opening the library file came to.
+struct LibraryOpening
+{
+    enum class State {
+        Ready, // opened or created, for reading and writing
+        ReadOnly, // written by a newer version of the app: read, never written
+        Replaced, // the file was damaged or not ours: moved aside, a new one started
+    };
+
+    State state = State::Ready;
+    QString notice; // words for the user when there is something to tell
+    QString movedTo; // where the old file went (Replaced)
+};
+
+// Every analysis the user ran, with the record it was about, and the stars and notes: one SQLite
+// file in the folder given. The application owns one instance for all its windows; they observe
+// its signals. Each call is one short transaction on the calling (GUI) thread, so another process
+// on the same file waits at most for one of them (and gives up after a short busy timeout with
+// LibraryError::Busy rather than freeze its window).
+//
+// The file opens on the first call that needs it (or open()), and again after a write found the
+// file or its folder not writable, so saving resumes once it can. A file that is damaged or not
+// ours is renamed aside, never deleted; a file from a newer version is only read.
+class AnalysisLibrary final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(AnalysisLibrary)
+
+public:
+    explicit AnalysisLibrary(const QString& folder, QObject* parent = nullptr);
+    ~AnalysisLibrary() override;
+
+    static QString fileName();
+    QString filePath() const;
+
+    LibraryResult<LibraryOpening> open();
+    bool isOpen() const;
+    // What the last successful open came to.
+    const LibraryOpening& opening() const { return m_opening; }
+
+    // A run is saved as it goes: begun (its id), its texts so far, its end.
+    LibraryResult<qint64> beginRun(const RunStart& run);
+    LibraryStatus saveProgress(qint64 id, const RunText& text);
+    LibraryStatus finishRun(qint64 id, const RunEnd& end);
+
+    // A startup's saved analyses, newest first, without their texts.
+    LibraryResult<QList<AnalysisVersion>> versions(const QString& slug);
+    LibraryResult<SavedAnalysis> analysis(qint64 id);
+    // The newest saved analysis of a startup, if it has one.
+    LibraryResult<std::optional<SavedAnalysis>> latestAnalysis(const QString& slug);
+    // Deletes an analysis and gives it back whole, for restoreAnalysis() to undo the delete.
+    LibraryResult<SavedAnalysis> removeAnalysis(qint64 id);
+    LibraryResult<qint64> restoreAnalysis(const SavedAnalysis& analysis);
+
+    // The record is the startup as the caller has it; it becomes the startup's latest record.
+    LibraryStatus setStarred(const Startup& record, bool starred);
+    LibraryStatus setNote(const Startup& record, const QString& note);
+
+    // One startup's star, note and versions, if the library knows it.
+    LibraryResult<std::optional<LibraryEntry>> entry(const QString& slug);
+    // Every startup with a saved analysis, a star or a note, newest first (by its latest analysis,
+    // else by when it was starred, else by its note); `search` keeps those whose name or slug
+    // contains it, ignoring case.
+    LibraryResult<QList<LibraryEntry>> entries(const QString& search = QString());
+
+signals:
+    void opened(const LibraryOpening& opening);
+    void analysisAdded(const QString& slug, qint64 id); // begun or restored
+    void analysisSaved(const QString& slug, qint64 id); // a running analysis's texts so far
+    void analysisFinished(const QString& slug, qint64 id);
+    void analysisRemoved(const QString& slug, qint64 id);
+    void starredChanged(const QString& slug, bool starred);
+    void noteChanged(const QString& slug, const QString& note);
+
+private:
+    enum class Inspection { Current, Newer, Unusable, Failed };
+
+    LibraryResult<std::unique_ptr<LibraryConnection>> connect(bool readOnly);
+    Inspection inspect(LibraryConnection& connection, LibraryError& error);
+    LibraryStatus moveAside(LibraryOpening& opening);
+    LibraryStatus prepareForWriting(LibraryConnection& connection);
+    std::optional<LibraryError> ensureOpen();
+    std::optional<LibraryError> ensureWritable();
+
+    LibraryError notWritable(const QString& detail) const;
+    LibraryError errorOf(const QSqlError& error) const;
+    LibraryError readFailed();
+    LibraryError writeFailed();
+    static LibraryError invalid(const QString& message);
+    static LibraryError notFound(qint64 id);
+
+    std::optional<qint64> storeSnapshot(const Startup& record);
+    std::optional<qint64> rememberStartup(const Startup& record);
+    bool dropSnapshotIfUnused(qint64 snapshotId);
+    bool writeTexts(qint64 id, const RunText& text);
+    LibraryResult<QString> slugOf(qint64 id);
+    LibraryResult<std::optional<SavedAnalysis>> loadAnalysis(const QString& where, const QVariant& key);
+    const Startup* recordOf(qint64 snapshotId, LibraryError& error);
+    // `whole`: a list of (nearly) every startup.
+    LibraryResult<QList<LibraryEntry>> loadEntries(
+        const QString& where, const QList<QVariant>& values, bool whole);
+
+    QString m_folder;
+    std::unique_ptr<LibraryConnection> m_connection;
+    LibraryOpening m_opening;
+    QCache<qint64, Startup> m_records {4096}; // decoded records by snapshot id
+    bool m_readOnly = false;
+    bool m_reopen = false; // the connection is stale: open the file again before the next call
+    int m_connectionCount = 0;
+};
+
+Q_DECLARE_METATYPE(LibraryOpening)
