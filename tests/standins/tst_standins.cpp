@@ -304,8 +304,8 @@ void TestStandins::analysisFollowsThePromptLanguage()
     connect(stream.get(), &ChunkStream::chunkReceived, this,
         [&chunks](const QString& chunk) { chunks.append(chunk); });
     connect(stream.get(), &ChunkStream::finished, this, [&ended] { ended = true; });
-    connect(stream.get(), &ChunkStream::failed, this, [&ended, &failure](const QString& error) {
-        failure = error;
+    connect(stream.get(), &ChunkStream::failed, this, [&ended, &failure](const StreamError& error) {
+        failure = error.message;
         ended = true;
     });
     QTRY_VERIFY(ended);
