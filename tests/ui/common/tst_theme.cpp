@@ -27,7 +27,8 @@ void TestTheme::everySymbolDrawsInItsTint_data()
 {
     QTest::addColumn<QString>("symbol");
     for (const char* name : {"sparkles", "arrow.clockwise", "doc.on.doc", "checkmark", "stop.fill", "scope",
-             "key.fill", "lock.shield.fill", "arrow.up.right", "shippingbox.fill"}) {
+             "key.fill", "lock.shield.fill", "arrow.up.right", "shippingbox.fill", "chevron.right",
+             "chevron.down", "scissors", "exclamationmark.triangle"}) {
         QTest::newRow(name) << QString::fromLatin1(name);
     }
 }
