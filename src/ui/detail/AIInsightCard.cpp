@@ -302,7 +302,7 @@ void AIInsightCard::refresh()
     // A pressed button often hides itself (generate, stop, regenerate): the keyboard focus stays in
     // the card instead of wandering off to the next field of the window.
     const QPointer<QWidget> focused = QApplication::focusWidget();
-    const bool hadFocus = isAncestorOf(focused);
+    const bool hadFocus = focused == this || isAncestorOf(focused);
 
     m_thinkingRow->setVisible(show.thinkingRow);
     m_copyButton->setVisible(show.copyButton);
@@ -328,7 +328,11 @@ void AIInsightCard::refresh()
         deleteWebView();
     }
     // Qt hands the focus of a hidden button to the next in the chain, which may be anywhere.
-    if (hadFocus && (!focused || !focused->isVisible() || !isAncestorOf(QApplication::focusWidget()))) {
+    // While one run ends and the window still counts as busy, no button may show: the card holds
+    // the focus itself until the next refresh gives it to one.
+    if (hadFocus
+        && (!focused || focused == this || !focused->isVisible()
+            || !isAncestorOf(QApplication::focusWidget()))) {
         keepFocus();
     }
 }
@@ -440,8 +444,8 @@ void AIInsightCard::updateEndColours()
 
 void AIInsightCard::keepFocus()
 {
-    for (QWidget* button : std::initializer_list<QWidget*> {
-             m_stopButton, m_regenerateButton, m_copyButton, m_generateButton, m_reasoningToggle}) {
+    for (QWidget* button :
+        std::initializer_list<QWidget*> {m_stopButton, m_regenerateButton, m_copyButton, m_generateButton}) {
         if (button->isVisibleTo(this)) {
             button->setFocus(Qt::OtherFocusReason);
             return;
