@@ -34,6 +34,19 @@ QByteArray finalLine(const QString& doneReason)
           "\n";
 }
 
+GenerateStatistics finalStatistics(const QString& doneReason)
+{
+    GenerateStatistics statistics;
+    statistics.doneReason = doneReason;
+    statistics.promptEvalCount = 1890;
+    statistics.evalCount = 266;
+    statistics.promptEvalDuration = std::chrono::nanoseconds(812345678);
+    statistics.evalDuration = std::chrono::nanoseconds(8123456789);
+    statistics.loadDuration = std::chrono::nanoseconds(41234567);
+    statistics.totalDuration = std::chrono::nanoseconds(9123456789);
+    return statistics;
+}
+
 QList<QByteArray> generateLines(const QStringList& texts, const QString& doneReason)
 {
     QList<QByteArray> lines;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FakeHttpServer.h"
+#include "analysis/GenerateStatistics.h"
 
 #include <QByteArray>
 #include <QList>
@@ -21,6 +22,8 @@ QByteArray thinkingLine(const QString& text);
 // read in 0.812345678 s, 266 tokens written in 8.123456789 s, the model loaded in 0.041234567 s,
 // 9.123456789 s in all.
 QByteArray finalLine(const QString& doneReason = QStringLiteral("stop"));
+// The statistics finalLine() carries, as the client reads them.
+GenerateStatistics finalStatistics(const QString& doneReason = QStringLiteral("stop"));
 
 // One line per text, then the final line.
 QList<QByteArray> generateLines(const QStringList& texts, const QString& doneReason = QStringLiteral("stop"));

@@ -18,7 +18,7 @@ FetchResult<ModelCapabilities> decodeModelCapabilities(const QByteArray& body)
     const QJsonObject object = document.object();
 
     ModelCapabilities result;
-    for (const QJsonValue& capability : object.value("capabilities"_L1).toArray()) {
+    for (const auto& capability : object.value("capabilities"_L1).toArray()) {
         if (capability.isString())
             result.capabilities.append(capability.toString());
     }
@@ -28,7 +28,7 @@ FetchResult<ModelCapabilities> decodeModelCapabilities(const QByteArray& body)
     if (!values.isEmpty()) {
         result.takesThinkTrue = values.contains(QJsonValue(true));
         result.takesThinkFalse = values.contains(QJsonValue(false));
-        for (const QJsonValue& value : values) {
+        for (const auto& value : values) {
             if (value.isString() && !result.thinkLevels.contains(value.toString()))
                 result.thinkLevels.append(value.toString());
         }

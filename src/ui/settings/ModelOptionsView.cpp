@@ -30,7 +30,7 @@ constexpr int controlWidth = 150;
 struct ThinkingOption
 {
     const char* label = nullptr;
-    AppSettings::Thinking value;
+    AppSettings::Thinking value = AppSettings::Thinking::Auto;
 };
 
 constexpr ThinkingOption thinkingOptions[] = {

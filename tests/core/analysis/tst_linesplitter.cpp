@@ -22,6 +22,21 @@ private slots:
 using Reads = QList<QByteArray>;
 using Lines = QList<QByteArray>;
 
+namespace {
+
+// The lines the splitter gives for these reads, the last unterminated one included.
+Lines splitAll(LineSplitter& splitter, const Reads& reads)
+{
+    Lines lines;
+    for (const QByteArray& read : reads)
+        lines += splitter.feed(read);
+    if (const std::optional<QByteArray> last = splitter.finish())
+        lines.append(*last);
+    return lines;
+}
+
+} // namespace
+
 void tst_LineSplitter::splitsLines_data()
 {
     QTest::addColumn<Reads>("reads");
@@ -52,12 +67,7 @@ void tst_LineSplitter::splitsLines()
     QFETCH(Lines, lines);
 
     LineSplitter splitter;
-    Lines got;
-    for (const QByteArray& read : std::as_const(reads))
-        got += splitter.feed(read);
-    if (const std::optional<QByteArray> last = splitter.finish())
-        got.append(*last);
-    QCOMPARE(got, lines);
+    QCOMPARE(splitAll(splitter, reads), lines);
     QVERIFY(!splitter.finish());
 }
 
@@ -100,12 +110,7 @@ void tst_LineSplitter::overlongLineEndsTheSplitting()
     QFETCH(bool, overflowed);
 
     LineSplitter splitter(4);
-    Lines got;
-    for (const QByteArray& read : std::as_const(reads))
-        got += splitter.feed(read);
-    if (const std::optional<QByteArray> last = splitter.finish())
-        got.append(*last);
-    QCOMPARE(got, lines);
+    QCOMPARE(splitAll(splitter, reads), lines);
     QCOMPARE(splitter.hasOverflowed(), overflowed);
 }
 

@@ -384,14 +384,7 @@ void tst_OllamaManager::finalObjectGivesTheStatistics()
     Recorder recorder(*stream);
     QTRY_COMPARE(recorder.ends, 1);
     QVERIFY(recorder.statistics);
-    GenerateStatistics expected;
-    expected.doneReason = u"stop"_s;
-    expected.promptEvalCount = 1890;
-    expected.evalCount = 266;
-    expected.promptEvalDuration = 812345678ns;
-    expected.evalDuration = 8123456789ns;
-    expected.loadDuration = 41234567ns;
-    expected.totalDuration = 9123456789ns;
+    const GenerateStatistics expected = ModelStream::finalStatistics();
     QCOMPARE(*recorder.statistics, expected);
     QVERIFY(qAbs(*recorder.statistics->tokensPerSecond() - 32.745) < 0.001); // 266 tokens in 8.12 s
 }

@@ -1,27 +1,10 @@
+#include "ModelStream.h"
 #include "detail/RunSummary.h"
 
 #include <QTest>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
-
-namespace {
-
-// The statistics of the final object the fixtures' model server sends (ModelStream::finalLine).
-GenerateStatistics knownFinalObject()
-{
-    GenerateStatistics statistics;
-    statistics.doneReason = u"stop"_s;
-    statistics.promptEvalCount = 1890;
-    statistics.evalCount = 266;
-    statistics.promptEvalDuration = 812345678ns;
-    statistics.evalDuration = 8123456789ns;
-    statistics.loadDuration = 41234567ns;
-    statistics.totalDuration = 9123456789ns;
-    return statistics;
-}
-
-} // namespace
 
 Q_DECLARE_METATYPE(AnalysisRun)
 
@@ -46,7 +29,7 @@ void TestRunSummary::statistics_data()
     AnalysisRun run;
     run.model = u"gemma3:4b"_s;
     run.options.contextLength = 8192;
-    run.statistics = knownFinalObject();
+    run.statistics = ModelStream::finalStatistics();
     QTest::newRow("every figure")
         << run
         << u"gemma3:4b · 生成 266 token · 32.7 token/秒 · 提示 1,890 token · 加载 41 毫秒 · 总计 9.1 秒"_s
