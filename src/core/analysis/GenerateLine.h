@@ -3,6 +3,7 @@
 #include "analysis/GenerateStatistics.h"
 
 #include <QByteArrayView>
+#include <QMetaType>
 #include <QString>
 
 #include <optional>
@@ -21,6 +22,8 @@ struct GenerateLine
 
     friend bool operator==(const GenerateLine&, const GenerateLine&) = default;
 };
+// A read holds many lines: moved in memory as bytes, as its texts are, when their list grows.
+Q_DECLARE_TYPEINFO(GenerateLine, Q_RELOCATABLE_TYPE);
 
 // A line is a JSON object. A text member "response" or "thinking" gives a chunk (empty texts too);
 // without either, a text member "error" gives an error; without any of them, "done": true still
