@@ -40,15 +40,16 @@ DetailView::DetailView(AppViewModel& viewModel, QWidget* parent)
     m_hint->setAlignment(Qt::AlignCenter);
     m_hint->setFont(Theme::font(Theme::Font::Title2));
     m_pages->addWidget(m_hint);
-    auto* page = new QWidget;
-    auto* pageLayout = new QVBoxLayout(page);
+    // The startup's page: its scrolled content, and the stop bar at the foot while it is wanted.
+    m_startupPage = new QWidget;
+    auto* pageLayout = new QVBoxLayout(m_startupPage);
     pageLayout->setContentsMargins(0, 0, 0, 0);
     pageLayout->setSpacing(0);
     pageLayout->addWidget(buildContent());
-    m_stopBar = new StopBar(page);
+    m_stopBar = new StopBar(m_startupPage);
     m_stopBar->hide();
     pageLayout->addWidget(m_stopBar);
-    m_pages->addWidget(page);
+    m_pages->addWidget(m_startupPage);
 
     m_autoScroll = new AutoScroll(*m_scrollArea, *m_anchor, this);
     if (m_viewModel.isAILoading()) {
@@ -175,7 +176,7 @@ void DetailView::showSelection()
     }
     m_shownSlug = selected->slug;
     showStartup(*selected);
-    m_pages->setCurrentWidget(m_stopBar->parentWidget());
+    m_pages->setCurrentWidget(m_startupPage);
     m_stopBarUpdate.start();
 }
 

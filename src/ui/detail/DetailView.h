@@ -50,6 +50,7 @@ private:
 
     QStackedWidget* m_pages = nullptr;
     QLabel* m_hint = nullptr;
+    QWidget* m_startupPage = nullptr;
     QScrollArea* m_scrollArea = nullptr;
     QWidget* m_content = nullptr;
     QVBoxLayout* m_contentLayout = nullptr;
