@@ -56,8 +56,13 @@ void ChunkStream::start(const QUrl& url, const QByteArray& request, const QNetwo
     // byte: a server that trickles blanks or one endless line still runs out of time.
     m_idleTimer.setSingleShot(true);
     m_idleTimer.setInterval(idleTimeout);
-    connect(&m_idleTimer, &QTimer::timeout, this,
-        [this] { fail(StreamError::Kind::Timeout, u"The model server sent no data in time."_s); });
+    connect(&m_idleTimer, &QTimer::timeout, this, [this] {
+        // An error status read so far says more than the time it took.
+        if (isErrorStatus())
+            failWithStatus();
+        else
+            fail(StreamError::Kind::Timeout, u"The model server sent no data in time."_s);
+    });
     m_idleTimer.start();
 
     // A socket may report a failure from inside connectToHost(); the consumer is not listening yet.
@@ -109,7 +114,6 @@ void ChunkStream::readAvailable()
         m_idleTimer.start();
     if (isErrorStatus()) {
         // Read to its end for the server's own message; none of it is a chunk.
-        m_idleTimer.start();
         m_errorBody.append(m_body.first(std::min(m_body.size(), maxErrorBody - m_errorBody.size())));
         if (m_response.hasFailed() || m_response.isComplete() || m_errorBody.size() >= maxErrorBody)
             failWithStatus();

@@ -340,6 +340,15 @@ void tst_OllamaManager::streams_data()
                        .endChunks()}
         << 300ms << QStringList {u"chunk:a"_s, u"failed:The model server sent no data in time."_s}
         << Kind::Timeout;
+    QTest::newRow("an error page that trickles ends with its status")
+        << Script {FakeHttpScript::head(500, {{"Content-Length", "100"}})
+                       .write(R"({"error":"out of)")
+                       .wait(200)
+                       .write(" ")
+                       .wait(200)
+                       .write(" ")
+                       .hold()}
+        << 300ms << QStringList {u"failed:The model server answered HTTP 500."_s} << Kind::HttpStatus;
     QTest::newRow("idle timeout before the head")
         << Script {FakeHttpScript().hold()} << 300ms
         << QStringList {u"failed:The model server sent no data in time."_s} << Kind::Timeout;
