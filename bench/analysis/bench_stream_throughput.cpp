@@ -119,12 +119,14 @@ Run ourRun(OllamaManager& manager)
         ++run.count;
         characters += chunk.size();
     });
+    // The final line carries no text, only the statistics.
+    QObject::connect(stream.get(), &ChunkStream::statisticsReceived, &loop, [&] { ++run.count; });
     QObject::connect(stream.get(), &ChunkStream::finished, &loop, [&] {
         run.seconds = double(timer.nsecsElapsed()) / 1e9;
         loop.quit();
     });
-    QObject::connect(stream.get(), &ChunkStream::failed, &loop, [&](const QString& error) {
-        std::fprintf(stderr, "our stream failed: %s\n", qPrintable(error));
+    QObject::connect(stream.get(), &ChunkStream::failed, &loop, [&](const StreamError& error) {
+        std::fprintf(stderr, "our stream failed: %s\n", qPrintable(error.message));
         failed = true;
         loop.quit();
     });

@@ -1,10 +1,12 @@
-// Random bytes cut into random reads: the chunks and errors drawn from the stream must be the same
-// as when the same bytes arrive in one read, or one byte at a time; and every line must read the
-// same as with Qt's JSON parser alone. Taken as an HTTP answer, the body must not depend on the
-// cuts either.
+// Random bytes cut into random reads: the chunks, reasoning, statistics and errors drawn from the
+// stream must be the same as when the same bytes arrive in one read, or one byte at a time; and
+// every line must read the same as with Qt's JSON parser alone. Taken as an HTTP answer, the body
+// must not depend on the cuts either. Taken as an answer's text, a leading <think> block must come
+// apart the same way wherever the text is cut.
 #include "analysis/GenerateLine.h"
 #include "analysis/HttpResponseReader.h"
 #include "analysis/LineSplitter.h"
+#include "analysis/ThinkTagSplitter.h"
 
 #include <QByteArray>
 #include <QJsonDocument>
@@ -13,10 +15,29 @@
 #include <QString>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fuzzer/FuzzedDataProvider.h>
 
 namespace {
+
+std::optional<qint64> referenceCount(const QJsonValue& value)
+{
+    if (!value.isDouble())
+        return std::nullopt;
+    const double number = value.toDouble();
+    if (!(number >= 0 && number <= 9.0e15) || std::floor(number) != number)
+        return std::nullopt;
+    return qint64(number);
+}
+
+std::optional<std::chrono::nanoseconds> referenceDuration(const QJsonValue& value)
+{
+    const std::optional<qint64> count = referenceCount(value);
+    if (!count)
+        return std::nullopt;
+    return std::chrono::nanoseconds(*count);
+}
 
 std::optional<GenerateLine> referenceParse(const QByteArray& line)
 {
@@ -24,11 +45,61 @@ std::optional<GenerateLine> referenceParse(const QByteArray& line)
     if (!document.isObject())
         return std::nullopt;
     const QJsonObject object = document.object();
-    if (const QJsonValue response = object.value(QLatin1StringView("response")); response.isString())
-        return GenerateLine {GenerateLine::Kind::Chunk, response.toString()};
-    if (const QJsonValue error = object.value(QLatin1StringView("error")); error.isString())
-        return GenerateLine {GenerateLine::Kind::Error, error.toString()};
+    const auto member = [&object](const char* name) { return object.value(QLatin1StringView(name)); };
+    std::optional<GenerateStatistics> statistics;
+    if (member("done") == QJsonValue(true)) {
+        statistics = GenerateStatistics {member("done_reason").toString(),
+            referenceCount(member("prompt_eval_count")), referenceCount(member("eval_count")),
+            referenceDuration(member("prompt_eval_duration")), referenceDuration(member("eval_duration")),
+            referenceDuration(member("load_duration")), referenceDuration(member("total_duration"))};
+    }
+    if (member("response").isString() || member("thinking").isString())
+        return GenerateLine {GenerateLine::Kind::Chunk, member("response").toString(),
+            member("thinking").toString(), statistics};
+    if (member("error").isString())
+        return GenerateLine {GenerateLine::Kind::Error, member("error").toString(), {}, {}};
+    if (statistics)
+        return GenerateLine {GenerateLine::Kind::Chunk, {}, {}, statistics};
     return std::nullopt;
+}
+
+// Answer and reasoning of a whole text, the plain way.
+std::pair<QString, QString> referenceSplit(const QString& text)
+{
+    const QLatin1StringView open("<think>");
+    const QLatin1StringView close("</think>");
+    qsizetype start = 0;
+    while (start < text.size() && text[start].isSpace())
+        ++start;
+    if (!QStringView(text).sliced(start).startsWith(open))
+        return {text, {}};
+    const qsizetype from = start + open.size();
+    const qsizetype end = text.indexOf(close, from);
+    if (end < 0)
+        return {{}, text.sliced(from)};
+    qsizetype answer = end + close.size();
+    while (answer < text.size() && text[answer].isSpace())
+        ++answer;
+    return {text.sliced(answer), text.sliced(from, end - from)};
+}
+
+std::pair<QString, QString> split(const QString& text, const QList<qsizetype>& cuts)
+{
+    ThinkTagSplitter splitter;
+    std::pair<QString, QString> result;
+    qsizetype from = 0;
+    const auto take = [&result](const ThinkTagSplitter::Split& part) {
+        result.first += part.answer;
+        result.second += part.reasoning;
+    };
+    for (const qsizetype cut : cuts) {
+        const qsizetype at = std::min(cut, text.size());
+        take(splitter.feed(text.sliced(from, std::max<qsizetype>(0, at - from))));
+        from = std::max(from, at);
+    }
+    take(splitter.feed(text.sliced(from)));
+    take(splitter.finish());
+    return result;
 }
 
 QList<GenerateLine> extract(const QByteArray& stream, const QList<qsizetype>& cuts)
@@ -107,6 +178,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     const QByteArray http = readHttp(stream, {});
     if (readHttp(stream, cuts) != http || readHttp(stream, everyByte) != http)
+        std::abort();
+
+    const QString text = QString::fromUtf8(stream);
+    QList<qsizetype> everyCharacter;
+    for (qsizetype i = 1; i < text.size(); ++i)
+        everyCharacter.append(i);
+    const std::pair<QString, QString> parts = referenceSplit(text);
+    if (split(text, {}) != parts || split(text, cuts) != parts || split(text, everyCharacter) != parts)
         std::abort();
     return 0;
 }

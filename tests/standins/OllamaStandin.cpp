@@ -35,11 +35,19 @@ QStringList OllamaStandin::modelNames()
     return {u"gemma3:4b"_s, u"qwen3:8b"_s, u"llama3.2:3b"_s};
 }
 
+QString OllamaStandin::reasoningModel()
+{
+    return u"qwen3:8b"_s;
+}
+
 FakeHttpScript OllamaStandin::answer(const RecordedRequest& request) const
 {
     const QByteArray path = request.path();
     if (path == "/api/generate" && request.method == "POST") {
         return generate(request);
+    }
+    if (path == "/api/show" && request.method == "POST") {
+        return show(request);
     }
     if (path == "/api/tags" && request.method == "GET") {
         return FakeHttpScript::json(200, ModelStream::tagsBody(modelNames()));
@@ -62,14 +70,37 @@ FakeHttpScript OllamaStandin::generate(const RecordedRequest& request) const
     if (!modelNames().contains(model)) {
         return error(404, u"model \"%1\" not found, try pulling it first"_s.arg(model));
     }
-    const QString analysis = SampleAnalysis::text(SampleAnalysis::factsOf(prompt.toString()));
+    const SampleAnalysis::Facts facts = SampleAnalysis::factsOf(prompt.toString());
+    const QString analysis = SampleAnalysis::text(facts);
     if (!body.value(u"stream"_s).toBool(true)) {
         const QJsonObject whole {{u"model"_s, model}, {u"response"_s, analysis}, {u"done"_s, true}};
         return FakeHttpScript::json(200, QJsonDocument(whole).toJson(QJsonDocument::Compact));
     }
-    const QStringList pieces = SampleAnalysis::tokens(analysis);
-    if (m_pace == StandinPace::Immediate) {
-        return ModelStream::generateStreamScript(pieces);
+    const QJsonValue think = body.value(u"think"_s);
+    if (!think.isUndefined() && model != reasoningModel()) {
+        return error(400, u"\"%1\" does not support thinking"_s.arg(model));
     }
-    return FakeHttpScript().wait(warmUpMs).append(ModelStream::generateStreamScript(pieces, pieceMs));
+    const QStringList pieces = SampleAnalysis::tokens(analysis);
+    // Like newer servers, the reasoning model thinks unless told not to.
+    const QStringList thoughts = model == reasoningModel() && think != QJsonValue(false)
+        ? SampleAnalysis::tokens(SampleAnalysis::reasoning(facts))
+        : QStringList();
+    if (m_pace == StandinPace::Immediate) {
+        return ModelStream::thinkingStreamScript(thoughts, pieces);
+    }
+    return FakeHttpScript().wait(warmUpMs).append(
+        ModelStream::thinkingStreamScript(thoughts, pieces, pieceMs));
+}
+
+FakeHttpScript OllamaStandin::show(const RecordedRequest& request) const
+{
+    const QString model = QJsonDocument::fromJson(request.body).object().value(u"model"_s).toString();
+    if (!modelNames().contains(model)) {
+        return error(404, u"model '%1' not found"_s.arg(model));
+    }
+    QStringList capabilities {u"completion"_s};
+    if (model == reasoningModel()) {
+        capabilities.append(u"thinking"_s);
+    }
+    return FakeHttpScript::json(200, ModelStream::showBody(capabilities, {}, model.section(u':', 0, 0)));
 }

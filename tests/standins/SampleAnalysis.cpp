@@ -194,6 +194,22 @@ QString text(const Facts& facts)
     return f.english ? englishText(f) : chineseText(f);
 }
 
+QString reasoning(const Facts& facts)
+{
+    const QString name = facts.name.isEmpty() ? u"this startup"_s : facts.name;
+    if (facts.english) {
+        return u"The user wants a business analysis of "_s + name + u". Revenue over the last 30 days is $"_s
+            + (facts.revenue.isEmpty() ? u"?"_s : facts.revenue) + u", growth "_s
+            + (facts.growth.isEmpty() ? u"unknown"_s : facts.growth)
+            + u". I should cover the business model, growth, risks and how to replicate it, in four "
+              u"sections, and keep to what the data shows."_s;
+    }
+    return u"用户想要一份关于 "_s + name + u" 的商业分析。过去 30 天收入为 $"_s
+        + (facts.revenue.isEmpty() ? u"?"_s : facts.revenue) + u"，增长 "_s
+        + (facts.growth.isEmpty() ? u"未知"_s : facts.growth)
+        + u"。我应当分四部分来写：商业模式、增长、风险和复刻方法，只讲数据支持的内容。"_s;
+}
+
 QStringList tokens(const QString& text)
 {
     QStringList pieces;

@@ -22,6 +22,9 @@ Facts factsOf(const QString& prompt);
 
 QString text(const Facts& facts);
 
+// What a reasoning model thinks before it writes that analysis.
+QString reasoning(const Facts& facts);
+
 // The text cut into pieces the size a model emits: a word with its leading blank, one or two
 // Chinese characters, a run of line feeds. Joined, they give the text back.
 QStringList tokens(const QString& text);

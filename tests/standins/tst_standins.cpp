@@ -63,6 +63,8 @@ private slots:
     void analysisFollowsThePromptLanguage();
     void unknownModelGetsNoAnalysis();
     void modelListNamesTheStandinModels();
+    void reasoningModelThinksFirst_data();
+    void reasoningModelThinksFirst();
     void executablePrintsItsAddressesAndStops_data();
     void executablePrintsItsAddressesAndStops();
 };
@@ -304,8 +306,8 @@ void TestStandins::analysisFollowsThePromptLanguage()
     connect(stream.get(), &ChunkStream::chunkReceived, this,
         [&chunks](const QString& chunk) { chunks.append(chunk); });
     connect(stream.get(), &ChunkStream::finished, this, [&ended] { ended = true; });
-    connect(stream.get(), &ChunkStream::failed, this, [&ended, &failure](const QString& error) {
-        failure = error;
+    connect(stream.get(), &ChunkStream::failed, this, [&ended, &failure](const StreamError& error) {
+        failure = error.message;
         ended = true;
     });
     QTRY_VERIFY(ended);
@@ -357,6 +359,68 @@ void TestStandins::modelListNamesTheStandinModels()
     QCOMPARE(names->value(), OllamaStandin::modelNames());
     // The demo's preferences name this model.
     QVERIFY(names->value().contains(u"gemma3:4b"_s));
+}
+
+void TestStandins::reasoningModelThinksFirst_data()
+{
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<std::optional<QJsonValue>>("think");
+    QTest::addColumn<bool>("reasons");
+    QTest::addColumn<bool>("fails");
+
+    QTest::newRow("the reasoning model, by default")
+        << u"qwen3:8b"_s << std::optional<QJsonValue>() << true << false;
+    QTest::newRow("the reasoning model, told not to")
+        << u"qwen3:8b"_s << std::optional(QJsonValue(false)) << false << false;
+    QTest::newRow("another model") << u"gemma3:4b"_s << std::optional<QJsonValue>() << false << false;
+    QTest::newRow("another model asked to reason")
+        << u"gemma3:4b"_s << std::optional(QJsonValue(true)) << false << true;
+}
+
+void TestStandins::reasoningModelThinksFirst()
+{
+    QFETCH(QString, model);
+    QFETCH(std::optional<QJsonValue>, think);
+    QFETCH(bool, reasons);
+    QFETCH(bool, fails);
+
+    const OllamaStandin standin(StandinPace::Immediate);
+    OllamaManager ollama(m_network);
+    ollama.setBaseUrl(standin.url());
+    std::optional<FetchResult<ModelCapabilities>> capabilities;
+    ollama.fetchModelCapabilities(model, this,
+        [&capabilities](const FetchResult<ModelCapabilities>& result) { capabilities = result; });
+    QTRY_VERIFY(capabilities.has_value());
+    QVERIFY(capabilities->ok());
+    QCOMPARE(capabilities->value().canThink(), model == OllamaStandin::reasoningModel());
+
+    const Startup startup = SampleStartups::detailStartup();
+    GenerateRequest request {model, buildInsightPrompt(startup, u"zh"_s), {}};
+    request.options.think = think;
+    const std::unique_ptr<ChunkStream> stream = ollama.generateStream(request);
+    QStringList order;
+    QString thoughts;
+    bool ended = false;
+    bool failed = false;
+    connect(stream.get(), &ChunkStream::thinkingReceived, this, [&](const QString& piece) {
+        thoughts += piece;
+        if (order.isEmpty() || order.last() != u"thinking"_s) {
+            order.append(u"thinking"_s);
+        }
+    });
+    connect(stream.get(), &ChunkStream::chunkReceived, this, [&](const QString&) {
+        if (order.isEmpty() || order.last() != u"answer"_s) {
+            order.append(u"answer"_s);
+        }
+    });
+    connect(stream.get(), &ChunkStream::finished, this, [&ended] { ended = true; });
+    connect(stream.get(), &ChunkStream::failed, this, [&ended, &failed] { ended = failed = true; });
+    QTRY_VERIFY(ended);
+    QCOMPARE(failed, fails);
+    if (!fails) {
+        QCOMPARE(order, reasons ? (QStringList {u"thinking"_s, u"answer"_s}) : QStringList {u"answer"_s});
+        QCOMPARE(thoughts.contains(startup.name), reasons);
+    }
 }
 
 void TestStandins::executablePrintsItsAddressesAndStops_data()

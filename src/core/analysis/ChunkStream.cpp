@@ -18,6 +18,24 @@ ChunkStream::~ChunkStream()
     releaseSocket();
 }
 
+namespace {
+
+StreamError::Kind kindOf(QAbstractSocket::SocketError error, bool requestSent)
+{
+    switch (error) {
+    case QAbstractSocket::ConnectionRefusedError:
+        return StreamError::Kind::ConnectionRefused;
+    case QAbstractSocket::HostNotFoundError:
+        return StreamError::Kind::HostNotFound;
+    case QAbstractSocket::SocketTimeoutError:
+        return StreamError::Kind::Timeout;
+    default:
+        return requestSent ? StreamError::Kind::ConnectionLost : StreamError::Kind::Network;
+    }
+}
+
+} // namespace
+
 void ChunkStream::start(const QUrl& url, const QByteArray& request, const QNetworkProxy& proxy,
     std::chrono::milliseconds idleTimeout)
 {
@@ -34,11 +52,16 @@ void ChunkStream::start(const QUrl& url, const QByteArray& request, const QNetwo
     connect(m_socket, &QTcpSocket::errorOccurred, this, &ChunkStream::socketFailed);
     connect(m_socket, &QTcpSocket::bytesWritten, this, [this] { m_idleTimer.start(); });
 
+    // Progress is a line of the answer (or the answer's head, or the request going out), not any
+    // byte: a server that trickles blanks or one endless line still runs out of time.
     m_idleTimer.setSingleShot(true);
     m_idleTimer.setInterval(idleTimeout);
     connect(&m_idleTimer, &QTimer::timeout, this, [this] {
-        const QString error = u"The model server sent no data in time."_s;
-        end(&error);
+        // An error status read so far says more than the time it took.
+        if (isErrorStatus())
+            failWithStatus();
+        else
+            fail(StreamError::Kind::Timeout, u"The model server sent no data in time."_s);
     });
     m_idleTimer.start();
 
@@ -63,7 +86,7 @@ void ChunkStream::start(const QUrl& url, const QByteArray& request, const QNetwo
     m_starting = false;
 }
 
-void ChunkStream::failLater(const QString& error)
+void ChunkStream::failLater(const StreamError& error)
 {
     QTimer::singleShot(0, this, [this, error] {
         if (!m_ended)
@@ -75,16 +98,20 @@ void ChunkStream::sendRequest()
 {
     m_socket->write(m_request);
     m_request.clear();
+    m_requestSent = true;
+    emit requestSent();
 }
 
 void ChunkStream::readAvailable()
 {
     if (m_ended)
         return;
-    m_idleTimer.start();
     const QByteArray bytes = m_socket->readAll();
     m_body.clear();
+    const int status = m_response.statusCode();
     m_response.feed(bytes, m_body);
+    if (m_response.statusCode() != status)
+        m_idleTimer.start();
     if (isErrorStatus()) {
         // Read to its end for the server's own message; none of it is a chunk.
         m_errorBody.append(m_body.first(std::min(m_body.size(), maxErrorBody - m_errorBody.size())));
@@ -97,12 +124,16 @@ void ChunkStream::readAvailable()
         if (std::optional<GenerateLine> parsed = parseGenerateLine(line))
             m_parsed.append(std::move(*parsed));
     });
+    if (!m_parsed.isEmpty())
+        m_idleTimer.start();
     if (!deliver())
         return;
 
-    if (m_response.hasFailed()) {
-        const QString error = m_response.errorString();
-        end(&error);
+    if (m_splitter.hasOverflowed()) {
+        fail(StreamError::Kind::TooLarge,
+            u"The model server sent a line of more than %1 bytes."_s.arg(maxLineSize));
+    } else if (m_response.hasFailed()) {
+        fail(StreamError::Kind::NotHttp, m_response.errorString());
     } else if (m_response.isComplete()) {
         deliverLastLine();
     }
@@ -135,8 +166,8 @@ void ChunkStream::connectionClosed()
     }
     if (!m_response.closeEndsBody()) {
         // A line cut off here is incomplete; it is not delivered.
-        const QString error = u"The connection to the model server closed before the answer was complete."_s;
-        end(&error);
+        fail(StreamError::Kind::ConnectionLost,
+            u"The connection to the model server closed before the answer was complete."_s);
         return;
     }
     deliverLastLine();
@@ -149,10 +180,14 @@ void ChunkStream::socketFailed()
     // The server ending the connection is judged by what it had sent by then.
     if (m_socket->error() == QAbstractSocket::RemoteHostClosedError)
         return connectionClosed();
-    QString error = m_socket->errorString();
-    if (!m_certificateProblems.isEmpty())
-        error = u"The model server's certificate was refused: "_s + m_certificateProblems.join(u"; "_s);
-    end(&error);
+    if (!m_certificateProblems.isEmpty()) {
+        const QString problems = m_certificateProblems.join(u"; "_s);
+        const StreamError error {StreamError::Kind::Certificate,
+            u"The model server's certificate was refused: "_s + problems, problems, 0};
+        end(&error);
+        return;
+    }
+    fail(kindOf(m_socket->error(), m_requestSent), m_socket->errorString());
 }
 
 bool ChunkStream::isErrorStatus() const
@@ -176,24 +211,59 @@ void ChunkStream::failWithStatus()
     if (const std::optional<QByteArray> last = splitter.finish())
         findMessage(*last);
 
-    QString error = u"The model server answered HTTP "_s + QString::number(m_response.statusCode());
-    if (message.isEmpty())
-        error += u'.';
-    else
-        error += u": "_s + message;
+    StreamError error {StreamError::Kind::HttpStatus,
+        u"The model server answered HTTP "_s + QString::number(m_response.statusCode()), message,
+        m_response.statusCode()};
+    error.message += message.isEmpty() ? u"."_s : u": "_s + message;
+    end(&error);
+}
+
+void ChunkStream::fail(StreamError::Kind kind, const QString& message)
+{
+    const StreamError error {kind, message, {}, 0};
     end(&error);
 }
 
 bool ChunkStream::deliver()
 {
-    QPointer<ChunkStream> self(this);
     for (const GenerateLine& line : std::as_const(m_parsed)) {
         if (line.kind == GenerateLine::Kind::Error) {
-            const QString error = line.text;
+            const StreamError error {StreamError::Kind::ServerError, line.text, line.text.trimmed(), 0};
             end(&error);
             return false;
         }
-        emit chunkReceived(line.text);
+        const ThinkTagSplitter::Split split = m_thinkTags.feed(line.text);
+        // The line's own reasoning comes before its answer text.
+        m_textSize += line.thinking.size() + split.reasoning.size() + split.answer.size();
+        if (m_textSize > maxTextSize) {
+            fail(StreamError::Kind::TooLarge,
+                u"The model's answer grew beyond %1 characters."_s.arg(maxTextSize));
+            return false;
+        }
+        const QString reasoning
+            = split.reasoning.isEmpty() ? line.thinking : QString(line.thinking + split.reasoning);
+        if (!deliverText(split.answer, reasoning))
+            return false;
+        if (line.statistics) {
+            QPointer<ChunkStream> self(this);
+            emit statisticsReceived(*line.statistics);
+            if (!self || m_ended)
+                return false;
+        }
+    }
+    return true;
+}
+
+bool ChunkStream::deliverText(const QString& answer, const QString& reasoning)
+{
+    QPointer<ChunkStream> self(this);
+    if (!reasoning.isEmpty()) {
+        emit thinkingReceived(reasoning);
+        if (!self || m_ended)
+            return false;
+    }
+    if (!answer.isEmpty()) {
+        emit chunkReceived(answer);
         if (!self || m_ended)
             return false;
     }
@@ -211,18 +281,24 @@ void ChunkStream::releaseSocket()
     socket->deleteLater();
 }
 
-void ChunkStream::end(const QString* error)
+void ChunkStream::end(const StreamError* error)
 {
+    // Nothing can follow a tag's held-back start now: it is text like any other.
+    if (!m_starting) {
+        const ThinkTagSplitter::Split held = m_thinkTags.finish();
+        if (!deliverText(held.answer, held.reasoning))
+            return;
+    }
     m_ended = true;
-    const QString text = error ? *error : QString();
+    const std::optional<StreamError> failure = error ? std::optional(*error) : std::nullopt;
     m_idleTimer.stop();
     releaseSocket();
     if (m_starting) {
-        QTimer::singleShot(0, this, [this, text] { emit failed(text); });
+        QTimer::singleShot(0, this, [this, failure] { emit failed(failure.value_or(StreamError {})); });
         return;
     }
-    if (error)
-        emit failed(text);
+    if (failure)
+        emit failed(*failure);
     else
         emit finished();
 }

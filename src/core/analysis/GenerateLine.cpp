@@ -4,12 +4,14 @@
 #include <QJsonObject>
 #include <QJsonValue>
 
+#include <cmath>
+
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// A one-pass reader for the usual line: a JSON object whose "response" or "error" member is
-// wanted. It checks the whole line against the JSON grammar but answers only when it is sure;
+// A one-pass reader for the usual line: a JSON object whose "response", "thinking" or "error"
+// member is wanted. It checks the whole line against the JSON grammar but answers only when it is sure;
 // anything unusual (escaped member names, repeated members, lone surrogates, deep nesting, extreme
 // numbers, invalid JSON) is left to Qt's parser, which then decides.
 class FastLineReader
@@ -28,10 +30,11 @@ public:
         if (m_pos == m_end || *m_pos != '{')
             return Result::Unsure;
         ++m_pos;
-        bool haveResponse = false;
-        bool haveError = false;
-        QString response;
-        QString error;
+        Member response;
+        Member thinking;
+        Member error;
+        bool seenDone = false;
+        bool done = false;
 
         skipSpace();
         if (m_pos != m_end && *m_pos == '}') {
@@ -50,24 +53,29 @@ public:
                 ++m_pos;
                 skipSpace();
 
-                const bool isResponse = key == "response";
-                const bool isError = key == "error";
-                if ((isResponse && haveResponse) || (isError && haveError))
+                Member* wanted = key == "response" ? &response
+                    : key == "thinking"            ? &thinking
+                    : key == "error"               ? &error
+                                                   : nullptr;
+                const bool isDone = key == "done";
+                // A member given twice is left to Qt, which keeps the last.
+                if ((wanted && wanted->state != Member::State::Absent) || (isDone && seenDone))
                     return Result::Unsure;
-                if ((isResponse || isError) && m_pos != m_end && *m_pos == '"') {
-                    QString& target = isResponse ? response : error;
-                    if (!readString(target))
+                if (wanted && m_pos != m_end && *m_pos == '"') {
+                    if (!readString(wanted->text))
                         return Result::Unsure;
-                    (isResponse ? haveResponse : haveError) = true;
+                    wanted->state = Member::State::Text;
                 } else {
+                    const char* value = m_pos;
                     if (!skipValue(1))
                         return Result::Unsure;
-                    // A member given twice, once as text and once not, is left to Qt.
-                    if (isResponse || isError)
-                        (isResponse ? m_responseNotText : m_errorNotText) = true;
+                    if (wanted)
+                        wanted->state = Member::State::NotText;
+                    if (isDone) {
+                        seenDone = true;
+                        done = QByteArrayView(value, m_pos - value) == "true";
+                    }
                 }
-                if ((haveResponse && m_responseNotText) || (haveError && m_errorNotText))
-                    return Result::Unsure;
 
                 skipSpace();
                 if (m_pos == m_end)
@@ -85,11 +93,15 @@ public:
         skipSpace();
         if (m_pos != m_end)
             return Result::Unsure;
+        // The final object comes once per answer: Qt reads its statistics.
+        if (done)
+            return Result::Unsure;
 
-        if (haveResponse)
-            result = GenerateLine {GenerateLine::Kind::Chunk, std::move(response)};
-        else if (haveError)
-            result = GenerateLine {GenerateLine::Kind::Error, std::move(error)};
+        if (response.state == Member::State::Text || thinking.state == Member::State::Text)
+            result = GenerateLine {
+                GenerateLine::Kind::Chunk, std::move(response.text), std::move(thinking.text), {}};
+        else if (error.state == Member::State::Text)
+            result = GenerateLine {GenerateLine::Kind::Error, std::move(error.text), {}, {}};
         else
             result.reset();
         return Result::Sure;
@@ -97,6 +109,14 @@ public:
 
 private:
     static constexpr int maxDepth = 64;
+
+    // One of the members the reader looks for.
+    struct Member
+    {
+        enum class State { Absent, Text, NotText };
+        State state = State::Absent;
+        QString text;
+    };
 
     void skipSpace()
     {
@@ -376,9 +396,37 @@ private:
 
     const char* m_pos;
     const char* const m_end;
-    bool m_responseNotText = false;
-    bool m_errorNotText = false;
 };
+
+// A count or a duration in nanoseconds: a whole number, not negative, that a double holds exactly.
+std::optional<qint64> wholeNumber(const QJsonValue& value)
+{
+    if (!value.isDouble())
+        return std::nullopt;
+    const double number = value.toDouble();
+    if (!(number >= 0 && number <= 9.0e15) || std::floor(number) != number)
+        return std::nullopt;
+    return qint64(number);
+}
+
+std::optional<std::chrono::nanoseconds> duration(const QJsonValue& value)
+{
+    const std::optional<qint64> nanoseconds = wholeNumber(value);
+    return nanoseconds ? std::optional(std::chrono::nanoseconds(*nanoseconds)) : std::nullopt;
+}
+
+GenerateStatistics statisticsOf(const QJsonObject& object)
+{
+    GenerateStatistics statistics;
+    statistics.doneReason = object.value("done_reason"_L1).toString();
+    statistics.promptEvalCount = wholeNumber(object.value("prompt_eval_count"_L1));
+    statistics.evalCount = wholeNumber(object.value("eval_count"_L1));
+    statistics.promptEvalDuration = duration(object.value("prompt_eval_duration"_L1));
+    statistics.evalDuration = duration(object.value("eval_duration"_L1));
+    statistics.loadDuration = duration(object.value("load_duration"_L1));
+    statistics.totalDuration = duration(object.value("total_duration"_L1));
+    return statistics;
+}
 
 std::optional<GenerateLine> parseWithQt(const QByteArray& bytes)
 {
@@ -386,10 +434,21 @@ std::optional<GenerateLine> parseWithQt(const QByteArray& bytes)
     if (!document.isObject())
         return std::nullopt;
     const QJsonObject object = document.object();
-    if (const QJsonValue response = object.value("response"_L1); response.isString())
-        return GenerateLine {GenerateLine::Kind::Chunk, response.toString()};
-    if (const QJsonValue error = object.value("error"_L1); error.isString())
-        return GenerateLine {GenerateLine::Kind::Error, error.toString()};
+    const QJsonValue response = object.value("response"_L1);
+    const QJsonValue thinking = object.value("thinking"_L1);
+    const QJsonValue error = object.value("error"_L1);
+    GenerateLine line;
+    if (object.value("done"_L1) == QJsonValue(true))
+        line.statistics = statisticsOf(object);
+    if (response.isString() || thinking.isString()) {
+        line.text = response.toString();
+        line.thinking = thinking.toString();
+        return line;
+    }
+    if (error.isString())
+        return GenerateLine {GenerateLine::Kind::Error, error.toString(), {}, {}};
+    if (line.statistics)
+        return line;
     return std::nullopt;
 }
 

@@ -14,6 +14,12 @@ QList<QByteArray> LineSplitter::feed(QByteArrayView bytes)
     return lines;
 }
 
+void LineSplitter::overflow()
+{
+    m_overflowed = true;
+    m_partial = QByteArray();
+}
+
 std::optional<QByteArray> LineSplitter::finish()
 {
     m_afterCr = false;

@@ -17,8 +17,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// A model list is small and local: a server that cannot answer quickly is as good as absent.
-constexpr std::chrono::milliseconds modelListTimeout {5000};
+// Model lists and model details are small and local: a server that cannot answer them quickly is
+// as good as absent, and an analysis may be waiting on the details.
+constexpr std::chrono::milliseconds modelInfoDeadline {5000};
+constexpr qint64 maxModelInfoSize = qint64(2) * 1024 * 1024;
 
 // `endpoint` appended to the base URL's own path.
 QUrl endpointUrl(const QUrl& base, const QString& endpoint)
@@ -38,6 +40,11 @@ bool isUsable(const QUrl& url)
 {
     return url.isValid() && (url.scheme() == u"http"_s || url.scheme() == u"https"_s)
         && !url.host().isEmpty();
+}
+
+QString invalidAddress(const QUrl& base)
+{
+    return u"The model server address is not valid: "_s + base.toString();
 }
 
 // {"models":[{"name":"gemma3:4b", ...}, ...]}: the names in order; entries without a text name are
@@ -60,30 +67,98 @@ FetchResult<QStringList> decodeModelNames(const QByteArray& body)
     return FetchResult<QStringList>::success(names);
 }
 
-FetchResult<QStringList> modelNamesFrom(QNetworkReply& reply)
+template<class T>
+FetchResult<T> resultFrom(QNetworkReply& reply, bool tooLarge, FetchResult<T> (*decode)(const QByteArray&))
 {
-    using Result = FetchResult<QStringList>;
     const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (tooLarge)
+        return FetchResult<T>::failure(FetchError::Kind::Decoding, u"the answer is too large"_s);
     if (reply.error() == QNetworkReply::OperationCanceledError)
-        return Result::failure(FetchError::Kind::Timeout, reply.errorString());
+        return FetchResult<T>::failure(FetchError::Kind::Timeout, reply.errorString());
     if (status.isValid() && status.toInt() != 200)
-        return Result::failure(
+        return FetchResult<T>::failure(
             FetchError::Kind::BadStatus, u"HTTP status "_s + QString::number(status.toInt()));
     if (reply.error() != QNetworkReply::NoError)
-        return Result::failure(FetchError::Kind::Transport, reply.errorString());
+        return FetchResult<T>::failure(FetchError::Kind::Transport, reply.errorString());
     if (!status.isValid())
-        return Result::failure(FetchError::Kind::BadStatus, u"not an HTTP response"_s);
-    return decodeModelNames(reply.readAll());
+        return FetchResult<T>::failure(FetchError::Kind::BadStatus, u"not an HTTP response"_s);
+    return decode(reply.readAll());
 }
 
-QByteArray requestBytes(const QUrl& url, const QString& prompt, const QString& model)
+// Reports the reply's result exactly once, never to a destroyed context. Nothing here refers to
+// the manager, so the request may outlive it; the ties to the caller go with the reply. `ended`
+// makes sure the caller hears at most once, and never while it is being destroyed (a widget
+// announces that before its guard clears).
+template<class T>
+void reportReply(QNetworkReply* reply, const QObject* context,
+    std::function<void(const FetchResult<T>&)> onDone, FetchResult<T> (*decode)(const QByteArray&))
 {
-    const QJsonObject object {
-        {u"model"_s, model},
-        {u"prompt"_s, prompt},
+    struct Call
+    {
+        QPointer<const QObject> context;
+        std::function<void(const FetchResult<T>&)> onDone;
+        bool ended = false;
+        bool tooLarge = false;
+    };
+    const auto call = std::make_shared<Call>(Call {context, std::move(onDone)});
+    // A total deadline, not only an idle one: a server that trickles must not hold a run back.
+    QTimer::singleShot(modelInfoDeadline, reply, [reply] { reply->abort(); });
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, call] {
+        if (reply->bytesAvailable() > maxModelInfoSize) {
+            call->tooLarge = true;
+            reply->abort();
+        }
+    });
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, call, decode] {
+        reply->deleteLater();
+        if (!std::exchange(call->ended, true) && call->context)
+            call->onDone(resultFrom<T>(*reply, call->tooLarge, decode));
+    });
+    QObject::connect(context, &QObject::destroyed, reply, [reply, call] {
+        call->ended = true;
+        reply->abort();
+    });
+    // The network manager deletes its replies when it goes first.
+    QObject::connect(reply, &QObject::destroyed, context, [call] {
+        if (std::exchange(call->ended, true) || !call->context)
+            return;
+        QTimer::singleShot(0, call->context.data(), [call] {
+            call->onDone(FetchResult<T>::failure(
+                FetchError::Kind::Cancelled, u"the network manager went away before the answer"_s));
+        });
+    });
+}
+
+template<class T>
+void failLater(const QObject* context, std::function<void(const FetchResult<T>&)> onDone, const QUrl& base)
+{
+    QTimer::singleShot(0, context, [onDone = std::move(onDone), base] {
+        onDone(FetchResult<T>::failure(FetchError::Kind::BadUrl, invalidAddress(base)));
+    });
+}
+
+QByteArray requestBody(const GenerateRequest& request)
+{
+    QJsonObject object {
+        {u"model"_s, request.model},
+        {u"prompt"_s, request.prompt},
         {u"stream"_s, true},
     };
-    const QByteArray body = QJsonDocument(object).toJson(QJsonDocument::Compact);
+    const GenerateOptions& options = request.options;
+    if (options.think)
+        object.insert(u"think"_s, *options.think);
+    QJsonObject modelOptions;
+    if (options.contextLength)
+        modelOptions.insert(u"num_ctx"_s, *options.contextLength);
+    if (options.temperature)
+        modelOptions.insert(u"temperature"_s, *options.temperature);
+    if (!modelOptions.isEmpty())
+        object.insert(u"options"_s, modelOptions);
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+QByteArray requestBytes(const QUrl& url, const QByteArray& body)
+{
     return "POST " + url.path(QUrl::FullyEncoded).toLatin1()
         + " HTTP/1.1\r\nHost: " + url.authority(QUrl::FullyEncoded).toLatin1()
         + "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size())
@@ -110,17 +185,22 @@ void OllamaManager::setIdleTimeout(std::chrono::milliseconds timeout)
     m_idleTimeout = timeout;
 }
 
-std::unique_ptr<ChunkStream> OllamaManager::generateStream(const QString& prompt, const QString& model)
+std::unique_ptr<ChunkStream> OllamaManager::generateStream(const GenerateRequest& request)
 {
     std::unique_ptr<ChunkStream> stream(new ChunkStream);
     const QUrl url = endpointUrl(m_baseUrl, u"/api/generate"_s);
     if (!isUsable(url)) {
-        stream->failLater(u"The model server address is not valid: %1"_s.arg(m_baseUrl.toString()));
+        stream->failLater({StreamError::Kind::BadAddress, invalidAddress(m_baseUrl), {}, 0});
         return stream;
     }
-    stream->start(url, requestBytes(url, prompt, model), m_network.proxy(),
+    stream->start(url, requestBytes(url, requestBody(request)), m_network.proxy(),
         std::max(m_idleTimeout, std::chrono::milliseconds(1)));
     return stream;
+}
+
+std::unique_ptr<ChunkStream> OllamaManager::generateStream(const QString& prompt, const QString& model)
+{
+    return generateStream(GenerateRequest {model, prompt, {}});
 }
 
 void OllamaManager::fetchModelNames(
@@ -130,43 +210,49 @@ void OllamaManager::fetchModelNames(
         context = this;
     const QUrl url = endpointUrl(m_baseUrl, u"/api/tags"_s);
     if (!isUsable(url)) {
-        QTimer::singleShot(0, context, [onDone = std::move(onDone), base = m_baseUrl] {
-            onDone(FetchResult<QStringList>::failure(
-                FetchError::Kind::BadUrl, u"The model server address is not valid: "_s + base.toString()));
-        });
+        failLater(context, std::move(onDone), m_baseUrl);
         return;
     }
+    reportReply(m_network.get(QNetworkRequest(url)), context, std::move(onDone), &decodeModelNames);
+}
 
+void OllamaManager::fetchModelCapabilities(const QString& model, const QObject* context,
+    std::function<void(const FetchResult<ModelCapabilities>&)> onDone)
+{
+    if (!context)
+        context = this;
+    const QUrl url = endpointUrl(m_baseUrl, u"/api/show"_s);
+    if (!isUsable(url)) {
+        failLater(context, std::move(onDone), m_baseUrl);
+        return;
+    }
     QNetworkRequest request(url);
-    request.setTransferTimeout(int(modelListTimeout.count()));
-    QNetworkReply* reply = m_network.get(request);
-
-    // Nothing here refers to the manager, so the request may outlive it; the ties to the caller
-    // go with the reply. `ended` makes sure the caller hears at most once, and never while it is
-    // being destroyed (a widget announces that before its guard clears).
-    struct Call
-    {
-        QPointer<const QObject> context;
-        std::function<void(const FetchResult<QStringList>&)> onDone;
-        bool ended = false;
+    request.setHeader(QNetworkRequest::ContentTypeHeader, u"application/json"_s);
+    const QByteArray body = QJsonDocument(QJsonObject {{u"model"_s, model}}).toJson(QJsonDocument::Compact);
+    // The answer is remembered while the manager lives, under the server it was asked of.
+    const QString key = cacheKey(model);
+    auto remember = [self = QPointer<OllamaManager>(this), key, onDone = std::move(onDone)](
+                        const FetchResult<ModelCapabilities>& result) {
+        if (self && result.ok())
+            self->m_capabilities.insert(key, result.value());
+        onDone(result);
     };
-    const auto call = std::make_shared<Call>(Call {context, std::move(onDone)});
-    connect(reply, &QNetworkReply::finished, reply, [reply, call] {
-        reply->deleteLater();
-        if (!std::exchange(call->ended, true) && call->context)
-            call->onDone(modelNamesFrom(*reply));
-    });
-    connect(context, &QObject::destroyed, reply, [reply, call] {
-        call->ended = true;
-        reply->abort();
-    });
-    // The network manager deletes its replies when it goes first.
-    connect(reply, &QObject::destroyed, context, [call] {
-        if (std::exchange(call->ended, true) || !call->context)
-            return;
-        QTimer::singleShot(0, call->context.data(), [call] {
-            call->onDone(FetchResult<QStringList>::failure(
-                FetchError::Kind::Cancelled, u"the network manager went away before the answer"_s));
-        });
-    });
+    reportReply<ModelCapabilities>(
+        m_network.post(request, body), context, std::move(remember), &decodeModelCapabilities);
+}
+
+std::optional<ModelCapabilities> OllamaManager::cachedCapabilities(const QString& model) const
+{
+    const auto it = m_capabilities.constFind(cacheKey(model));
+    return it == m_capabilities.cend() ? std::nullopt : std::optional(*it);
+}
+
+void OllamaManager::forgetCapabilities(const QString& model)
+{
+    m_capabilities.remove(cacheKey(model));
+}
+
+QString OllamaManager::cacheKey(const QString& model) const
+{
+    return endpointUrl(m_baseUrl, QString()).toString() + u'\n' + model;
 }

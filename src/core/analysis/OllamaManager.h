@@ -1,8 +1,11 @@
 #pragma once
 
 #include "analysis/ChunkStream.h"
+#include "analysis/GenerateRequest.h"
+#include "analysis/ModelCapabilities.h"
 #include "service/FetchResult.h"
 
+#include <QHash>
 #include <QObject>
 #include <QStringList>
 #include <QUrl>
@@ -10,11 +13,13 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QNetworkAccessManager;
 
 // Client of the Ollama server. The application owns one and passes it on. It keeps nothing of
-// the calls it starts: streams and model-list requests run on if it is destroyed first.
+// the calls it starts: streams and model requests run on if it is destroyed first. It remembers
+// what each model can do, per server, for the run.
 class OllamaManager final : public QObject
 {
     Q_OBJECT
@@ -32,6 +37,7 @@ public:
     std::chrono::milliseconds idleTimeout() const { return m_idleTimeout; }
 
     // Sends the request at once; the stream's signals follow from the event loop.
+    [[nodiscard]] std::unique_ptr<ChunkStream> generateStream(const GenerateRequest& request);
     [[nodiscard]] std::unique_ptr<ChunkStream> generateStream(const QString& prompt, const QString& model);
 
     // The names of the models the server has, in the server's order. Reports through onDone
@@ -39,8 +45,20 @@ public:
     // request whose context goes away is aborted). Without a context the manager is the context.
     void fetchModelNames(const QObject* context, std::function<void(const FetchResult<QStringList>&)> onDone);
 
+    // What `model` on the server can do (POST /api/show), reported as fetchModelNames() does. An
+    // answer replaces what was remembered for this server and model.
+    void fetchModelCapabilities(const QString& model, const QObject* context,
+        std::function<void(const FetchResult<ModelCapabilities>&)> onDone);
+    // What the last answer said of `model` on the current server, if one came.
+    std::optional<ModelCapabilities> cachedCapabilities(const QString& model) const;
+    // Asks again next time (the server may have changed the model since).
+    void forgetCapabilities(const QString& model);
+
 private:
+    QString cacheKey(const QString& model) const;
+
     QNetworkAccessManager& m_network;
     QUrl m_baseUrl;
     std::chrono::milliseconds m_idleTimeout {std::chrono::seconds(60)};
+    QHash<QString, ModelCapabilities> m_capabilities; // by server and model
 };

@@ -4,6 +4,9 @@
 
 #include <QLocale>
 
+#include <cmath>
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -13,6 +16,42 @@ const QString apiKeyKey = u"trustMRRAPIKey"_s;
 const QString languageKey = u"appLanguage"_s;
 const QString trustMRRBaseURLKey = u"trustMRRBaseURL"_s;
 const QString ollamaBaseURLKey = u"ollamaBaseURL"_s;
+const QString thinkingKey = u"ollamaThinking"_s;
+const QString contextLengthKey = u"ollamaContextLength"_s;
+const QString temperatureKey = u"ollamaTemperature"_s;
+
+// As stored: a word each, so the file reads well and a later value cannot be mistaken.
+constexpr std::pair<AppSettings::Thinking, QLatin1StringView> thinkingNames[] = {
+    {AppSettings::Thinking::Auto, "auto"_L1},
+    {AppSettings::Thinking::On, "on"_L1},
+    {AppSettings::Thinking::Off, "off"_L1},
+};
+
+// Values that are not what the preferences should hold read as the default.
+AppSettings::Thinking storedThinking(const QSettings& preferences)
+{
+    const QString stored = preferences.value(thinkingKey).toString();
+    for (const auto& [thinking, name] : thinkingNames) {
+        if (stored == name) {
+            return thinking;
+        }
+    }
+    return AppSettings::Thinking::Auto;
+}
+
+int storedContextLength(const QSettings& preferences)
+{
+    bool ok = false;
+    const int tokens = preferences.value(contextLengthKey).toInt(&ok);
+    return ok && tokens > 0 ? tokens : AppSettings::defaultContextLength;
+}
+
+std::optional<double> storedTemperature(const QSettings& preferences)
+{
+    bool ok = false;
+    const double temperature = preferences.value(temperatureKey).toDouble(&ok);
+    return ok && std::isfinite(temperature) && temperature >= 0 ? std::optional(temperature) : std::nullopt;
+}
 
 QString storedString(const QSettings& preferences, const QString& key, const QString& fallback)
 {
@@ -40,6 +79,9 @@ AppSettings::AppSettings(const Environment& environment, QObject* parent)
     m_appLanguage = storedString(m_preferences, languageKey, defaultLanguage(environment.preferredLanguages));
     m_trustMRRBaseURL = storedString(m_preferences, trustMRRBaseURLKey, u"https://trustmrr.com"_s);
     m_ollamaBaseURL = storedString(m_preferences, ollamaBaseURLKey, u"http://127.0.0.1:11434"_s);
+    m_ollamaThinking = storedThinking(m_preferences);
+    m_ollamaContextLength = storedContextLength(m_preferences);
+    m_ollamaTemperature = storedTemperature(m_preferences);
 
     connect(m_secretStore, &SecretStore::loaded, this, [this](const QString& key) {
         if (!m_apiKeyAssigned) {
@@ -163,4 +205,45 @@ void AppSettings::onSaveFailed()
 {
     setApiKeyStorage(ApiKeyStorage::MemoryOnly);
     emit apiKeySaveSettled();
+}
+
+void AppSettings::setOllamaThinking(Thinking thinking)
+{
+    for (const auto& [value, name] : thinkingNames) {
+        if (value == thinking) {
+            m_preferences.setValue(thinkingKey, QString(name));
+        }
+    }
+    m_preferences.sync();
+    if (std::exchange(m_ollamaThinking, thinking) != thinking) {
+        emit ollamaThinkingChanged(thinking);
+    }
+}
+
+void AppSettings::setOllamaContextLength(int tokens)
+{
+    if (tokens <= 0) {
+        return;
+    }
+    m_preferences.setValue(contextLengthKey, tokens);
+    m_preferences.sync();
+    if (std::exchange(m_ollamaContextLength, tokens) != tokens) {
+        emit ollamaContextLengthChanged(tokens);
+    }
+}
+
+void AppSettings::setOllamaTemperature(std::optional<double> temperature)
+{
+    if (temperature && !(std::isfinite(*temperature) && *temperature >= 0)) {
+        return;
+    }
+    if (temperature) {
+        m_preferences.setValue(temperatureKey, *temperature);
+    } else {
+        m_preferences.remove(temperatureKey);
+    }
+    m_preferences.sync();
+    if (std::exchange(m_ollamaTemperature, temperature) != temperature) {
+        emit ollamaTemperatureChanged(temperature);
+    }
 }

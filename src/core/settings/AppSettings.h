@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class SecretStore;
 
 // The user's preferences for the whole run. Every assignment is written through at once (also an
@@ -23,6 +25,12 @@ class AppSettings final : public QObject
     Q_PROPERTY(QString ollamaBaseURL READ ollamaBaseURL WRITE setOllamaBaseURL NOTIFY ollamaBaseURLChanged)
     Q_PROPERTY(ApiKeyStorage apiKeyStorage READ apiKeyStorage NOTIFY apiKeyStorageChanged)
     Q_PROPERTY(bool hasPlainTextApiKey READ hasPlainTextApiKey NOTIFY hasPlainTextApiKeyChanged)
+    Q_PROPERTY(
+        Thinking ollamaThinking READ ollamaThinking WRITE setOllamaThinking NOTIFY ollamaThinkingChanged)
+    Q_PROPERTY(int ollamaContextLength READ ollamaContextLength WRITE setOllamaContextLength NOTIFY
+            ollamaContextLengthChanged)
+    Q_PROPERTY(std::optional<double> ollamaTemperature READ ollamaTemperature WRITE setOllamaTemperature
+            NOTIFY ollamaTemperatureChanged)
 
 public:
     // Where the API key currently lives.
@@ -32,6 +40,19 @@ public:
         MemoryOnly, // the store cannot be reached: the key lasts for this run only
     };
     Q_ENUM(ApiKeyStorage)
+
+    // Whether the model is asked to reason before it answers; only a model that can reason is
+    // asked at all.
+    enum class Thinking {
+        Auto, // not asked: the server's default
+        On,
+        Off,
+    };
+    Q_ENUM(Thinking)
+
+    // The analysis prompt and a long answer need about this many tokens of context; most servers
+    // give a smaller one by default.
+    static constexpr int defaultContextLength = 8192;
 
     // What the settings take from the system; tests substitute their own.
     struct Environment
@@ -74,6 +95,16 @@ public:
     bool hasPlainTextApiKey() const { return m_hasPlainTextApiKey; }
     // Removes that copy from the preferences file. The key stays in use for this run.
     void removePlainTextApiKey();
+    Thinking ollamaThinking() const { return m_ollamaThinking; }
+    void setOllamaThinking(Thinking thinking);
+
+    // The model's context length (num_ctx) in tokens, always positive.
+    int ollamaContextLength() const { return m_ollamaContextLength; }
+    void setOllamaContextLength(int tokens);
+
+    // The sampling temperature; absent: the model's own.
+    std::optional<double> ollamaTemperature() const { return m_ollamaTemperature; }
+    void setOllamaTemperature(std::optional<double> temperature);
 
 signals:
     void ollamaModelNameChanged(const QString& name);
@@ -85,6 +116,9 @@ signals:
     void hasPlainTextApiKeyChanged(bool hasPlainTextApiKey);
     // The credential store has answered the last write of the key, successfully or not.
     void apiKeySaveSettled();
+    void ollamaThinkingChanged(AppSettings::Thinking thinking);
+    void ollamaContextLengthChanged(int tokens);
+    void ollamaTemperatureChanged(std::optional<double> temperature);
 
 private:
     void assign(QString& field, const QString& value, const QString& key,
@@ -104,4 +138,7 @@ private:
     ApiKeyStorage m_apiKeyStorage = ApiKeyStorage::Loading;
     bool m_apiKeyAssigned = false;
     bool m_hasPlainTextApiKey = false;
+    Thinking m_ollamaThinking = Thinking::Auto;
+    int m_ollamaContextLength = defaultContextLength;
+    std::optional<double> m_ollamaTemperature;
 };

@@ -5,12 +5,17 @@
 #include "analysis/OllamaManager.h"
 #include "service/TrustMRRService.h"
 #include "settings/AppSettings.h"
+#include "state/AnalysisFailure.h"
+#include "state/AnalysisOptions.h"
 #include "state/BrowseFailure.h"
 #include "state/RevenueBounds.h"
 
+#include <QPointer>
 #include <QUrl>
 
 #include <utility>
+
+using namespace Qt::StringLiterals;
 
 AppViewModel::AppViewModel(TrustMRRService& trustMRR, OllamaManager& ollama, QObject* parent)
     : QObject(parent)
@@ -35,10 +40,25 @@ void AppViewModel::setSelectedStartup(const std::optional<Startup>& startup)
     emit selectedStartupChanged();
 }
 
+QHash<QString, QString> AppViewModel::aiInsights() const
+{
+    QHash<QString, QString> answers;
+    for (auto it = m_runs.cbegin(); it != m_runs.cend(); ++it) {
+        answers.insert(it.key(), it->answer);
+    }
+    return answers;
+}
+
 std::optional<QString> AppViewModel::aiInsight(const QString& slug) const
 {
-    const auto it = m_aiInsights.constFind(slug);
-    return it == m_aiInsights.cend() ? std::nullopt : std::optional<QString>(*it);
+    const auto it = m_runs.constFind(slug);
+    return it == m_runs.cend() ? std::nullopt : std::optional<QString>(it->answer);
+}
+
+std::optional<AnalysisRun> AppViewModel::analysisRun(const QString& slug) const
+{
+    const auto it = m_runs.constFind(slug);
+    return it == m_runs.cend() ? std::nullopt : std::optional<AnalysisRun>(*it);
 }
 
 bool AppViewModel::refuseWithoutKey()
@@ -158,7 +178,7 @@ void AppViewModel::endRequest(std::unique_ptr<QObject>& slot)
 
 bool AppViewModel::isAnalysisRunning(const QString& slug) const
 {
-    return m_streams.contains(slug);
+    return m_active.contains(slug);
 }
 
 void AppViewModel::generateAnalysis()
@@ -169,69 +189,200 @@ void AppViewModel::generateAnalysis()
     // The run belongs to the startup selected now, whatever is selected later.
     const Startup startup = *m_selectedStartup;
     const QString key = startup.slug;
-    const QString prompt = buildInsightPrompt(startup, m_settings->appLanguage());
-    m_ollama.setBaseUrl(QUrl(m_settings->ollamaBaseURL()));
-    std::unique_ptr<ChunkStream> owned = m_ollama.generateStream(prompt, m_settings->ollamaModelName());
-    ChunkStream* stream = owned.get();
-    connect(stream, &ChunkStream::chunkReceived, this,
-        [this, key](const QString& chunk) { appendAIInsight(key, chunk); });
-    connect(stream, &ChunkStream::finished, this,
-        [this, key, stream] { endAnalysis(key, stream, std::nullopt); });
-    connect(stream, &ChunkStream::failed, this, [this, key, stream] {
-        endAnalysis(key, stream, tr("AI 分析失败，请确保本地 Ollama 正在运行且模型名称正确。"));
-    });
+    AnalysisRun run;
+    run.server = QUrl(m_settings->ollamaBaseURL());
+    run.model = m_settings->ollamaModelName();
+    run.language = m_settings->appLanguage();
+    run.thinking = m_settings->ollamaThinking();
+    run.startedAt = QDateTime::currentDateTimeUtc();
+    run.clock.start();
+    const QString prompt = buildInsightPrompt(startup, run.language);
+
+    // Only a model that can reason may be asked to: with the setting on or off, its abilities
+    // decide what is sent. A request refused since may have been built on old ones.
+    m_ollama.setBaseUrl(run.server);
+    if (m_staleCapabilities.erase({run.server.toString(), run.model}) > 0) {
+        m_ollama.forgetCapabilities(run.model);
+    }
+    const bool askModel = run.thinking != AppSettings::Thinking::Auto;
+    const std::optional<ModelCapabilities> known
+        = askModel ? m_ollama.cachedCapabilities(run.model) : std::nullopt;
+    run.options = AnalysisOptions::fromSettings(*m_settings, known);
+    const std::chrono::milliseconds idleTimeout = m_ollama.idleTimeout();
 
     // One answer per entry: an earlier run of this startup would interleave with this one.
     // Destroying it closes its connection and silences it, also from inside its own signals.
-    std::unique_ptr<ChunkStream> previous = std::exchange(m_streams[key], std::move(owned));
-    const bool wasRunning = previous != nullptr;
-    previous.reset();
-    setAIInsight(key, QString());
-    // Unless a slot of the reset above has stopped it already.
+    const quint64 id = ++m_lastRunId;
+    ActiveRun previous = std::exchange(m_active[key], ActiveRun {id, nullptr});
+    const bool wasRunning = previous.id != 0;
+    previous.stream.reset();
+    m_runs.insert(key, run);
+    emitRunChanged(key, true);
+    // Unless a slot of the change above has stopped it already.
     if (!wasRunning && isAnalysisRunning(key)) {
         emit analysisRunningChanged(key, true);
     }
     updateIsAILoading();
+
+    if (!askModel || known) {
+        startStream(key, id, prompt, known, idleTimeout);
+        return;
+    }
+    m_ollama.fetchModelCapabilities(run.model, this,
+        [this, key, id, prompt, idleTimeout, client = QPointer<OllamaManager>(&m_ollama)](
+            const FetchResult<ModelCapabilities>& result) {
+            // The application may be quitting, with its clients gone before its windows.
+            if (!client) {
+                endAnalysis(key, id,
+                    StreamError {StreamError::Kind::Network, u"The model client went away."_s, {}, 0},
+                    idleTimeout);
+                return;
+            }
+            // Without an answer the run goes on as for a model that cannot reason.
+            startStream(
+                key, id, prompt, result.ok() ? std::optional(result.value()) : std::nullopt, idleTimeout);
+        });
+}
+
+void AppViewModel::startStream(const QString& slug, quint64 runId, const QString& prompt,
+    const std::optional<ModelCapabilities>& model, std::chrono::milliseconds idleTimeout)
+{
+    const auto active = m_active.find(slug);
+    if (active == m_active.end() || active->second.id != runId || active->second.stream) {
+        return; // stopped or replaced meanwhile
+    }
+    AnalysisRun& run = m_runs[slug];
+    run.options.think = AnalysisOptions::think(run.thinking, model);
+    m_ollama.setBaseUrl(run.server);
+    active->second.stream = m_ollama.generateStream(GenerateRequest {run.model, prompt, run.options});
+    connectStream(slug, runId, active->second.stream.get(), idleTimeout);
+}
+
+void AppViewModel::connectStream(
+    const QString& slug, quint64 runId, ChunkStream* stream, std::chrono::milliseconds idleTimeout)
+{
+    // A stream that is replaced or stopped is destroyed, which ends these connections.
+    connect(stream, &ChunkStream::requestSent, this, [this, slug] {
+        AnalysisRun& run = m_runs[slug];
+        if (run.phase == AnalysisRun::Phase::Connecting) {
+            run.phase = AnalysisRun::Phase::LoadingModel;
+            emitRunChanged(slug, false);
+        }
+    });
+    connect(stream, &ChunkStream::thinkingReceived, this,
+        [this, slug](const QString& piece) { appendReasoning(slug, piece); });
+    connect(stream, &ChunkStream::chunkReceived, this,
+        [this, slug](const QString& chunk) { appendAnswer(slug, chunk); });
+    connect(
+        stream, &ChunkStream::statisticsReceived, this, [this, slug](const GenerateStatistics& statistics) {
+            m_runs[slug].statistics = statistics;
+            emitRunChanged(slug, false);
+        });
+    connect(stream, &ChunkStream::finished, this,
+        [this, slug, runId, idleTimeout] { endAnalysis(slug, runId, std::nullopt, idleTimeout); });
+    connect(stream, &ChunkStream::failed, this, [this, slug, runId, idleTimeout](const StreamError& error) {
+        endAnalysis(slug, runId, error, idleTimeout);
+    });
 }
 
 void AppViewModel::stopAnalysis(const QString& slug)
 {
-    auto stopped = m_streams.extract(slug);
+    auto stopped = m_active.extract(slug);
     if (stopped.empty()) {
         return;
     }
-    stopped.mapped().reset();
+    stopped.mapped().stream.reset();
     const QString& key = stopped.key();
-    // Stopped before it wrote anything: no entry rather than an empty one, so the card offers to
-    // generate again instead of an empty analysis with no way to retry.
-    if (const auto entry = m_aiInsights.find(key); entry != m_aiInsights.end() && entry->isEmpty()) {
-        m_aiInsights.erase(entry);
-        emit aiInsightChanged(key, QString());
-        emit aiInsightsChanged();
+    const auto run = m_runs.find(key);
+    if (run != m_runs.end()) {
+        // Stopped before it wrote anything: no entry rather than an empty one, so the card offers
+        // to generate again instead of an empty analysis.
+        if (run->answer.isEmpty() && run->reasoning.isEmpty()) {
+            m_runs.erase(run);
+            emitRunChanged(key, true);
+        } else {
+            run->ending = AnalysisRun::Ending::Stopped;
+            run->endedAt = QDateTime::currentDateTimeUtc();
+            emitRunChanged(key, false);
+        }
     }
     emit analysisRunningChanged(key, false);
     updateIsAILoading();
 }
 
-void AppViewModel::endAnalysis(
-    const QString& slug, ChunkStream* stream, const std::optional<QString>& failure)
+void AppViewModel::endAnalysis(const QString& slug, quint64 runId, const std::optional<StreamError>& failure,
+    std::chrono::milliseconds idleTimeout)
 {
-    const auto it = m_streams.find(slug);
-    if (it == m_streams.end() || it->second.get() != stream) {
+    const auto it = m_active.find(slug);
+    if (it == m_active.end() || it->second.id != runId) {
         return;
     }
-    auto ended = m_streams.extract(it);
+    auto ended = m_active.extract(it);
     // Called from the stream's own signal: let it finish emitting before it goes.
-    ended.mapped().release()->deleteLater();
-    const QString& key = ended.key();
-    if (failure) {
-        setAIInsight(key, *failure);
+    if (ChunkStream* stream = ended.mapped().stream.release()) {
+        stream->deleteLater();
     }
+    const QString& key = ended.key();
+    AnalysisRun& run = m_runs[key];
+    run.endedAt = QDateTime::currentDateTimeUtc();
+    if (failure) {
+        // The text that came stays: the failure is said beside it.
+        run.ending = AnalysisRun::Ending::Failed;
+        run.failureMessage = AnalysisFailure::message();
+        run.failureCause = AnalysisFailure::cause(*failure, run.server, idleTimeout);
+        if (failure->kind == StreamError::Kind::HttpStatus && run.options.think) {
+            m_staleCapabilities.insert({run.server.toString(), run.model});
+        }
+    } else {
+        const bool cut = run.statistics && run.statistics->isCutAtLength();
+        run.ending = cut ? AnalysisRun::Ending::CutAtLength : AnalysisRun::Ending::Finished;
+    }
+    emitRunChanged(key, false);
     // Unless a slot of the change above started it again.
     if (!isAnalysisRunning(key)) {
         emit analysisRunningChanged(key, false);
     }
     updateIsAILoading();
+}
+
+void AppViewModel::appendAnswer(const QString& slug, const QString& chunk)
+{
+    AnalysisRun& run = m_runs[slug];
+    run.answer.append(chunk);
+    run.phase = AnalysisRun::Phase::Writing;
+    emitRunChanged(slug, true);
+}
+
+void AppViewModel::appendReasoning(const QString& slug, const QString& piece)
+{
+    AnalysisRun& run = m_runs[slug];
+    QStringView added = piece;
+    if (run.reasoning.isEmpty()) {
+        // Blanks before the first word would only push the reasoning down.
+        while (!added.isEmpty() && added.front().isSpace()) {
+            added = added.sliced(1);
+        }
+    }
+    if (added.isEmpty()) {
+        return;
+    }
+    run.reasoning.append(added);
+    if (run.phase != AnalysisRun::Phase::Writing) {
+        run.phase = AnalysisRun::Phase::Reasoning;
+    }
+    emitRunChanged(slug, false);
+}
+
+void AppViewModel::emitRunChanged(const QString& slug, bool answerChanged)
+{
+    // In-place changes are always reported, so the card re-renders every chunk. Copies for the
+    // slots: one of them may start an analysis, which may grow the table.
+    if (answerChanged) {
+        const QString answer = aiInsight(slug).value_or(QString());
+        emit aiInsightChanged(slug, answer);
+        emit aiInsightsChanged();
+    }
+    emit analysisRunChanged(slug);
 }
 
 void AppViewModel::setStartups(const QList<Startup>& startups)
@@ -300,27 +451,9 @@ void AppViewModel::setTotalCount(qint64 totalCount)
     emit totalCountChanged(totalCount);
 }
 
-void AppViewModel::setAIInsight(const QString& slug, const QString& text)
-{
-    // In-place change of one entry: always reported, so the card re-renders every chunk.
-    m_aiInsights.insert(slug, text);
-    emit aiInsightChanged(slug, text);
-    emit aiInsightsChanged();
-}
-
-void AppViewModel::appendAIInsight(const QString& slug, const QString& chunk)
-{
-    QString& entry = m_aiInsights[slug];
-    entry.append(chunk);
-    // A copy for the slots: one of them may start an analysis, which may grow the table.
-    const QString text = entry;
-    emit aiInsightChanged(slug, text);
-    emit aiInsightsChanged();
-}
-
 void AppViewModel::updateIsAILoading()
 {
-    const bool isAILoading = !m_streams.empty();
+    const bool isAILoading = !m_active.empty();
     if (m_isAILoading == isAILoading) {
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "service/Startup.h"
 #include "settings/AppSettings.h"
+#include "state/AnalysisRun.h"
 
 #include <QHash>
 #include <QList>
@@ -9,17 +10,25 @@
 #include <QPointer>
 #include <QString>
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
+#include <utility>
 
 class ChunkStream;
 class OllamaManager;
 class TrustMRRService;
+struct ModelCapabilities;
+struct StreamError;
 
 // The state of one main window: the startup list with its paging and busy flags, the last browse
 // error, the selection and every analysis of the run. Screens read the properties and call the
 // three operations, which return at once and report only through the properties.
+//
+// Each startup has at most one analysis run (AnalysisRun): its answer, which is what aiInsight()
+// gives, its reasoning apart from it, its phase, statistics and how it ended.
 class AppViewModel final : public QObject
 {
     Q_OBJECT
@@ -57,9 +66,12 @@ public:
     const std::optional<Startup>& selectedStartup() const { return m_selectedStartup; }
     void setSelectedStartup(const std::optional<Startup>& startup);
 
-    const QHash<QString, QString>& aiInsights() const { return m_aiInsights; }
-    // The analysis of one startup, if it has one.
+    // The answer of every startup's analysis.
+    QHash<QString, QString> aiInsights() const;
+    // The answer of one startup's analysis, if it has one; a failure keeps the text that came.
     std::optional<QString> aiInsight(const QString& slug) const;
+    // All of one startup's analysis, if it has one.
+    std::optional<AnalysisRun> analysisRun(const QString& slug) const;
     // True while any analysis of this window streams.
     bool isAILoading() const { return m_isAILoading; }
     // True while the analysis of that startup streams.
@@ -80,11 +92,13 @@ public:
     // Does nothing while nothing loads.
     void cancelLoading();
     // Analyses the selected startup. A running analysis of the same startup is stopped first and
-    // none of its text reaches the entry any more; analyses of other startups run on.
+    // none of its text reaches the entry any more; analyses of other startups run on. With the
+    // thinking setting on or off, the server is first asked what the model can do, unless that
+    // is known for this server and model already.
     void generateAnalysis();
-    // Ends that startup's analysis at once, keeping the text written so far, without a failure
-    // message; a run stopped before any text leaves no entry. Does nothing when it has no running
-    // analysis.
+    // Ends that startup's analysis at once, keeping what was written so far (the run ends as
+    // stopped); a run stopped before any text or reasoning leaves no entry. Does nothing when it
+    // has no running analysis.
     void stopAnalysis(const QString& slug);
 
 signals:
@@ -105,6 +119,9 @@ signals:
     // A new start for a startup whose analysis still runs replaces it without a signal: the
     // startup stays running. Emitted after the entry's last change and before isAILoadingChanged.
     void analysisRunningChanged(const QString& slug, bool running);
+    // Anything of that startup's run changed (answer, reasoning, phase, statistics, its end), or
+    // the run went away.
+    void analysisRunChanged(const QString& slug);
 
 private:
     bool refuseWithoutKey();
@@ -116,8 +133,13 @@ private:
     void stepCurrentPage(qint64 delta);
     void setHasMorePages(bool hasMorePages);
     void setTotalCount(qint64 totalCount);
-    void setAIInsight(const QString& slug, const QString& text);
-    void appendAIInsight(const QString& slug, const QString& chunk);
+    void startStream(const QString& slug, quint64 runId, const QString& prompt,
+        const std::optional<ModelCapabilities>& model, std::chrono::milliseconds idleTimeout);
+    void connectStream(
+        const QString& slug, quint64 runId, ChunkStream* stream, std::chrono::milliseconds idleTimeout);
+    void appendAnswer(const QString& slug, const QString& chunk);
+    void appendReasoning(const QString& slug, const QString& piece);
+    void emitRunChanged(const QString& slug, bool answerChanged);
     void updateIsAILoading();
     void endAnalysis(const QString& slug, ChunkStream* stream, const std::optional<QString>& failure);
     // A new caller object for a request; destroying it aborts the request unanswered.
@@ -125,6 +147,8 @@ private:
     // The request whose answer is being handled has ended: its caller object goes once the
     // client is done with it.
     static void endRequest(std::unique_ptr<QObject>& slot);
+    void endAnalysis(const QString& slug, quint64 runId, const std::optional<StreamError>& failure,
+        std::chrono::milliseconds idleTimeout);
 
     TrustMRRService& m_trustMRR;
     OllamaManager& m_ollama;
@@ -137,7 +161,7 @@ private:
     bool m_hasMorePages = false;
     qint64 m_totalCount = 0;
     std::optional<Startup> m_selectedStartup;
-    QHash<QString, QString> m_aiInsights;
+    QHash<QString, AnalysisRun> m_runs;
     bool m_isAILoading = false;
 
     // The caller objects of the running list load and lookup.
@@ -147,4 +171,15 @@ private:
 
     // The running analysis of each startup; destroying a stream aborts its request.
     std::map<QString, std::unique_ptr<ChunkStream>> m_streams;
+    // The running analysis of each startup: its number, and its stream once the request is sent
+    // (it may wait for the model's abilities first). Destroying a stream aborts its request.
+    struct ActiveRun
+    {
+        quint64 id = 0;
+        std::unique_ptr<ChunkStream> stream;
+    };
+    std::map<QString, ActiveRun> m_active;
+    quint64 m_lastRunId = 0;
+    // Server and model whose abilities to ask again: a request built on them was refused.
+    std::set<std::pair<QString, QString>> m_staleCapabilities;
 };

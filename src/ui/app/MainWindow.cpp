@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -93,6 +94,21 @@ void MainWindow::buildMenus(QuarnelApp& app)
     // Menus show what Copy would do when they open.
     connect(edit, &QMenu::aboutToShow, this, &MainWindow::updateCopyAction);
     updateCopyAction();
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event)
+{
+    // Esc stops the shown startup's analysis from anywhere in the window, unless what has the
+    // focus took the key for itself.
+    AppViewModel& state = m_view->viewModel();
+    const std::optional<Startup>& shown = state.selectedStartup();
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && shown
+        && state.isAnalysisRunning(shown->slug)) {
+        state.stopAnalysis(shown->slug);
+        event->accept();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
 }
 
 void MainWindow::updateCopyAction()

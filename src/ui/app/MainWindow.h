@@ -24,6 +24,9 @@ public:
     QAction* quitAction() const { return m_quit; }
     QAction* copyAction() const { return m_copy; }
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void buildMenus(QuarnelApp& app);
     void updateCopyAction();

@@ -21,3 +21,15 @@ QPushButton:focus { border: %10px solid %11; padding: %12px %13px; })"_s
         .arg(QString::number(ringWidth), Theme::cssColor(focusRing), QString::number(paddingVertical - inset),
             QString::number(paddingHorizontal - inset));
 }
+
+ButtonStyle ButtonStyle::tinted(const QColor& colour, const QColor& focusRing)
+{
+    ButtonStyle style;
+    style.text = colour;
+    style.background = Theme::withOpacity(colour, 0.1);
+    style.hover = Theme::withOpacity(colour, 0.18);
+    style.pressed = Theme::withOpacity(colour, 0.3);
+    style.border = style.pressed;
+    style.focusRing = focusRing;
+    return style;
+}

@@ -19,4 +19,7 @@ struct ButtonStyle
     bool bold = false;
 
     QString styleSheet() const;
+
+    // A bordered button tinted in one colour: its text, a light wash behind it and an edge.
+    static ButtonStyle tinted(const QColor& colour, const QColor& focusRing);
 };

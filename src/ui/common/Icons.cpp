@@ -37,6 +37,10 @@ constexpr Symbol symbols[] = {
     {"lock.shield.fill"_L1, "shield-check"_L1, false},
     {"arrow.up.right"_L1, "arrow-up-right"_L1, false},
     {"shippingbox.fill"_L1, "package"_L1, false},
+    {"chevron.right"_L1, "chevron-right"_L1, false},
+    {"chevron.down"_L1, "chevron-down"_L1, false},
+    {"scissors"_L1, "scissors"_L1, false},
+    {"exclamationmark.triangle"_L1, "triangle-alert"_L1, false},
 };
 
 const Symbol* find(QStringView name)

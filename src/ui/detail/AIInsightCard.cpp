@@ -5,8 +5,10 @@
 #include "common/Icons.h"
 #include "common/Theme.h"
 #include "detail/InsightCardState.h"
+#include "detail/RunSummary.h"
 #include "state/AppViewModel.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
 #include <QEvent>
@@ -16,13 +18,31 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// The reasoning scrolls within this height; the answer below it stays in reach.
+constexpr int maxReasoningHeight = 180;
+
+// A caption line of the card: plain text (it may quote a server), wrapped.
+QLabel* captionLabel(const QString& objectName)
+{
+    auto* label = new QLabel;
+    label->setObjectName(objectName);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setFont(Theme::font(Theme::Font::Caption));
+    return label;
+}
 
 // A small activity indicator with a text beside it.
 QWidget* progressRow(ActivityIndicator*& indicator, QLabel*& label, const QString& text, QWidget* parent)
@@ -74,6 +94,9 @@ AIInsightCard::AIInsightCard(const Startup& startup, AppViewModel& viewModel, QW
     buildHeader(*stack);
     buildBody(*stack);
 
+    m_tick.setInterval(1000);
+    connect(&m_tick, &QTimer::timeout, this, &AIInsightCard::updateProgressText);
+
     connectState();
     updateColours();
     updateCopyButton();
@@ -104,6 +127,7 @@ void AIInsightCard::buildHeader(QVBoxLayout& stack)
     m_thinkingRow
         = progressRow(m_thinkingIndicator, m_thinkingLabel, tr("Quarnel 正在深度思考中..."), m_header);
     m_thinkingRow->setObjectName(u"thinkingRow"_s);
+    m_thinkingLabel->setObjectName(u"thinkingLabel"_s);
     m_thinkingLabel->setFont(Theme::font(Theme::Font::Subheadline));
     m_copyButton = new QPushButton(m_header);
     m_copyButton->setObjectName(u"copyButton"_s);
@@ -126,11 +150,12 @@ void AIInsightCard::buildHeader(QVBoxLayout& stack)
 
 void AIInsightCard::buildBody(QVBoxLayout& stack)
 {
-    // One of the generate button, the connecting row and the web view.
+    // The generate button alone, or the progress row alone, or what the run brought: the
+    // reasoning, the answer's web view (inserted before the note) and the end of the run.
     auto* body = new QWidget(m_box);
     m_bodyLayout = new QVBoxLayout(body);
     m_bodyLayout->setContentsMargins(0, 4, 0, 0);
-    m_bodyLayout->setSpacing(0);
+    m_bodyLayout->setSpacing(8);
     m_generateRow = new QWidget(body);
     auto* generateLayout = new QHBoxLayout(m_generateRow);
     generateLayout->setContentsMargins(0, 0, 0, 0);
@@ -139,12 +164,86 @@ void AIInsightCard::buildBody(QVBoxLayout& stack)
     m_generateButton->setCursor(Qt::PointingHandCursor);
     generateLayout->addWidget(m_generateButton);
     generateLayout->addStretch();
-    ActivityIndicator* connectingIndicator = nullptr;
-    m_connectingRow = progressRow(connectingIndicator, m_connectingLabel, tr("正在连接本地大模型..."), body);
-    m_connectingRow->setObjectName(u"connectingRow"_s);
+    ActivityIndicator* progressIndicator = nullptr;
+    m_progressRow = progressRow(progressIndicator, m_progressLabel, QString(), body);
+    m_progressRow->setObjectName(u"progressRow"_s);
+    m_progressLabel->setObjectName(u"progressLabel"_s);
+    m_progressLabel->setWordWrap(true);
     m_bodyLayout->addWidget(m_generateRow);
-    m_bodyLayout->addWidget(m_connectingRow);
+    m_bodyLayout->addWidget(m_progressRow);
+    buildReasoning();
+    buildEnd();
     stack.addWidget(body);
+}
+
+void AIInsightCard::buildReasoning()
+{
+    m_reasoning = new QWidget;
+    m_reasoning->setObjectName(u"reasoningSection"_s);
+    auto* layout = new QVBoxLayout(m_reasoning);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    m_reasoningToggle = new QToolButton(m_reasoning);
+    m_reasoningToggle->setObjectName(u"reasoningToggle"_s);
+    m_reasoningToggle->setText(tr("思考过程"));
+    m_reasoningToggle->setAccessibleName(tr("思考过程"));
+    m_reasoningToggle->setCheckable(true);
+    m_reasoningToggle->setAutoRaise(true);
+    m_reasoningToggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_reasoningToggle->setFont(Theme::font(Theme::Font::Subheadline));
+    m_reasoningToggle->setCursor(Qt::PointingHandCursor);
+    m_reasoningToggle->setFocusPolicy(Qt::StrongFocus);
+    m_reasoningText = new QTextEdit(m_reasoning);
+    m_reasoningText->setObjectName(u"reasoningText"_s);
+    m_reasoningText->setAccessibleName(tr("模型的思考过程"));
+    m_reasoningText->setReadOnly(true);
+    m_reasoningText->setAcceptRichText(false);
+    m_reasoningText->setFrameShape(QFrame::NoFrame);
+    m_reasoningText->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_reasoningText->setFont(Theme::font(Theme::Font::Callout));
+    m_reasoningText->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    layout->addWidget(m_reasoningToggle, 0, Qt::AlignLeft);
+    layout->addWidget(m_reasoningText);
+    m_bodyLayout->addWidget(m_reasoning);
+
+    connect(m_reasoningToggle, &QToolButton::toggled, this, [this](bool open) {
+        m_reasoningChoice = open;
+        refresh();
+        emit contentHeightChanged();
+    });
+    connect(m_reasoningText->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged,
+        this, &AIInsightCard::fitReasoningHeight);
+}
+
+void AIInsightCard::buildEnd()
+{
+    // Under the answer: a note when none came, the mark of an answer that is not whole with the
+    // cause of a failure, and the line of statistics.
+    m_emptyNote = new QLabel(tr("模型没有给出回答。"));
+    m_emptyNote->setObjectName(u"emptyNote"_s);
+    m_markRow = new QWidget;
+    m_markRow->setObjectName(u"endMark"_s);
+    auto* markLayout = new QHBoxLayout(m_markRow);
+    markLayout->setContentsMargins(0, 0, 0, 0);
+    markLayout->setSpacing(6);
+    m_markIcon = new QLabel(m_markRow);
+    m_markLabel = new QLabel(m_markRow);
+    m_markLabel->setObjectName(u"endMarkText"_s);
+    m_markLabel->setTextFormat(Qt::PlainText);
+    m_markLabel->setWordWrap(true);
+    QFont markFont = Theme::font(Theme::Font::Subheadline);
+    markFont.setWeight(QFont::DemiBold);
+    m_markLabel->setFont(markFont);
+    markLayout->addWidget(m_markIcon, 0, Qt::AlignTop);
+    markLayout->addWidget(m_markLabel, 1);
+    m_causeLabel = captionLabel(u"failureCause"_s);
+    m_causeLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_statisticsLabel = captionLabel(u"runStatistics"_s);
+    m_contextWarning = captionLabel(u"contextWarning"_s);
+    for (QWidget* part : std::initializer_list<QWidget*> {
+             m_emptyNote, m_markRow, m_causeLabel, m_statisticsLabel, m_contextWarning}) {
+        m_bodyLayout->addWidget(part);
+    }
 }
 
 void AIInsightCard::connectState()
@@ -160,12 +259,17 @@ void AIInsightCard::connectState()
             refresh();
         }
     };
-    connect(&m_viewModel, &AppViewModel::aiInsightChanged, this, refreshFor);
+    connect(&m_viewModel, &AppViewModel::analysisRunChanged, this, refreshFor);
     connect(&m_viewModel, &AppViewModel::analysisRunningChanged, this, refreshFor);
     connect(&m_viewModel, &AppViewModel::isAILoadingChanged, this, &AIInsightCard::refresh);
 }
 
 AIInsightCard::~AIInsightCard() = default;
+
+QWidget* AIInsightCard::stopButton() const
+{
+    return m_stopButton;
+}
 
 void AIInsightCard::setRenderPacing(MarkdownWebView::Pacing pacing)
 {
@@ -178,16 +282,27 @@ void AIInsightCard::setRenderPacing(MarkdownWebView::Pacing pacing)
 void AIInsightCard::refresh()
 {
     using namespace InsightCardState;
-    const std::optional<QString> entry = m_viewModel.aiInsight(m_startup.slug);
+    const std::optional<AnalysisRun> run = m_viewModel.analysisRun(m_startup.slug);
+    const bool isOwnRunning = m_viewModel.isAnalysisRunning(m_startup.slug);
+    const QString answer = run ? shownAnswer(run->answer, run->isRunning()) : QString();
     State state;
-    state.entry = !entry ? Entry::Absent : entry->isEmpty() ? Entry::Empty : Entry::Text;
+    state.entry = !run ? Entry::Absent : answer.isEmpty() ? Entry::Empty : Entry::Text;
+    state.hasReasoning = run && !run->reasoning.isEmpty();
     state.isLoading = m_viewModel.isAILoading();
-    state.isOwnRunning = m_viewModel.isAnalysisRunning(m_startup.slug);
+    state.isOwnRunning = isOwnRunning;
+    state.ending = run ? run->ending : std::nullopt;
+    state.hasStatistics = run && run->statistics.has_value();
+    // Each run starts with the reasoning shown as it comes.
+    if (!run || (isOwnRunning && state.entry == Entry::Empty && !state.hasReasoning)) {
+        m_reasoningChoice.reset();
+    }
+    state.reasoningChoice = m_reasoningChoice;
     const Shown show = shown(state);
 
     // A pressed button often hides itself (generate, stop, regenerate): the keyboard focus stays in
     // the card instead of wandering off to the next field of the window.
-    const bool hadFocus = isAncestorOf(QApplication::focusWidget());
+    const QPointer<QWidget> focused = QApplication::focusWidget();
+    const bool hadFocus = focused == this || isAncestorOf(focused);
 
     m_thinkingRow->setVisible(show.thinkingRow);
     m_copyButton->setVisible(show.copyButton);
@@ -195,19 +310,136 @@ void AIInsightCard::refresh()
     m_regenerateButton->setVisible(show.regenerateButton);
     m_header->setVisible(show.header);
     m_generateRow->setVisible(show.body == Body::GenerateButton);
-    m_connectingRow->setVisible(show.body == Body::Connecting);
+    m_progressRow->setVisible(show.body == Body::Progress);
+    showProgress(run, isOwnRunning);
+    showReasoning(show.reasoning ? run->reasoning : QString(), show.reasoningOpen,
+        isOwnRunning && state.entry != Entry::Text);
+    m_emptyNote->setVisible(show.emptyNote);
+    if (run) {
+        showEnd(*run, show.mark != Mark::None, show.statistics);
+    } else {
+        showEnd(AnalysisRun {}, false, false);
+    }
 
-    // An entry emptied for a new run gets a fresh view (and a freshly loaded page).
-    const bool emptiedForNewRun = state.entry == Entry::Empty && m_webView && !m_webView->content().isEmpty();
-    if (show.body != Body::WebView || emptiedForNewRun) {
+    // An answer emptied for a new run takes its view along: the new text gets a freshly loaded page.
+    if (show.webView) {
+        showWebView(answer, show.isStreaming);
+    } else {
         deleteWebView();
     }
-    if (show.body == Body::WebView) {
-        showWebView(*entry, show.isStreaming);
-    }
-    if (hadFocus && !isAncestorOf(QApplication::focusWidget())) {
+    // Qt hands the focus of a hidden button to the next in the chain, which may be anywhere.
+    // While one run ends and the window still counts as busy, no button may show: the card holds
+    // the focus itself until the next refresh gives it to one.
+    if (hadFocus
+        && (!focused || focused == this || !focused->isVisible()
+            || !isAncestorOf(QApplication::focusWidget()))) {
         keepFocus();
     }
+}
+
+void AIInsightCard::showProgress(const std::optional<AnalysisRun>& run, bool isOwnRunning)
+{
+    if (run && isOwnRunning) {
+        m_progressLabel->setText(RunSummary::waiting(run->phase));
+        if (!m_tick.isActive()) {
+            m_tick.start();
+        }
+    } else {
+        m_tick.stop();
+    }
+    updateProgressText();
+}
+
+void AIInsightCard::updateProgressText()
+{
+    // The card's own run says where it is and for how long; another startup's only that it runs.
+    const std::optional<AnalysisRun> run = m_viewModel.analysisRun(m_startup.slug);
+    if (run && run->isRunning()) {
+        m_thinkingLabel->setText(
+            RunSummary::progress(run->phase, std::chrono::milliseconds(run->clock.elapsed())));
+    } else {
+        m_thinkingLabel->setText(tr("Quarnel 正在深度思考中..."));
+    }
+}
+
+void AIInsightCard::showReasoning(const QString& reasoning, bool open, bool live)
+{
+    m_reasoning->setVisible(!reasoning.isEmpty());
+    m_reasoningText->setVisible(open);
+    {
+        const QSignalBlocker quiet(m_reasoningToggle);
+        m_reasoningToggle->setChecked(open);
+    }
+    m_reasoningToggle->setIcon(
+        Icons::icon(open ? u"chevron.down" : u"chevron.right", Theme::Color::Secondary));
+    if (reasoning.size() < m_reasoningShown || reasoning.isEmpty()) {
+        m_reasoningText->clear();
+        m_reasoningShown = 0;
+    }
+    if (reasoning.size() == m_reasoningShown) {
+        return;
+    }
+    // Appended as it comes; while the model still reasons the end stays in view, unless the
+    // reader scrolled up in it.
+    QScrollBar* bar = m_reasoningText->verticalScrollBar();
+    const bool atEnd = bar->value() >= bar->maximum() - 4;
+    QTextCursor cursor(m_reasoningText->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(reasoning.sliced(m_reasoningShown));
+    m_reasoningShown = reasoning.size();
+    if (live && atEnd) {
+        bar->setValue(bar->maximum());
+    }
+}
+
+void AIInsightCard::fitReasoningHeight()
+{
+    const QMargins margins = m_reasoningText->contentsMargins();
+    const int content = int(std::ceil(m_reasoningText->document()->size().height()));
+    const int height = std::min(content + margins.top() + margins.bottom(), maxReasoningHeight);
+    if (height != m_reasoningText->height()) {
+        m_reasoningText->setFixedHeight(height);
+        QScrollBar* bar = m_reasoningText->verticalScrollBar();
+        if (m_viewModel.isAnalysisRunning(m_startup.slug)) {
+            bar->setValue(bar->maximum());
+        }
+        emit contentHeightChanged();
+    }
+}
+
+void AIInsightCard::showEnd(const AnalysisRun& run, bool mark, bool statistics)
+{
+    using Ending = AnalysisRun::Ending;
+    const Ending ending = run.ending.value_or(Ending::Finished);
+    m_markRow->setVisible(mark);
+    m_markLabel->setText(mark ? RunSummary::mark(ending, run.failureMessage) : QString());
+    const bool failed = mark && ending == Ending::Failed;
+    m_causeLabel->setText(failed ? run.failureCause : QString());
+    m_causeLabel->setVisible(failed && !run.failureCause.isEmpty());
+    m_statisticsLabel->setText(statistics ? RunSummary::statistics(run) : QString());
+    m_statisticsLabel->setVisible(!m_statisticsLabel->text().isEmpty());
+    m_contextWarning->setText(statistics ? RunSummary::contextWarning(run) : QString());
+    m_contextWarning->setVisible(!m_contextWarning->text().isEmpty());
+    m_shownEnding = ending;
+    updateEndColours();
+}
+
+void AIInsightCard::updateEndColours()
+{
+    // Stopped or cut: orange, the answer is there but not whole; failed: red.
+    const QPalette& p = palette();
+    const bool failed = m_shownEnding == AnalysisRun::Ending::Failed;
+    const QColor colour = Theme::color(failed ? Theme::Color::Red : Theme::Color::Orange, p);
+    Theme::setPaletteColor(m_markLabel, QPalette::WindowText, colour);
+    const QStringView symbol = failed                       ? u"exclamationmark.triangle"
+        : m_shownEnding == AnalysisRun::Ending::CutAtLength ? u"scissors"
+                                                            : u"stop.fill";
+    // A filled square weighs more than a line drawing of the same size.
+    const int textHeight = QFontMetrics(m_markLabel->font()).height();
+    const int size = symbol == u"stop.fill" ? textHeight / 2 + 1 : textHeight - 2;
+    m_markIcon->setFixedSize(textHeight, textHeight);
+    m_markIcon->setAlignment(Qt::AlignCenter);
+    m_markIcon->setPixmap(Icons::pixmap(symbol, size, colour, devicePixelRatioF(), Icons::Weight::Bold));
 }
 
 void AIInsightCard::keepFocus()
@@ -229,7 +461,7 @@ void AIInsightCard::showWebView(const QString& text, bool isStreaming)
         m_webView->setObjectName(u"markdownWebView"_s);
         m_webView->setPacing(m_pacing);
         connect(m_webView, &MarkdownWebView::heightChanged, this, &AIInsightCard::contentHeightChanged);
-        m_bodyLayout->addWidget(m_webView);
+        m_bodyLayout->insertWidget(m_bodyLayout->indexOf(m_emptyNote), m_webView);
     }
     // The text first, then the flag: at the end of a stream the page sees its last text before
     // it hears that the stream is over.
@@ -270,22 +502,34 @@ void AIInsightCard::updateCopyButton()
     m_copyButton->setIcon(
         Icons::icon(m_showCopiedAlert ? u"checkmark" : u"doc.on.doc", tint, Icons::Weight::Bold));
     const QColor colour = Theme::color(tint, palette());
-    ButtonStyle style;
-    style.text = colour;
-    style.background = Theme::withOpacity(colour, 0.1);
-    style.hover = Theme::withOpacity(colour, 0.18);
-    style.pressed = Theme::withOpacity(colour, 0.3);
-    style.border = style.pressed;
-    style.focusRing = Theme::withOpacity(Theme::color(Theme::Color::Blue, palette()), 0.6);
-    m_copyButton->setStyleSheet(style.styleSheet());
+    const QColor focusRing = Theme::withOpacity(Theme::color(Theme::Color::Blue, palette()), 0.6);
+    m_copyButton->setStyleSheet(ButtonStyle::tinted(colour, focusRing).styleSheet());
 }
 
 void AIInsightCard::updateColours()
 {
     const QPalette& p = palette();
     const QColor secondary = Theme::color(Theme::Color::Secondary, p);
-    Theme::setPaletteColor(m_thinkingLabel, QPalette::WindowText, secondary);
-    Theme::setPaletteColor(m_connectingLabel, QPalette::WindowText, secondary);
+    for (QWidget* quiet : std::initializer_list<QWidget*> {
+             m_thinkingLabel, m_progressLabel, m_emptyNote, m_causeLabel, m_statisticsLabel}) {
+        Theme::setPaletteColor(quiet, QPalette::WindowText, secondary);
+    }
+    m_reasoningToggle->setStyleSheet(
+        u"QToolButton { color: %1; background: transparent; border: 1px solid transparent; border-radius: "
+        u"4px; "
+        u"padding: 1px 4px 1px 0px; } QToolButton:hover { color: %2; } QToolButton:focus { border-color: %3; }"_s
+            .arg(Theme::cssColor(secondary), Theme::cssColor(Theme::color(Theme::Color::Primary, p)),
+                Theme::cssColor(Theme::withOpacity(Theme::color(Theme::Color::Blue, p), 0.6))));
+    Theme::setPaletteColor(m_contextWarning, QPalette::WindowText, Theme::color(Theme::Color::Orange, p));
+    // The reasoning reads as a quotation: quieter text behind a rule, on the card's own ground.
+    QPalette reasoning = m_reasoningText->palette();
+    reasoning.setColor(QPalette::Base, Qt::transparent);
+    reasoning.setColor(QPalette::Text, secondary);
+    m_reasoningText->setPalette(reasoning);
+    m_reasoningText->setStyleSheet(
+        u"QTextEdit { border: none; border-left: 2px solid %1; padding-left: 6px; "
+        u"background: transparent; }"_s.arg(Theme::cssColor(Theme::color(Theme::Color::Separator, p))));
+    updateEndColours();
     const int iconSize = QFontMetrics(m_title->font()).height();
     m_titleIcon->setPixmap(Icons::pixmap(u"sparkles", iconSize, Theme::color(Theme::Color::Primary, p),
         devicePixelRatioF(), Icons::Weight::Bold));

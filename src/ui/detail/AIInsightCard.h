@@ -2,23 +2,29 @@
 
 #include "markdown/MarkdownWebView.h"
 #include "service/Startup.h"
+#include "state/AnalysisRun.h"
 
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
+
+#include <optional>
 
 class ActivityIndicator;
 class AppViewModel;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
+class QTextEdit;
 class QToolButton;
 class QVBoxLayout;
 
 // The box in the detail pane that offers, shows and manages the AI analysis of one startup. It
-// holds no analysis of its own: what it shows comes from the state object's entry for the startup
+// holds no analysis of its own: what it shows comes from the state object's run for the startup
 // and its loading flag (InsightCardState), and its buttons only start the state object's
-// operations.
+// operations. Around the answer it shows the model's reasoning, kept apart, where the run is and
+// for how long, and once it ended whether the answer is whole and how it was made.
 class AIInsightCard final : public QWidget
 {
     Q_OBJECT
@@ -36,6 +42,9 @@ public:
     // How the web view sends text to its page (a second way is kept for measurements).
     void setRenderPacing(MarkdownWebView::Pacing pacing);
 
+    // The stop button in the header, shown while the startup's own analysis runs.
+    QWidget* stopButton() const;
+
 signals:
     // The height of the rendered analysis changed.
     void contentHeightChanged();
@@ -48,9 +57,17 @@ private:
     void buildTitle(QVBoxLayout& outer);
     void buildHeader(QVBoxLayout& stack);
     void buildBody(QVBoxLayout& stack);
+    void buildReasoning();
+    void buildEnd();
     void connectState();
 
     void refresh();
+    void showProgress(const std::optional<AnalysisRun>& run, bool isOwnRunning);
+    void updateProgressText();
+    void showReasoning(const QString& reasoning, bool open, bool live);
+    void fitReasoningHeight();
+    void showEnd(const AnalysisRun& run, bool mark, bool statistics);
+    void updateEndColours();
     void keepFocus();
     void showWebView(const QString& text, bool isStreaming);
     // Deletes the web view and its page at once: a later text gets a fresh page.
@@ -64,6 +81,10 @@ private:
     AppViewModel& m_viewModel;
     bool m_showCopiedAlert = false;
     MarkdownWebView::Pacing m_pacing = MarkdownWebView::Pacing::PerFrame;
+    std::optional<bool> m_reasoningChoice; // the user opened or closed the reasoning of this run
+    qsizetype m_reasoningShown = 0; // how much of the run's reasoning the text field holds
+    AnalysisRun::Ending m_shownEnding = AnalysisRun::Ending::Finished;
+    QTimer m_tick; // the seconds of a running analysis
 
     QLabel* m_titleIcon = nullptr;
     QLabel* m_title = nullptr;
@@ -78,7 +99,17 @@ private:
     QVBoxLayout* m_bodyLayout = nullptr;
     QWidget* m_generateRow = nullptr;
     QPushButton* m_generateButton = nullptr;
-    QWidget* m_connectingRow = nullptr;
-    QLabel* m_connectingLabel = nullptr;
+    QWidget* m_progressRow = nullptr;
+    QLabel* m_progressLabel = nullptr;
+    QWidget* m_reasoning = nullptr;
+    QToolButton* m_reasoningToggle = nullptr;
+    QTextEdit* m_reasoningText = nullptr;
+    QLabel* m_emptyNote = nullptr;
+    QWidget* m_markRow = nullptr;
+    QLabel* m_markIcon = nullptr;
+    QLabel* m_markLabel = nullptr;
+    QLabel* m_causeLabel = nullptr;
+    QLabel* m_statisticsLabel = nullptr;
+    QLabel* m_contextWarning = nullptr;
     QPointer<MarkdownWebView> m_webView;
 };

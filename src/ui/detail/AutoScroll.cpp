@@ -188,6 +188,9 @@ bool AutoScroll::eventFilter(QObject* watched, QEvent* event)
         } else if (type == QEvent::Hide) {
             m_wheelMonitor.reset();
             m_anchorPosition.reset();
+        } else if (type == QEvent::Resize && m_isStreaming && m_shouldAutoScroll) {
+            // A shorter area (a bar below it, a smaller window) must not leave the end behind.
+            scrollToBottom(followScrollMs);
         }
     } else if (watched == m_area.viewport()) {
         if (type == QEvent::Resize) {

@@ -20,8 +20,8 @@ class WheelMonitor;
 // render often lands after the end) until the user scrolls or other content comes.
 //
 // The pane tells it when streaming starts and ends and when the content grew; the rest it
-// observes itself on the scroll area it drives: the viewport's height, where the anchor sits, and
-// the scroll bar. Its own scrolls are an OutCubic animation; for their duration plus a short
+// observes itself on the scroll area it drives: its size and the viewport's height, where the
+// anchor sits, and the scroll bar. Its own scrolls are an OutCubic animation; for their duration plus a short
 // settle time ("programmatic scrolling") an upward wheel is taken for those scrolls, not the user.
 class AutoScroll final : public QObject
 {

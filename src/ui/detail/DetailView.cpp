@@ -5,6 +5,7 @@
 #include "common/WebLink.h"
 #include "detail/AIInsightCard.h"
 #include "detail/AutoScroll.h"
+#include "detail/StopBar.h"
 #include "state/AppViewModel.h"
 
 #include <QDesktopServices>
@@ -13,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -39,7 +41,16 @@ DetailView::DetailView(AppViewModel& viewModel, QWidget* parent)
     m_hint->setAlignment(Qt::AlignCenter);
     m_hint->setFont(Theme::font(Theme::Font::Title2));
     m_pages->addWidget(m_hint);
-    m_pages->addWidget(buildContent());
+    // The startup's page: its scrolled content, and the stop bar at the foot while it is wanted.
+    m_startupPage = new QWidget;
+    auto* pageLayout = new QVBoxLayout(m_startupPage);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    pageLayout->setSpacing(0);
+    pageLayout->addWidget(buildContent());
+    m_stopBar = new StopBar(m_startupPage);
+    m_stopBar->hide();
+    pageLayout->addWidget(m_stopBar);
+    m_pages->addWidget(m_startupPage);
 
     m_autoScroll = new AutoScroll(*m_scrollArea, *m_anchor, this);
     if (m_viewModel.isAILoading()) {
@@ -48,6 +59,24 @@ DetailView::DetailView(AppViewModel& viewModel, QWidget* parent)
 
     connect(&m_viewModel, &AppViewModel::selectedStartupChanged, this, &DetailView::showSelection);
     connect(&m_viewModel, &AppViewModel::isAILoadingChanged, m_autoScroll, &AutoScroll::setStreaming);
+
+    // Whether the bar shows depends on where the card's stop button sits: asked again after
+    // anything that may move it, once the layouts have followed.
+    m_stopBarUpdate.setSingleShot(true);
+    m_stopBarUpdate.setInterval(0);
+    connect(&m_stopBarUpdate, &QTimer::timeout, this, &DetailView::updateStopBar);
+    const auto later = [this] { m_stopBarUpdate.start(); };
+    connect(&m_viewModel, &AppViewModel::analysisRunningChanged, this, later);
+    connect(&m_viewModel, &AppViewModel::analysisRunChanged, this, later);
+    connect(m_scrollArea->verticalScrollBar(), &QScrollBar::valueChanged, this, later);
+    connect(m_scrollArea->verticalScrollBar(), &QScrollBar::rangeChanged, this, later);
+    m_scrollArea->viewport()->installEventFilter(this);
+    connect(m_stopBar, &StopBar::stopClicked, this, [this] {
+        if (const std::optional<Startup>& selected = m_viewModel.selectedStartup()) {
+            m_viewModel.stopAnalysis(selected->slug);
+        }
+    });
+
     showSelection();
     updateColours();
 }
@@ -138,6 +167,7 @@ void DetailView::showSelection()
     if (!selected) {
         m_shownSlug.reset();
         m_pages->setCurrentWidget(m_hint);
+        m_stopBar->hide();
         return;
     }
     if (m_shownSlug && *m_shownSlug != selected->slug) {
@@ -145,7 +175,8 @@ void DetailView::showSelection()
     }
     m_shownSlug = selected->slug;
     showStartup(*selected);
-    m_pages->setCurrentWidget(m_scrollArea);
+    m_pages->setCurrentWidget(m_startupPage);
+    m_stopBarUpdate.start();
 }
 
 void DetailView::showStartup(const Startup& startup)
@@ -168,6 +199,31 @@ void DetailView::showStartup(const Startup& startup)
         // Another startup starts at its top.
         m_autoScroll->jumpToTop();
     }
+}
+
+void DetailView::updateStopBar()
+{
+    const std::optional<Startup>& selected = m_viewModel.selectedStartup();
+    const std::optional<AnalysisRun> run
+        = selected && m_card ? m_viewModel.analysisRun(selected->slug) : std::nullopt;
+    bool show = false;
+    if (run && m_viewModel.isAnalysisRunning(selected->slug)) {
+        const QWidget* stop = m_card->stopButton();
+        const QRect inViewport(stop->mapTo(m_scrollArea->viewport(), QPoint(0, 0)), stop->size());
+        show = !stop->isVisible() || !m_scrollArea->viewport()->rect().contains(inViewport);
+    }
+    if (show) {
+        m_stopBar->setRun(*run);
+    }
+    m_stopBar->setVisible(show);
+}
+
+bool DetailView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_scrollArea->viewport() && event->type() == QEvent::Resize) {
+        m_stopBarUpdate.start();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void DetailView::changeEvent(QEvent* event)

@@ -1,29 +1,43 @@
 #pragma once
 
+#include "state/AnalysisRun.h"
+
+#include <QString>
+
+#include <optional>
+
 // What the analysis card shows, as a function of its startup's analysis and the window's
 // loading flag:
 //
-//   entry      loading   header left      header right    body
-//   absent     no        -                -               generate button
-//   absent     yes       thinking row     -               generate button
-//   empty      yes       thinking row     -               connecting row
-//   empty      no        -                -               web view, empty
-//   text       yes       thinking row     -               web view, streaming
-//   text       no        copy button      regenerate      web view
+//   answer   loading  own run  header left   header right  body
+//   no run   no       -        -             -             generate button
+//   no run   yes      -        thinking row  -             generate button
+//   empty    yes      yes      thinking row  stop          progress row (nothing came yet)
+//   text     yes      yes      thinking row  stop          web view, streaming
+//   text     yes      no       thinking row  -             web view, streaming
+//   text     no       -        copy button   regenerate    web view
+//   empty    no       -        -             regenerate    what came besides (reasoning, marks)
 //
-// While the startup's own analysis streams, the header's right slot holds a stop button instead.
+// Around the answer: the reasoning above it (open while no answer has come, unless the user chose),
+// and under it, once the run ended, a mark for an answer that is not whole (stopped, cut at the
+// length limit, failed, with the cause) and the line of statistics; a note when nothing came.
 namespace InsightCardState {
 
 enum class Entry { Absent, Empty, Text };
 
 struct State
 {
-    Entry entry = Entry::Absent;
+    Entry entry = Entry::Absent; // the answer; absent: no run
+    bool hasReasoning = false;
     bool isLoading = false; // any analysis of the window streams
     bool isOwnRunning = false; // this startup's analysis streams
+    std::optional<AnalysisRun::Ending> ending; // how this startup's run ended
+    bool hasStatistics = false;
+    std::optional<bool> reasoningChoice; // the user opened (true) or closed (false) the reasoning
 };
 
-enum class Body { GenerateButton, Connecting, WebView };
+enum class Body { GenerateButton, Progress, Content };
+enum class Mark { None, Stopped, CutAtLength, Failed };
 
 struct Shown
 {
@@ -33,11 +47,21 @@ struct Shown
     bool regenerateButton = false;
     bool stopButton = false;
     Body body = Body::GenerateButton;
+    bool reasoning = false;
+    bool reasoningOpen = false;
+    bool webView = false;
     bool isStreaming = false; // the web view's caret
+    bool emptyNote = false; // the run ended without an answer
+    Mark mark = Mark::None;
+    bool statistics = false;
 
     friend bool operator==(const Shown&, const Shown&) = default;
 };
 
 Shown shown(const State& state);
+
+// The answer as the card shows it. Once the run has ended, a last line that is only a heading's
+// marks ("## ") is left out: it would render as an empty heading with its rule.
+QString shownAnswer(const QString& answer, bool isRunning);
 
 } // namespace InsightCardState

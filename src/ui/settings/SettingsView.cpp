@@ -5,6 +5,7 @@
 #include "common/Theme.h"
 #include "settings/AppSettings.h"
 #include "settings/FieldHeading.h"
+#include "settings/ModelOptionsView.h"
 #include "settings/SectionCard.h"
 
 #include <QComboBox>
@@ -154,6 +155,9 @@ QWidget* SettingsView::buildModelSection()
     QLabel* note = addNote(card, tr("请确保填写的模型名称与本地 `ollama list` 中的名称完全一致。"));
     note->setObjectName(u"modelNote"_s);
     note->setTextFormat(Qt::MarkdownText);
+
+    m_modelOptions = new ModelOptionsView(m_settings, m_ollama, section);
+    card.addWidget(m_modelOptions);
     return section;
 }
 
@@ -351,6 +355,7 @@ void SettingsView::showEvent(QShowEvent* event)
     if (!event->spontaneous()) {
         m_fetchDelay.stop();
         fetchModelNames();
+        m_modelOptions->refreshCapabilities();
     }
 }
 

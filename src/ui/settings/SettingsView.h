@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class AppSettings;
+class ModelOptionsView;
 class OllamaManager;
 class QComboBox;
 class QCompleter;
@@ -17,9 +18,9 @@ class QStringListModel;
 class QVBoxLayout;
 class SectionCard;
 
-// The content of the settings window: the API key, the model, the analysis language and the
-// server addresses. Every edit is stored at once; every control follows changes made elsewhere.
-// The model field offers the names of the models installed on the configured server.
+// The content of the settings window: the API key, the model with its options, the analysis
+// language and the server addresses. Every edit is stored at once; every control follows changes made
+// elsewhere. The model field offers the names of the models installed on the configured server.
 class SettingsView final : public QWidget
 {
     Q_OBJECT
@@ -74,6 +75,7 @@ private:
     QLineEdit* m_modelField = nullptr;
     QStringListModel* m_modelNames = nullptr;
     QCompleter* m_completer = nullptr;
+    ModelOptionsView* m_modelOptions = nullptr;
     QComboBox* m_language = nullptr;
     AddressField m_ollamaAddress;
     AddressField m_trustMRRAddress;

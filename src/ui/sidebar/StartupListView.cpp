@@ -132,6 +132,9 @@ QWidget* StartupListView::buildFilterArea()
     cancel->setShortcut(Qt::Key_Escape);
     cancel->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     connect(cancel, &QAction::triggered, &m_viewModel, &AppViewModel::cancelLoading);
+    // Only while a scan runs: otherwise Esc is the window's (it stops the shown analysis).
+    cancel->setEnabled(m_viewModel.isLoading());
+    connect(&m_viewModel, &AppViewModel::isLoadingChanged, cancel, &QAction::setEnabled);
     addAction(cancel);
     headerLayout->addWidget(m_toolbar);
 

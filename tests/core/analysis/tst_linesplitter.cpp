@@ -13,12 +13,29 @@ private slots:
     void splitsLines_data();
     void splitsLines();
     void sameLinesWhereverTheReadsAreCut();
+    void overlongLineEndsTheSplitting_data();
+    void overlongLineEndsTheSplitting();
     void parsesLines_data();
     void parsesLines();
 };
 
 using Reads = QList<QByteArray>;
 using Lines = QList<QByteArray>;
+
+namespace {
+
+// The lines the splitter gives for these reads, the last unterminated one included.
+Lines splitAll(LineSplitter& splitter, const Reads& reads)
+{
+    Lines lines;
+    for (const QByteArray& read : reads)
+        lines += splitter.feed(read);
+    if (const std::optional<QByteArray> last = splitter.finish())
+        lines.append(*last);
+    return lines;
+}
+
+} // namespace
 
 void tst_LineSplitter::splitsLines_data()
 {
@@ -50,12 +67,7 @@ void tst_LineSplitter::splitsLines()
     QFETCH(Lines, lines);
 
     LineSplitter splitter;
-    Lines got;
-    for (const QByteArray& read : std::as_const(reads))
-        got += splitter.feed(read);
-    if (const std::optional<QByteArray> last = splitter.finish())
-        got.append(*last);
-    QCOMPARE(got, lines);
+    QCOMPARE(splitAll(splitter, reads), lines);
     QVERIFY(!splitter.finish());
 }
 
@@ -76,21 +88,84 @@ void tst_LineSplitter::sameLinesWhereverTheReadsAreCut()
     }
 }
 
+void tst_LineSplitter::overlongLineEndsTheSplitting_data()
+{
+    QTest::addColumn<Reads>("reads");
+    QTest::addColumn<Lines>("lines");
+    QTest::addColumn<bool>("overflowed");
+
+    // A limit of 4 bytes.
+    QTest::newRow("lines at the limit") << Reads {"abcd\nefgh"} << Lines {"abcd", "efgh"} << false;
+    QTest::newRow("a complete line past it") << Reads {"ab\nabcde\nx\n"} << Lines {"ab"} << true;
+    QTest::newRow("a line growing past it across reads")
+        << Reads {"ab\nab", "c", "de", "\nx\n"} << Lines {"ab"} << true;
+    QTest::newRow("an endless line, read by read")
+        << Reads {"a", "b", "c", "d", "e", "f"} << Lines {} << true;
+}
+
+void tst_LineSplitter::overlongLineEndsTheSplitting()
+{
+    QFETCH(Reads, reads);
+    QFETCH(Lines, lines);
+    QFETCH(bool, overflowed);
+
+    LineSplitter splitter(4);
+    QCOMPARE(splitAll(splitter, reads), lines);
+    QCOMPARE(splitter.hasOverflowed(), overflowed);
+}
+
 void tst_LineSplitter::parsesLines_data()
 {
     QTest::addColumn<QByteArray>("line");
     QTest::addColumn<std::optional<GenerateLine>>("expected");
 
-    const auto chunk = [](const QString& text) {
-        return std::optional<GenerateLine>(GenerateLine {GenerateLine::Kind::Chunk, text});
+    const auto chunk = [](const QString& text, const QString& thinking = {}) {
+        return std::optional<GenerateLine>(GenerateLine {GenerateLine::Kind::Chunk, text, thinking, {}});
     };
     const auto error = [](const QString& text) {
-        return std::optional<GenerateLine>(GenerateLine {GenerateLine::Kind::Error, text});
+        return std::optional<GenerateLine>(GenerateLine {GenerateLine::Kind::Error, text, {}, {}});
+    };
+    const auto final = [](const QString& text, const GenerateStatistics& statistics) {
+        return std::optional<GenerateLine>(GenerateLine {GenerateLine::Kind::Chunk, text, {}, statistics});
     };
     const std::optional<GenerateLine> nothing;
+    GenerateStatistics evalCountOnly;
+    evalCountOnly.evalCount = 3;
+    GenerateStatistics full;
+    full.doneReason = u"length"_s;
+    full.promptEvalCount = 8192;
+    full.evalCount = 266;
+    full.promptEvalDuration = std::chrono::nanoseconds(812345678);
+    full.evalDuration = std::chrono::nanoseconds(8123456789);
+    full.loadDuration = std::chrono::nanoseconds(0);
+    full.totalDuration = std::chrono::nanoseconds(9123456789);
 
     QTest::newRow("text") << R"({"model":"m","response":"Hel","done":false})"_ba << chunk(u"Hel"_s);
-    QTest::newRow("empty text") << R"({"response":"","done":true,"eval_count":3})"_ba << chunk({});
+    QTest::newRow("empty text") << R"({"response":"","done":false})"_ba << chunk({});
+    QTest::newRow("thinking, empty text")
+        << R"({"response":"","thinking":"Hmm","done":false})"_ba << chunk({}, u"Hmm"_s);
+    QTest::newRow("thinking alone") << R"({"thinking":"Hmm"})"_ba << chunk({}, u"Hmm"_s);
+    QTest::newRow("thinking not a text") << R"({"response":"a","thinking":null})"_ba << chunk(u"a"_s);
+    QTest::newRow("only thinking, not a text") << R"({"thinking":5})"_ba << nothing;
+    QTest::newRow("repeated thinking, the last counts")
+        << R"({"thinking":"x","response":"","thinking":"y"})"_ba << chunk({}, u"y"_s);
+    QTest::newRow("thinking wins over error") << R"({"error":"e","thinking":"t"})"_ba << chunk({}, u"t"_s);
+    QTest::newRow("final object") << R"({"response":"","done":true,"eval_count":3})"_ba
+                                  << final({}, evalCountOnly);
+    QTest::newRow("final object with every figure")
+        << R"({"model":"m","response":"end","done":true,"done_reason":"length","context":[1,2],)"
+           R"("total_duration":9123456789,"load_duration":0,"prompt_eval_count":8192,)"
+           R"("prompt_eval_duration":812345678,"eval_count":266,"eval_duration":8123456789})"_ba
+        << final(u"end"_s, full);
+    QTest::newRow("figures that are not counts are absent")
+        << R"({"done":true,"eval_count":-1,"prompt_eval_count":1.5,"eval_duration":"5",)"
+           R"("total_duration":null,"done_reason":7})"_ba
+        << final({}, GenerateStatistics {});
+    QTest::newRow("done false gives no figures")
+        << R"({"response":"a","done":false,"eval_count":3})"_ba << chunk(u"a"_s);
+    QTest::newRow("done as a text gives no figures")
+        << R"({"response":"a","done":"true"})"_ba << chunk(u"a"_s);
+    QTest::newRow("error in a final object") << R"({"error":"e","done":true})"_ba << error(u"e"_s);
     QTest::newRow("escapes") << R"({"response":"a\"b\\c\nd\u00e9\ud83d\ude00"})"_ba
                              << chunk(u"a\"b\\c\nd\u00e9\U0001F600"_s);
     QTest::newRow("non-ASCII") << "{\"response\":\"\xe4\xbd\xa0\xe5\xa5\xbd\"}"_ba << chunk(u"你好"_s);
@@ -118,7 +193,8 @@ void tst_LineSplitter::parsesLines_data()
     QTest::newRow("number response") << R"({"response":5})"_ba << nothing;
     QTest::newRow("null response") << R"({"response":null})"_ba << nothing;
     QTest::newRow("null response, text error") << R"({"response":null,"error":"e"})"_ba << error(u"e"_s);
-    QTest::newRow("neither member") << R"({"done":true})"_ba << nothing;
+    QTest::newRow("a bare final object") << R"({"done":true})"_ba << final({}, GenerateStatistics {});
+    QTest::newRow("none of the members") << R"({"done":false,"model":"m"})"_ba << nothing;
     QTest::newRow("array") << R"([{"response":"x"}])"_ba << nothing;
     QTest::newRow("string") << R"("response")"_ba << nothing;
     QTest::newRow("not JSON") << "data: {\"response\":\"x\"}"_ba << nothing;
@@ -136,6 +212,9 @@ void tst_LineSplitter::parsesLines()
     if (got) {
         QCOMPARE(got->kind, expected->kind);
         QCOMPARE(got->text, expected->text);
+        QCOMPARE(got->thinking, expected->thinking);
+        QCOMPARE(got->statistics.has_value(), expected->statistics.has_value());
+        QVERIFY(got->statistics == expected->statistics);
     }
 }
 

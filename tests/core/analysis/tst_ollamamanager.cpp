@@ -2,6 +2,7 @@
 #include "ModelStream.h"
 #include "analysis/OllamaManager.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -32,7 +33,8 @@ struct Script
     FakeHttpScript script;
 };
 
-// Everything a stream said, in order: "chunk:<text>", "finished" or "failed:<error>".
+// Everything a stream said, in order: "thinking:<text>", "chunk:<text>", "stats:<done reason>",
+// "finished" or "failed:<error>".
 class Recorder final : public QObject
 {
     Q_OBJECT
@@ -40,20 +42,31 @@ class Recorder final : public QObject
 public:
     explicit Recorder(ChunkStream& stream)
     {
+        connect(&stream, &ChunkStream::requestSent, this, [this] { ++requestsSent; });
+        connect(&stream, &ChunkStream::thinkingReceived, this,
+            [this](const QString& text) { events.append(u"thinking:"_s + text); });
         connect(&stream, &ChunkStream::chunkReceived, this,
             [this](const QString& chunk) { events.append(u"chunk:"_s + chunk); });
+        connect(&stream, &ChunkStream::statisticsReceived, this, [this](const GenerateStatistics& received) {
+            events.append(u"stats:"_s + received.doneReason);
+            statistics = received;
+        });
         connect(&stream, &ChunkStream::finished, this, [this] {
             events.append(u"finished"_s);
             ++ends;
         });
-        connect(&stream, &ChunkStream::failed, this, [this](const QString& error) {
-            events.append(u"failed:"_s + error);
+        connect(&stream, &ChunkStream::failed, this, [this](const StreamError& received) {
+            events.append(u"failed:"_s + received.message);
+            error = received;
             ++ends;
         });
     }
 
     QStringList events;
     int ends = 0;
+    int requestsSent = 0;
+    std::optional<GenerateStatistics> statistics;
+    std::optional<StreamError> error;
 };
 
 // Rows expect "failed" alone where the text is Qt's own.
@@ -98,6 +111,9 @@ std::shared_ptr<Names> fetchNames(OllamaManager& manager, const QObject* context
 
 Q_DECLARE_METATYPE(Script)
 Q_DECLARE_METATYPE(FetchError::Kind)
+Q_DECLARE_METATYPE(StreamError::Kind)
+Q_DECLARE_METATYPE(GenerateOptions)
+Q_DECLARE_METATYPE(ModelCapabilities)
 
 class tst_OllamaManager final : public QObject
 {
@@ -108,11 +124,14 @@ private slots:
     void cleanup();
     void streams_data();
     void streams();
+    void finalObjectGivesTheStatistics();
     void connectionRefused();
     void invalidAddressFailsLater();
     void immediateSocketFailureFailsLater();
     void requestOnTheWire_data();
     void requestOnTheWire();
+    void optionsOnTheWire_data();
+    void optionsOnTheWire();
     void ipv6Loopback();
     void defaultAddressIsTheLocalServer();
     void overlappingStreams();
@@ -131,6 +150,11 @@ private slots:
     void modelNamesDroppedWithTheirContext();
     void modelNamesOutliveTheManager();
     void modelNamesWhenTheNetworkGoesFirst();
+
+    void modelCapabilities_data();
+    void modelCapabilities();
+    void modelCapabilitiesRememberedPerServerAndModel();
+    void modelCapabilitiesFromATricklingServerGiveUp();
 
 private: // NOLINT(readability-redundant-access-specifiers): the slots above are private too
     std::unique_ptr<FakeHttpServer> m_server;
@@ -159,38 +183,67 @@ void tst_OllamaManager::streams_data()
     QTest::addColumn<Script>("script");
     QTest::addColumn<std::chrono::milliseconds>("idleTimeout");
     QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<StreamError::Kind>("failure"); // read only when the stream failed
 
     const HttpHeaders ndjson {{"Content-Type", "application/x-ndjson"}};
     const auto head = [&] { return FakeHttpScript::head(200, {{"Transfer-Encoding", "chunked"}}); };
+    const auto none = StreamError::Kind::Network; // the stream is not expected to fail
+    using Kind = StreamError::Kind;
 
-    QTest::newRow("Hel, lo, empty, then the end") << Script {
-        FakeHttpScript::chunked(200, {line(R"("Hel")") + '\n', line(R"("lo")") + '\n', finalLine + '\n'},
-            ndjson)} << 60000ms << QStringList {u"chunk:Hel"_s, u"chunk:lo"_s, u"chunk:"_s, u"finished"_s};
+    QTest::newRow("Hel, lo, an empty piece, then the end")
+        << Script {FakeHttpScript::chunked(
+               200, {line(R"("Hel")") + '\n', line(R"("lo")") + '\n', finalLine + '\n'}, ndjson)}
+        << 60000ms << QStringList {u"chunk:Hel"_s, u"chunk:lo"_s, u"stats:stop"_s, u"finished"_s} << none;
     QTest::newRow("CR LF endings, all in one read")
         << Script {FakeHttpScript::response(
                200, line(R"("Hel")") + "\r\n" + line(R"("lo")") + "\r\n" + finalLine + "\r\n", ndjson)}
-        << 60000ms << QStringList {u"chunk:Hel"_s, u"chunk:lo"_s, u"chunk:"_s, u"finished"_s};
+        << 60000ms << QStringList {u"chunk:Hel"_s, u"chunk:lo"_s, u"stats:stop"_s, u"finished"_s} << none;
     QTest::newRow("last line without terminator")
         << Script {FakeHttpScript::response(200, line(R"("a")") + '\n' + line(R"("b")"), ndjson)} << 60000ms
-        << QStringList {u"chunk:a"_s, u"chunk:b"_s, u"finished"_s};
-    QTest::newRow("character and CR LF split across writes") << Script {
-        head()
-            .chunk("{\"response\":\"\xe4\xbd")
-            .wait(30)
-            .chunk("\xa0\"}\r")
-            .wait(30)
-            .chunk("\n{\"response\":\"\xe5\xa5\xbd\"}\n")
-            .endChunks()} << 60000ms << QStringList {u"chunk:你"_s, u"chunk:好"_s, u"finished"_s};
-    QTest::newRow("lines without a text response dropped") << Script {FakeHttpScript::chunked(200,
-        {"not json\n", line(R"("a")") + '\n', "[1,2]\n\"text\"\n", line("5") + '\n', line("null") + '\n',
-            QByteArray(R"({"done":true})") + '\n', line(R"("b")") + '\n'},
-        ndjson)} << 60000ms << QStringList {u"chunk:a"_s, u"chunk:b"_s, u"finished"_s};
+        << QStringList {u"chunk:a"_s, u"chunk:b"_s, u"finished"_s} << none;
+    QTest::newRow("character and CR LF split across writes")
+        << Script {head()
+                       .chunk("{\"response\":\"\xe4\xbd")
+                       .wait(30)
+                       .chunk("\xa0\"}\r")
+                       .wait(30)
+                       .chunk("\n{\"response\":\"\xe5\xa5\xbd\"}\n")
+                       .endChunks()}
+        << 60000ms << QStringList {u"chunk:你"_s, u"chunk:好"_s, u"finished"_s} << none;
+    QTest::newRow("lines without text dropped, a bare final object still counts")
+        << Script {FakeHttpScript::chunked(200,
+               {"not json\n", line(R"("a")") + '\n', "[1,2]\n\"text\"\n", line("5") + '\n',
+                   line("null") + '\n', QByteArray(R"({"done":true})") + '\n', line(R"("b")") + '\n'},
+               ndjson)}
+        << 60000ms << QStringList {u"chunk:a"_s, u"stats:"_s, u"chunk:b"_s, u"finished"_s} << none;
     QTest::newRow("raw LS and NEL inside a response")
         << Script {FakeHttpScript::response(200, "{\"response\":\"x\xe2\x80\xa8y\xc2\x85z\"}\n", ndjson)}
-        << 60000ms << QStringList {u"chunk:x\u2028y\u0085z"_s, u"finished"_s};
+        << 60000ms << QStringList {u"chunk:x\u2028y\u0085z"_s, u"finished"_s} << none;
+    QTest::newRow("a reasoning model: its thinking apart, then the answer")
+        << Script {ModelStream::thinkingStreamScript({u"Let me "_s, u"think."_s}, {u"## 结论"_s, u"\n好"_s})}
+        << 60000ms
+        << QStringList {u"thinking:Let me "_s, u"thinking:think."_s, u"chunk:## 结论"_s, u"chunk:\n好"_s,
+               u"stats:stop"_s, u"finished"_s}
+        << none;
+    QTest::newRow("inline think block cut inside both tags") << Script {FakeHttpScript::chunked(200,
+        {ModelStream::generateLine(u"<thi"_s), ModelStream::generateLine(u"nk>Let me"_s),
+            ModelStream::generateLine(u" think</th"_s), ModelStream::generateLine(u"ink>\n\nAnswer"_s),
+            ModelStream::finalLine()},
+        ndjson)} << 60000ms
+                                                             << QStringList {u"thinking:Let me"_s,
+                                                                    u"thinking: think"_s, u"chunk:Answer"_s,
+                                                                    u"stats:stop"_s, u"finished"_s}
+                                                             << none;
+    QTest::newRow("the start of a tag held back at the end is answer")
+        << Script {FakeHttpScript::response(200, ModelStream::generateLine(u"  <th"_s), ndjson)} << 60000ms
+        << QStringList {u"chunk:  <th"_s, u"finished"_s} << none;
+    QTest::newRow("cut at the length limit")
+        << Script {FakeHttpScript::chunked(200, ModelStream::generateLines({u"一、"_s}, u"length"_s), ndjson)}
+        << 60000ms << QStringList {u"chunk:一、"_s, u"stats:length"_s, u"finished"_s} << none;
     QTest::newRow("unknown model: 404 with an error")
         << Script {FakeHttpScript::json(404, R"({"error":"model 'x' not found"})")} << 60000ms
-        << QStringList {u"failed:The model server answered HTTP 404: model 'x' not found"_s};
+        << QStringList {u"failed:The model server answered HTTP 404: model 'x' not found"_s}
+        << Kind::HttpStatus;
     QTest::newRow("error line after some chunks")
         << Script {FakeHttpScript::chunked(200,
                {line(R"("a")") + '\n', line(R"("b")") + '\n',
@@ -198,71 +251,118 @@ void tst_OllamaManager::streams_data()
                    line(R"("never")") + '\n'},
                ndjson)}
         << 60000ms
-        << QStringList {
-               u"chunk:a"_s, u"chunk:b"_s, u"failed:an error was encountered while running the model"_s};
+        << QStringList {u"chunk:a"_s, u"chunk:b"_s,
+               u"failed:an error was encountered while running the model"_s}
+        << Kind::ServerError;
     QTest::newRow("error status, body without either member")
         << Script {FakeHttpScript::json(500, R"({"detail":"overloaded"})")} << 60000ms
-        << QStringList {u"failed:The model server answered HTTP 500."_s};
+        << QStringList {u"failed:The model server answered HTTP 500."_s} << Kind::HttpStatus;
     QTest::newRow("error status, plain text body")
         << Script {FakeHttpScript::response(404, "404 page not found", {{"Content-Type", "text/plain"}})}
-        << 60000ms << QStringList {u"failed:The model server answered HTTP 404."_s};
-    QTest::newRow("error status, proxy page ended by close") << Script {
-        FakeHttpScript::head(502, {{"Content-Type", "text/html"}, {"Connection", "close"}})
-            .write("<html><body><h1>502 Bad Gateway</h1></body></html>\n")
-            .close()} << 60000ms << QStringList {u"failed:The model server answered HTTP 502."_s};
+        << 60000ms << QStringList {u"failed:The model server answered HTTP 404."_s} << Kind::HttpStatus;
+    QTest::newRow("error status, proxy page ended by close")
+        << Script {FakeHttpScript::head(502, {{"Content-Type", "text/html"}, {"Connection", "close"}})
+                       .write("<html><body><h1>502 Bad Gateway</h1></body></html>\n")
+                       .close()}
+        << 60000ms << QStringList {u"failed:The model server answered HTTP 502."_s} << Kind::HttpStatus;
     QTest::newRow("error status, empty body")
         << Script {FakeHttpScript::response(503, {})} << 60000ms
-        << QStringList {u"failed:The model server answered HTTP 503."_s};
+        << QStringList {u"failed:The model server answered HTTP 503."_s} << Kind::HttpStatus;
     QTest::newRow("error status with answer lines: no chunk, the message kept")
         << Script {FakeHttpScript::chunked(500,
                {line(R"("not an answer")") + '\n',
                    R"({"error":"  out of memory "})"
                    "\n"},
                ndjson)}
-        << 60000ms << QStringList {u"failed:The model server answered HTTP 500: out of memory"_s};
+        << 60000ms << QStringList {u"failed:The model server answered HTTP 500: out of memory"_s}
+        << Kind::HttpStatus;
     QTest::newRow("redirect is not followed")
         << Script {FakeHttpScript::response(301, {}, {{"Location", "http://127.0.0.1:1/api/generate"}})}
-        << 60000ms << QStringList {u"failed:The model server answered HTTP 301."_s};
+        << 60000ms << QStringList {u"failed:The model server answered HTTP 301."_s} << Kind::HttpStatus;
     QTest::newRow("other 2xx status streams")
         << Script {FakeHttpScript::chunked(201, {line(R"("a")") + '\n'}, ndjson)} << 60000ms
-        << QStringList {u"chunk:a"_s, u"finished"_s};
-    QTest::newRow("body ends by close mid-line") << Script {
-        FakeHttpScript::head(200, {{"Connection", "close"}})
-            .write(line(R"("a")") + '\n' + R"({"response":"cut)")
-            .close()} << 60000ms << QStringList {u"chunk:a"_s, u"finished"_s};
-    QTest::newRow("body ends by close after a whole last line") << Script {
-        FakeHttpScript::head(200, {{"Connection", "close"}})
-            .write(line(R"("a")") + '\n' + line(R"("b")"))
-            .close()} << 60000ms << QStringList {u"chunk:a"_s, u"chunk:b"_s, u"finished"_s};
+        << QStringList {u"chunk:a"_s, u"finished"_s} << none;
+    QTest::newRow("body ends by close mid-line")
+        << Script {FakeHttpScript::head(200, {{"Connection", "close"}})
+                       .write(line(R"("a")") + '\n' + R"({"response":"cut)")
+                       .close()}
+        << 60000ms << QStringList {u"chunk:a"_s, u"finished"_s} << none;
+    QTest::newRow("body ends by close after a whole last line")
+        << Script {FakeHttpScript::head(200, {{"Connection", "close"}})
+                       .write(line(R"("a")") + '\n' + line(R"("b")"))
+                       .close()}
+        << 60000ms << QStringList {u"chunk:a"_s, u"chunk:b"_s, u"finished"_s} << none;
     QTest::newRow("connection lost mid-chunk")
         << Script {head().chunk(line(R"("a")") + '\n').wait(30).write("40\r\n{\"respo").abort()} << 60000ms
-        << QStringList {u"chunk:a"_s, u"failed"_s};
-    QTest::newRow("connection lost before the announced length") << Script {
-        FakeHttpScript::head(200, {{"Content-Length", "1000"}})
-            .write(line(R"("a")") + '\n' + R"({"response":"b"})")
-            .wait(30)
-            .close()} << 60000ms << QStringList {u"chunk:a"_s, u"failed"_s};
+        << QStringList {u"chunk:a"_s, u"failed"_s} << Kind::ConnectionLost;
+    QTest::newRow("connection lost before the announced length")
+        << Script {FakeHttpScript::head(200, {{"Content-Length", "1000"}})
+                       .write(line(R"("a")") + '\n' + R"({"response":"b"})")
+                       .wait(30)
+                       .close()}
+        << 60000ms << QStringList {u"chunk:a"_s, u"failed"_s} << Kind::ConnectionLost;
     QTest::newRow("an answer that is not HTTP")
         << Script {FakeHttpScript().write("SSH-2.0-OpenSSH_9.2\r\n\r\n").close()} << 60000ms
-        << QStringList {u"failed"_s};
-    QTest::newRow("interim answer, then the stream") << Script {
-        FakeHttpScript()
-            .write("HTTP/1.1 100 Continue\r\n\r\n")
-            .wait(30)
-            .write("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n")
-            .chunk(line(R"("a")") + '\n')
-            .endChunks()} << 60000ms << QStringList {u"chunk:a"_s, u"finished"_s};
+        << QStringList {u"failed"_s} << Kind::NotHttp;
+    QTest::newRow("interim answer, then the stream")
+        << Script {FakeHttpScript()
+                       .write("HTTP/1.1 100 Continue\r\n\r\n")
+                       .wait(30)
+                       .write("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n")
+                       .chunk(line(R"("a")") + '\n')
+                       .endChunks()}
+        << 60000ms << QStringList {u"chunk:a"_s, u"finished"_s} << none;
     QTest::newRow("idle timeout after some chunks")
         << Script {head().chunk(line(R"("a")") + '\n').hold()} << 300ms
-        << QStringList {u"chunk:a"_s, u"failed:The model server sent no data in time."_s};
+        << QStringList {u"chunk:a"_s, u"failed:The model server sent no data in time."_s} << Kind::Timeout;
     QTest::newRow("steady chunks outlast the idle timeout")
         << Script {ModelStream::generateStreamScript(
                {u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s, u"6"_s, u"7"_s, u"8"_s}, 100)}
         << 300ms
         << QStringList {u"chunk:1"_s, u"chunk:2"_s, u"chunk:3"_s, u"chunk:4"_s, u"chunk:5"_s, u"chunk:6"_s,
-               u"chunk:7"_s, u"chunk:8"_s, u"chunk:"_s, u"finished"_s};
-    QTest::newRow("idle timeout before the head") << Script {
-        FakeHttpScript().hold()} << 300ms << QStringList {u"failed:The model server sent no data in time."_s};
+               u"chunk:7"_s, u"chunk:8"_s, u"stats:stop"_s, u"finished"_s}
+        << none;
+    QTest::newRow("blanks trickling in are no progress")
+        << Script {head()
+                       .chunk(line(R"("a")") + '\n')
+                       .wait(100)
+                       .chunk("\n")
+                       .wait(100)
+                       .chunk(" ")
+                       .wait(100)
+                       .chunk("\n")
+                       .wait(100)
+                       .chunk(" ")
+                       .wait(100)
+                       .chunk("\n")
+                       .wait(100)
+                       .chunk(line(R"("late")") + '\n')
+                       .endChunks()}
+        << 300ms << QStringList {u"chunk:a"_s, u"failed:The model server sent no data in time."_s}
+        << Kind::Timeout;
+    QTest::newRow("an error page that trickles ends with its status")
+        << Script {FakeHttpScript::head(500, {{"Content-Length", "100"}})
+                       .write(R"({"error":"out of)")
+                       .wait(200)
+                       .write(" ")
+                       .wait(200)
+                       .write(" ")
+                       .hold()}
+        << 300ms << QStringList {u"failed:The model server answered HTTP 500."_s} << Kind::HttpStatus;
+    QTest::newRow("idle timeout before the head")
+        << Script {FakeHttpScript().hold()} << 300ms
+        << QStringList {u"failed:The model server sent no data in time."_s} << Kind::Timeout;
+    // A line that never ends: what came before stays, the rest is refused once the line is
+    // longer than any real one.
+    QTest::newRow("a line past the size limit")
+        << Script {head()
+                       .chunk(line(R"("a")") + '\n' + R"({"response":")")
+                       .chunk(QByteArray(ChunkStream::maxLineSize, 'x'))
+                       .hold()}
+        << 60000ms
+        << QStringList {u"chunk:a"_s,
+               u"failed:The model server sent a line of more than %1 bytes."_s.arg(ChunkStream::maxLineSize)}
+        << Kind::TooLarge;
 }
 
 void tst_OllamaManager::streams()
@@ -270,6 +370,7 @@ void tst_OllamaManager::streams()
     QFETCH(Script, script);
     QFETCH(std::chrono::milliseconds, idleTimeout);
     QFETCH(QStringList, expected);
+    QFETCH(StreamError::Kind, failure);
 
     m_server->enqueue(script.script);
     m_manager->setIdleTimeout(idleTimeout);
@@ -278,7 +379,23 @@ void tst_OllamaManager::streams()
 
     QTRY_VERIFY_WITH_TIMEOUT(recorder.ends > 0, 10000);
     QVERIFY2(matches(recorder.events, expected), qPrintable(recorder.events.join(u" | "_s)));
+    if (recorder.error) {
+        QCOMPARE(recorder.error->kind, failure);
+    }
     QCOMPARE(m_server->requests().size(), 1);
+    QCOMPARE(recorder.requestsSent, 1);
+}
+
+void tst_OllamaManager::finalObjectGivesTheStatistics()
+{
+    m_server->enqueue(ModelStream::generateStreamScript({u"a"_s}));
+    const std::unique_ptr<ChunkStream> stream = m_manager->generateStream(u"p"_s, u"m"_s);
+    Recorder recorder(*stream);
+    QTRY_COMPARE(recorder.ends, 1);
+    QVERIFY(recorder.statistics);
+    const GenerateStatistics expected = ModelStream::finalStatistics();
+    QCOMPARE(*recorder.statistics, expected);
+    QVERIFY(qAbs(*recorder.statistics->tokensPerSecond() - 32.745) < 0.001); // 266 tokens in 8.12 s
 }
 
 void tst_OllamaManager::connectionRefused()
@@ -295,6 +412,8 @@ void tst_OllamaManager::connectionRefused()
     QCOMPARE(recorder.events.size(), 1);
     QVERIFY2(recorder.events[0].startsWith(u"failed:"_s) && recorder.events[0].size() > 7,
         qPrintable(recorder.events[0]));
+    QCOMPARE(recorder.error->kind, StreamError::Kind::ConnectionRefused);
+    QCOMPARE(recorder.requestsSent, 0);
 }
 
 void tst_OllamaManager::invalidAddressFailsLater()
@@ -306,6 +425,7 @@ void tst_OllamaManager::invalidAddressFailsLater()
     QCOMPARE(recorder.ends, 0);
     QTRY_COMPARE(recorder.ends, 1);
     QVERIFY(recorder.events[0].startsWith(u"failed:"_s));
+    QCOMPARE(recorder.error->kind, StreamError::Kind::BadAddress);
 }
 
 void tst_OllamaManager::immediateSocketFailureFailsLater()
@@ -350,7 +470,7 @@ void tst_OllamaManager::requestOnTheWire()
     const std::unique_ptr<ChunkStream> stream = m_manager->generateStream(prompt, model);
     Recorder recorder(*stream);
     QTRY_COMPARE(recorder.ends, 1);
-    QCOMPARE(recorder.events, (QStringList {u"chunk:ok"_s, u"finished"_s}));
+    QCOMPARE(recorder.events, (QStringList {u"chunk:ok"_s, u"stats:"_s, u"finished"_s}));
 
     QCOMPARE(m_server->requests().size(), 1);
     const RecordedRequest request = m_server->requests().constFirst();
@@ -374,6 +494,40 @@ void tst_OllamaManager::requestOnTheWire()
     QVERIFY(body.value("prompt"_L1).isString());
     QCOMPARE(body.value("prompt"_L1).toString(), prompt);
     QCOMPARE(body.value("stream"_L1), QJsonValue(true));
+}
+
+void tst_OllamaManager::optionsOnTheWire_data()
+{
+    QTest::addColumn<GenerateOptions>("options");
+    QTest::addColumn<QByteArray>("expected"); // the body without model, prompt and stream
+
+    QTest::newRow("nothing asked") << GenerateOptions {} << "{}"_ba;
+    QTest::newRow("think on, context length") << GenerateOptions {QJsonValue(true), 8192, std::nullopt}
+                                              << R"({"think":true,"options":{"num_ctx":8192}})"_ba;
+    QTest::newRow("think off") << GenerateOptions {QJsonValue(false), std::nullopt, std::nullopt}
+                               << R"({"think":false})"_ba;
+    QTest::newRow("a level, a temperature") << GenerateOptions {QJsonValue(u"medium"_s), 16384,
+        0.7} << R"({"think":"medium","options":{"num_ctx":16384,"temperature":0.7}})"_ba;
+    QTest::newRow("temperature zero is sent")
+        << GenerateOptions {std::nullopt, std::nullopt, 0.0} << R"({"options":{"temperature":0}})"_ba;
+}
+
+void tst_OllamaManager::optionsOnTheWire()
+{
+    QFETCH(GenerateOptions, options);
+    QFETCH(QByteArray, expected);
+
+    m_server->enqueue(FakeHttpScript::json(200, R"({"response":"ok","done":true})"));
+    const std::unique_ptr<ChunkStream> stream
+        = m_manager->generateStream(GenerateRequest {u"qwen3:8b"_s, u"p"_s, options});
+    Recorder recorder(*stream);
+    QTRY_COMPARE(recorder.ends, 1);
+
+    QJsonObject body = QJsonDocument::fromJson(m_server->requests().value(0).body).object();
+    QCOMPARE(body.take(u"model"_s), QJsonValue(u"qwen3:8b"_s));
+    QCOMPARE(body.take(u"prompt"_s), QJsonValue(u"p"_s));
+    QCOMPARE(body.take(u"stream"_s), QJsonValue(true));
+    QCOMPARE(body, QJsonDocument::fromJson(expected).object());
 }
 
 void tst_OllamaManager::ipv6Loopback()
@@ -463,7 +617,8 @@ void tst_OllamaManager::droppingTheStreamAbortsTheRequest()
             stream.reset();
     });
     connect(stream.get(), &ChunkStream::finished, this, [&] { events.append(u"finished"_s); });
-    connect(stream.get(), &ChunkStream::failed, this, [&](const QString&) { events.append(u"failed"_s); });
+    connect(
+        stream.get(), &ChunkStream::failed, this, [&](const StreamError&) { events.append(u"failed"_s); });
 
     QTRY_VERIFY(server.hasPendingConnections());
     QTcpSocket* socket = server.nextPendingConnection();
@@ -559,13 +714,15 @@ void tst_OllamaManager::httpsStream()
     QTRY_COMPARE_WITH_TIMEOUT(recorder.ends, 1, 10000);
     if (trusted) {
         QCOMPARE(recorder.events,
-            (QStringList {u"chunk:secure"_s, u"chunk: answer"_s, u"chunk:"_s, u"finished"_s}));
+            (QStringList {u"chunk:secure"_s, u"chunk: answer"_s, u"stats:stop"_s, u"finished"_s}));
         QVERIFY2(request.startsWith("POST /api/generate HTTP/1.1\r\n"), request.constData());
     } else {
         QCOMPARE(recorder.events.size(), 1);
         qInfo("untrusted: %s", qPrintable(recorder.events.constFirst()));
         QVERIFY2(recorder.events.constFirst().startsWith(u"failed:The model server's certificate"_s),
             qPrintable(recorder.events.constFirst()));
+        QCOMPARE(recorder.error->kind, StreamError::Kind::Certificate);
+        QVERIFY(!recorder.error->detail.isEmpty());
         QVERIFY(request.isEmpty());
     }
 }
@@ -739,6 +896,141 @@ void tst_OllamaManager::modelNamesWhenTheNetworkGoesFirst()
     QCOMPARE(outcome->calls, 0);
     QTRY_COMPARE(outcome->calls, 1);
     QCOMPARE(outcome->result->error().kind, FetchError::Kind::Cancelled);
+}
+
+void tst_OllamaManager::modelCapabilities_data()
+{
+    QTest::addColumn<Script>("script");
+    QTest::addColumn<std::optional<ModelCapabilities>>("expected"); // nullopt: a failure
+    QTest::addColumn<FetchError::Kind>("kind");
+
+    ModelCapabilities reasoning;
+    reasoning.capabilities = {u"completion"_s, u"tools"_s, u"thinking"_s};
+    QTest::newRow("a reasoning model")
+        << Script {FakeHttpScript::json(200, ModelStream::showBody(reasoning.capabilities))}
+        << std::optional(reasoning) << FetchError::Kind::BadUrl;
+
+    ModelCapabilities plain;
+    plain.capabilities = {u"completion"_s, u"vision"_s};
+    QTest::newRow("a model without reasoning")
+        << Script {FakeHttpScript::json(200, ModelStream::showBody(plain.capabilities, {}, u"gemma3"_s))}
+        << std::optional(plain) << FetchError::Kind::BadUrl;
+
+    QTest::newRow("a server too old to list capabilities")
+        << Script {FakeHttpScript::json(200, R"({"modelfile":"FROM x","details":{"family":"llama"}})")}
+        << std::optional(ModelCapabilities {}) << FetchError::Kind::BadUrl;
+
+    ModelCapabilities levels;
+    levels.capabilities = {u"completion"_s, u"thinking"_s};
+    levels.takesThinkTrue = false;
+    levels.takesThinkFalse = false;
+    levels.thinkLevels = {u"low"_s, u"medium"_s, u"high"_s};
+    levels.defaultThinkLevel = u"medium"_s;
+    QTest::newRow("levels described by the server") << Script {FakeHttpScript::json(200,
+        ModelStream::showBody(levels.capabilities, R"({"values":["low","medium","high"],"default":"medium"})",
+            u"gptoss"_s))} << std::optional(levels) << FetchError::Kind::BadUrl;
+    QTest::newRow("levels known by the model's architecture")
+        << Script {FakeHttpScript::json(200, ModelStream::showBody(levels.capabilities, {}, u"gptoss"_s))}
+        << std::optional(levels) << FetchError::Kind::BadUrl;
+
+    ModelCapabilities switchable = reasoning;
+    switchable.takesThinkTrue = true;
+    switchable.takesThinkFalse = true;
+    QTest::newRow("true and false described by the server") << Script {FakeHttpScript::json(
+        200, ModelStream::showBody(reasoning.capabilities, R"({"values":[false,true],"default":true})"))}
+                                                            << std::optional(switchable)
+                                                            << FetchError::Kind::BadUrl;
+
+    QTest::newRow("unknown model") << Script {FakeHttpScript::json(
+        404, R"({"error":"model 'nope' not found"})")}
+                                   << std::optional<ModelCapabilities>() << FetchError::Kind::BadStatus;
+    QTest::newRow("not JSON") << Script {FakeHttpScript::response(200, "<html></html>")}
+                              << std::optional<ModelCapabilities>() << FetchError::Kind::Decoding;
+    QTest::newRow("an answer too large to be one")
+        << Script {FakeHttpScript::head(200, {{"Content-Length", "3000000"}})
+                       .write(QByteArray(3000000, ' '))
+                       .hold()}
+        << std::optional<ModelCapabilities>() << FetchError::Kind::Decoding;
+}
+
+void tst_OllamaManager::modelCapabilities()
+{
+    QFETCH(Script, script);
+    QFETCH(std::optional<ModelCapabilities>, expected);
+    QFETCH(FetchError::Kind, kind);
+
+    m_server->enqueue(script.script);
+    QObject context;
+    std::optional<FetchResult<ModelCapabilities>> result;
+    m_manager->fetchModelCapabilities(
+        u"qwen3:8b"_s, &context, [&result](const FetchResult<ModelCapabilities>& got) { result = got; });
+    QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), 10000);
+
+    const RecordedRequest request = m_server->requests().value(0);
+    QCOMPARE(request.method, "POST"_ba);
+    QCOMPARE(request.target, "/api/show"_ba);
+    QCOMPARE(request.header("Content-Type"), "application/json"_ba);
+    QCOMPARE(QJsonDocument::fromJson(request.body).object(), (QJsonObject {{u"model"_s, u"qwen3:8b"_s}}));
+    if (expected) {
+        QVERIFY2(result->ok(), qPrintable(result->ok() ? QString() : result->error().message));
+        QCOMPARE(result->value(), *expected);
+        QCOMPARE(m_manager->cachedCapabilities(u"qwen3:8b"_s), expected);
+    } else {
+        QVERIFY(!result->ok());
+        QCOMPARE(result->error().kind, kind);
+        QCOMPARE(m_manager->cachedCapabilities(u"qwen3:8b"_s), std::nullopt);
+    }
+}
+
+void tst_OllamaManager::modelCapabilitiesRememberedPerServerAndModel()
+{
+    FakeHttpServer other;
+    const auto answer = [](const QStringList& capabilities) {
+        return [capabilities](const RecordedRequest&) {
+            return FakeHttpScript::json(200, ModelStream::showBody(capabilities));
+        };
+    };
+    m_server->setHandler(answer({u"completion"_s, u"thinking"_s}));
+    other.setHandler(answer({u"completion"_s}));
+    const auto fetch = [this](const QString& model) {
+        bool done = false;
+        m_manager->fetchModelCapabilities(
+            model, this, [&done](const FetchResult<ModelCapabilities>&) { done = true; });
+        return QTest::qWaitFor([&done] { return done; }, 10000);
+    };
+
+    QVERIFY(fetch(u"qwen3:8b"_s));
+    QVERIFY(m_manager->cachedCapabilities(u"qwen3:8b"_s)->canThink());
+    QCOMPARE(m_manager->cachedCapabilities(u"gemma3:4b"_s), std::nullopt);
+    m_manager->setBaseUrl(other.url());
+    QCOMPARE(m_manager->cachedCapabilities(u"qwen3:8b"_s), std::nullopt);
+    QVERIFY(fetch(u"qwen3:8b"_s));
+    QVERIFY(!m_manager->cachedCapabilities(u"qwen3:8b"_s)->canThink());
+    // Each server keeps its own answer; forgetting one leaves the other.
+    m_manager->setBaseUrl(m_server->url());
+    QVERIFY(m_manager->cachedCapabilities(u"qwen3:8b"_s)->canThink());
+    m_manager->forgetCapabilities(u"qwen3:8b"_s);
+    QCOMPARE(m_manager->cachedCapabilities(u"qwen3:8b"_s), std::nullopt);
+    m_manager->setBaseUrl(other.url());
+    QVERIFY(m_manager->cachedCapabilities(u"qwen3:8b"_s).has_value());
+}
+
+void tst_OllamaManager::modelCapabilitiesFromATricklingServerGiveUp()
+{
+    // One byte a second keeps an idle timeout waiting for ever; an analysis waits on this answer.
+    FakeHttpScript trickle = FakeHttpScript::head(200, {{"Content-Length", "100"}});
+    for (int i = 0; i < 20; ++i) {
+        trickle.write(" ").wait(1000);
+    }
+    m_server->enqueue(trickle);
+    std::optional<FetchResult<ModelCapabilities>> result;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    m_manager->fetchModelCapabilities(
+        u"qwen3:8b"_s, this, [&result](const FetchResult<ModelCapabilities>& got) { result = got; });
+    QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), 15000);
+    QCOMPARE(result->error().kind, FetchError::Kind::Timeout);
+    QVERIFY2(elapsed.elapsed() < 8000, qPrintable(QString::number(elapsed.elapsed())));
 }
 
 QTEST_GUILESS_MAIN(tst_OllamaManager)

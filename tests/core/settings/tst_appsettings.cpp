@@ -23,6 +23,9 @@ private slots:
     void equalAssignmentWritesWithoutSignal();
     void storedValuesAreKeptAsAssigned();
     void addressSettingsPersist();
+    void modelOptionsPersist();
+    void modelOptionsFromAnEditedFile_data();
+    void modelOptionsFromAnEditedFile();
 
     void apiKeyRoundTripsThroughCredentialStore();
     void lastAssignedKeyWins();
@@ -58,6 +61,9 @@ void TestAppSettings::defaultsOnEmptyStore()
     QCOMPARE(settings->appLanguage(), u"en"_s);
     QCOMPARE(settings->trustMRRBaseURL(), u"https://trustmrr.com"_s);
     QCOMPARE(settings->ollamaBaseURL(), u"http://127.0.0.1:11434"_s);
+    QCOMPARE(settings->ollamaThinking(), AppSettings::Thinking::Auto);
+    QCOMPARE(settings->ollamaContextLength(), 8192);
+    QCOMPARE(settings->ollamaTemperature(), std::nullopt);
     QVERIFY(waitLoaded(*settings));
     QCOMPARE(settings->apiKeyStorage(), Storage::CredentialStore);
     QCOMPARE(settings->apiKey(), QString());
@@ -141,6 +147,76 @@ void TestAppSettings::addressSettingsPersist()
     auto settings = makeSettings();
     QCOMPARE(settings->ollamaBaseURL(), u"http://127.0.0.1:9999"_s);
     QCOMPARE(settings->trustMRRBaseURL(), u"http://127.0.0.1:8888"_s);
+}
+
+void TestAppSettings::modelOptionsPersist()
+{
+    {
+        auto settings = makeSettings();
+        QSignalSpy thinking(settings.get(), &AppSettings::ollamaThinkingChanged);
+        QSignalSpy context(settings.get(), &AppSettings::ollamaContextLengthChanged);
+        QSignalSpy temperature(settings.get(), &AppSettings::ollamaTemperatureChanged);
+        settings->setOllamaThinking(AppSettings::Thinking::Off);
+        settings->setOllamaThinking(AppSettings::Thinking::Off);
+        settings->setOllamaContextLength(32768);
+        settings->setOllamaTemperature(0.0);
+        settings->setOllamaTemperature(0.0);
+        QCOMPARE(thinking.count(), 1);
+        QCOMPARE(context.count(), 1);
+        QCOMPARE(temperature.count(), 1);
+        QCOMPARE(preferences().value(u"ollamaThinking"_s).toString(), u"off"_s);
+    }
+    {
+        auto settings = makeSettings();
+        QCOMPARE(settings->ollamaThinking(), AppSettings::Thinking::Off);
+        QCOMPARE(settings->ollamaContextLength(), 32768);
+        QCOMPARE(settings->ollamaTemperature(), 0.0);
+        // Back to the model's own: the value leaves the file.
+        settings->setOllamaTemperature(std::nullopt);
+        QVERIFY(!preferences().contains(u"ollamaTemperature"_s));
+        // A length the server cannot use is not taken.
+        settings->setOllamaContextLength(0);
+        QCOMPARE(settings->ollamaContextLength(), 32768);
+    }
+    QCOMPARE(makeSettings()->ollamaTemperature(), std::nullopt);
+}
+
+void TestAppSettings::modelOptionsFromAnEditedFile_data()
+{
+    QTest::addColumn<QString>("thinking");
+    QTest::addColumn<QString>("contextLength");
+    QTest::addColumn<QString>("temperature");
+    QTest::addColumn<AppSettings::Thinking>("expectedThinking");
+    QTest::addColumn<int>("expectedContextLength");
+    QTest::addColumn<std::optional<double>>("expectedTemperature");
+
+    using Thinking = AppSettings::Thinking;
+    QTest::newRow("as the app writes them")
+        << u"on"_s << u"4096"_s << u"0.8"_s << Thinking::On << 4096 << std::optional(0.8);
+    QTest::newRow("unknown words and numbers read as the defaults")
+        << u"yes"_s << u"lots"_s << u"warm"_s << Thinking::Auto << 8192 << std::optional<double>();
+    QTest::newRow("out of range") << u"OFF"_s << u"-1"_s << u"-0.5"_s << Thinking::Auto << 8192
+                                  << std::optional<double>();
+}
+
+void TestAppSettings::modelOptionsFromAnEditedFile()
+{
+    QFETCH(QString, thinking);
+    QFETCH(QString, contextLength);
+    QFETCH(QString, temperature);
+    QFETCH(AppSettings::Thinking, expectedThinking);
+    QFETCH(int, expectedContextLength);
+    QFETCH(std::optional<double>, expectedTemperature);
+
+    QSettings file = preferences();
+    file.setValue(u"ollamaThinking"_s, thinking);
+    file.setValue(u"ollamaContextLength"_s, contextLength);
+    file.setValue(u"ollamaTemperature"_s, temperature);
+    file.sync();
+    auto settings = makeSettings();
+    QCOMPARE(settings->ollamaThinking(), expectedThinking);
+    QCOMPARE(settings->ollamaContextLength(), expectedContextLength);
+    QCOMPARE(settings->ollamaTemperature(), expectedTemperature);
 }
 
 void TestAppSettings::apiKeyRoundTripsThroughCredentialStore()

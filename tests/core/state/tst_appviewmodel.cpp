@@ -1,6 +1,7 @@
 #include "FakeHttpServer.h"
 #include "ModelStream.h"
 #include "SampleStartups.h"
+#include "analysis/ChunkStream.h"
 #include "analysis/InsightPrompt.h"
 #include "analysis/OllamaManager.h"
 #include "service/TrustMRRService.h"
@@ -29,6 +30,7 @@ const QString analysisFailedMessage = u"AI 分析失败，请确保本地 Ollama
 } // namespace
 
 Q_DECLARE_METATYPE(std::optional<FakeHttpScript>)
+Q_DECLARE_METATYPE(FakeHttpScript)
 
 // The state object driven with the real clients against fake servers on loopback.
 class TestAppViewModel final : public QObject
@@ -63,7 +65,13 @@ private slots:
     void lookupDuringListLoadRunsAlongside();
 
     void analysisStreamsIntoEntry();
-    void analysisFailureReplacesPartialText();
+    void reasoningModelRunsThroughItsPhases();
+    void thinkSentOnlyToAModelThatCanReason_data();
+    void thinkSentOnlyToAModelThatCanReason();
+    void modelAbilitiesAskedOncePerServerAndModel();
+    void answerCutAtTheLengthLimit();
+    void failureKeepsTheTextThatCame_data();
+    void failureKeepsTheTextThatCame();
     void analysisKeepsItsStartupWhenSelectionChanges();
     void twoAnalysesSideBySide();
     void regeneratingReplacesTheRunningAnalysis_data();
@@ -71,10 +79,12 @@ private slots:
     void stoppingKeepsTheTextWithoutFailure_data();
     void stoppingKeepsTheTextWithoutFailure();
     void stoppingOneOfTwoKeepsTheOtherRunning();
+    void stoppingWhileReasoningKeepsTheReasoning();
     void analysisWithoutSelectionOrSettingsDoesNothing();
 
     void destroyedWithWorkInFlight();
     void clientsTornDownBeforeTheWindow();
+    void clientsTornDownWhileTheModelIsAskedAbout();
 
 private:
     void startLoad(const QString& min = u"0"_s, const QString& max = u"1000"_s, bool more = false)
@@ -607,59 +617,280 @@ void TestAppViewModel::analysisStreamsIntoEntry()
     QCOMPARE(m_model->aiInsight(startup.slug), QString());
     QVERIFY(waitAIIdle());
     QCOMPARE(m_model->aiInsight(startup.slug), u"### 1. 商业模式拆解\n"_s);
-    QCOMPARE(seen,
-        (QStringList {QString(), u"### 1. "_s, u"### 1. 商业模式"_s, u"### 1. 商业模式"_s,
-            u"### 1. 商业模式拆解\n"_s, u"### 1. 商业模式拆解\n"_s}));
+    QCOMPARE(seen, (QStringList {QString(), u"### 1. "_s, u"### 1. 商业模式"_s, u"### 1. 商业模式拆解\n"_s}));
+    const AnalysisRun run = *m_model->analysisRun(startup.slug);
+    QCOMPARE(run.ending, AnalysisRun::Ending::Finished);
+    QCOMPARE(run.model, u"gemma3:4b"_s);
+    QVERIFY(run.reasoning.isEmpty());
+    QVERIFY(run.statistics.has_value());
+    QCOMPARE(run.statistics->evalCount, 266);
 
+    // The thinking setting is automatic: no question about the model, no "think"; the context
+    // length goes with every request, the temperature only when one is set.
+    QCOMPARE(m_ollama->requests().size(), 1);
     const RecordedRequest request = m_ollama->requests().value(0);
     QCOMPARE(request.path(), QByteArray("/api/generate"));
-    const QJsonObject body = QJsonDocument::fromJson(request.body).object();
-    QCOMPARE(body.value(u"model"_s).toString(), u"gemma3:4b"_s);
-    QCOMPARE(body.value(u"prompt"_s).toString(), buildInsightPrompt(startup, u"zh"_s));
+    QJsonObject body = QJsonDocument::fromJson(request.body).object();
+    QCOMPARE(body.take(u"model"_s).toString(), u"gemma3:4b"_s);
+    QCOMPARE(body.take(u"prompt"_s).toString(), buildInsightPrompt(startup, u"zh"_s));
+    QCOMPARE(body.take(u"stream"_s), QJsonValue(true));
+    QCOMPARE(body, (QJsonObject {{u"options"_s, QJsonObject {{u"num_ctx"_s, 8192}}}}));
 
-    // Regenerating empties the entry first.
+    // Regenerating empties the entry first, and reads the settings again.
     m_ollama->enqueue(ModelStream::generateStreamScript({u"again"_s}));
     m_settings->setOllamaModelName(u"qwen3:8b"_s);
+    m_settings->setOllamaContextLength(16384);
+    m_settings->setOllamaTemperature(0.3);
     m_model->generateAnalysis();
     QCOMPARE(m_model->aiInsight(startup.slug), QString());
     QVERIFY(waitAIIdle());
     QCOMPARE(m_model->aiInsight(startup.slug), u"again"_s);
+    const QJsonObject again = QJsonDocument::fromJson(m_ollama->requests().value(1).body).object();
+    QCOMPARE(again.value(u"model"_s).toString(), u"qwen3:8b"_s);
     QCOMPARE(
-        QJsonDocument::fromJson(m_ollama->requests().value(1).body).object().value(u"model"_s).toString(),
-        u"qwen3:8b"_s);
+        again.value(u"options"_s).toObject(), (QJsonObject {{u"num_ctx"_s, 16384}, {u"temperature"_s, 0.3}}));
+    QCOMPARE(m_model->analysisRun(startup.slug)->options.contextLength, 16384);
 }
 
-void TestAppViewModel::analysisFailureReplacesPartialText()
+void TestAppViewModel::reasoningModelRunsThroughItsPhases()
 {
     const Startup startup = SampleStartups::detailStartup();
     m_model->setSelectedStartup(startup);
-    FakeHttpScript script = FakeHttpScript::head(200, {{"Transfer-Encoding", "chunked"}});
-    script.chunk(ModelStream::generateLine(u"partial "_s))
-        .wait(20)
-        .chunk(ModelStream::generateLine(u"text"_s))
-        .wait(20);
-    script
-        .chunk(R"({"error":"model runner has unexpectedly stopped"})"
-               "\n")
-        .endChunks();
+    m_settings->setOllamaThinking(AppSettings::Thinking::On);
+    m_ollama->setHandler([](const RecordedRequest& request) {
+        if (request.path() == "/api/show") {
+            return FakeHttpScript::json(200, ModelStream::showBody({u"completion"_s, u"thinking"_s}));
+        }
+        // The model loads for a moment before its first line.
+        return FakeHttpScript().wait(150).append(ModelStream::thinkingStreamScript(
+            {u"\n"_s, u"先看"_s, u"收入。"_s}, {u"## 结论\n"_s, u"增长稳健。"_s}, 30));
+    });
+    QList<AnalysisRun::Phase> phases;
+    QStringList answers;
+    connect(m_model.get(), &AppViewModel::analysisRunChanged, this, [&](const QString& slug) {
+        const std::optional<AnalysisRun> run = m_model->analysisRun(slug);
+        if (run && run->isRunning() && (phases.isEmpty() || phases.last() != run->phase)) {
+            phases.append(run->phase);
+        }
+    });
+    connect(m_model.get(), &AppViewModel::aiInsightChanged, this,
+        [&answers](const QString&, const QString& text) { answers.append(text); });
+    m_model->generateAnalysis();
+    QVERIFY(waitAIIdle());
+
+    using Phase = AnalysisRun::Phase;
+    QCOMPARE(
+        phases, (QList<Phase> {Phase::Connecting, Phase::LoadingModel, Phase::Reasoning, Phase::Writing}));
+    const AnalysisRun run = *m_model->analysisRun(startup.slug);
+    QCOMPARE(run.ending, AnalysisRun::Ending::Finished);
+    // The reasoning never reaches the answer, its notifications or what copy takes.
+    QCOMPARE(run.reasoning, u"先看收入。"_s);
+    QCOMPARE(run.answer, u"## 结论\n增长稳健。"_s);
+    QCOMPARE(m_model->aiInsight(startup.slug), run.answer);
+    QCOMPARE(answers, (QStringList {QString(), u"## 结论\n"_s, u"## 结论\n增长稳健。"_s}));
+    QCOMPARE(run.thinking, AppSettings::Thinking::On);
+    QCOMPARE(run.options.think, QJsonValue(true));
+}
+
+void TestAppViewModel::thinkSentOnlyToAModelThatCanReason_data()
+{
+    QTest::addColumn<AppSettings::Thinking>("setting");
+    QTest::addColumn<QByteArray>("showAnswer"); // empty: the server answers 404
+    QTest::addColumn<std::optional<QJsonValue>>("think");
+    QTest::addColumn<int>("questions"); // POST /api/show requests
+
+    using Thinking = AppSettings::Thinking;
+    const QByteArray reasoning = ModelStream::showBody({u"completion"_s, u"thinking"_s});
+    const QByteArray plain = ModelStream::showBody({u"completion"_s, u"vision"_s}, {}, u"gemma3"_s);
+    const QByteArray levels = ModelStream::showBody({u"completion"_s, u"thinking"_s}, {}, u"gptoss"_s);
+    const std::optional<QJsonValue> absent;
+    QTest::newRow("automatic: nothing asked, nothing sent") << Thinking::Auto << reasoning << absent << 0;
+    QTest::newRow("on, a reasoning model")
+        << Thinking::On << reasoning << std::optional(QJsonValue(true)) << 1;
+    QTest::newRow("off, a reasoning model")
+        << Thinking::Off << reasoning << std::optional(QJsonValue(false)) << 1;
+    QTest::newRow("on, a model without reasoning") << Thinking::On << plain << absent << 1;
+    QTest::newRow("off, a model without reasoning") << Thinking::Off << plain << absent << 1;
+    QTest::newRow("on, a model that takes levels only")
+        << Thinking::On << levels << std::optional(QJsonValue(u"medium"_s)) << 1;
+    QTest::newRow("off, a model that cannot stop reasoning") << Thinking::Off << levels << absent << 1;
+    QTest::newRow("on, the question refused: the run goes without")
+        << Thinking::On << QByteArray() << absent << 1;
+    QTest::newRow("on, an answer that is no answer") << Thinking::On << "<html></html>"_ba << absent << 1;
+}
+
+void TestAppViewModel::thinkSentOnlyToAModelThatCanReason()
+{
+    QFETCH(AppSettings::Thinking, setting);
+    QFETCH(QByteArray, showAnswer);
+    QFETCH(std::optional<QJsonValue>, think);
+    QFETCH(int, questions);
+
+    m_settings->setOllamaThinking(setting);
+    m_ollama->setHandler([showAnswer](const RecordedRequest& request) {
+        if (request.path() == "/api/show") {
+            return showAnswer.isEmpty() ? FakeHttpScript::json(404, R"({"error":"model not found"})")
+                                        : FakeHttpScript::json(200, showAnswer);
+        }
+        return ModelStream::generateStreamScript({u"ok"_s});
+    });
+    m_model->setSelectedStartup(SampleStartups::detailStartup());
+    m_model->generateAnalysis();
+    QVERIFY(waitAIIdle());
+    QCOMPARE(m_model->aiInsight(SampleStartups::detailStartup().slug), u"ok"_s);
+
+    QList<RecordedRequest> shows;
+    std::optional<RecordedRequest> generate;
+    for (const RecordedRequest& request : m_ollama->requests()) {
+        if (request.path() == "/api/show") {
+            shows.append(request);
+        } else {
+            generate = request;
+        }
+    }
+    QCOMPARE(shows.size(), questions);
+    for (const RecordedRequest& show : std::as_const(shows)) {
+        QCOMPARE(QJsonDocument::fromJson(show.body).object(), (QJsonObject {{u"model"_s, u"gemma3:4b"_s}}));
+    }
+    QVERIFY(generate);
+    const QJsonObject body = QJsonDocument::fromJson(generate->body).object();
+    QCOMPARE(body.contains(u"think"_s), think.has_value());
+    if (think) {
+        QCOMPARE(body.value(u"think"_s), *think);
+    }
+    QCOMPARE(m_model->analysisRun(SampleStartups::detailStartup().slug)->options.think, think);
+}
+
+void TestAppViewModel::modelAbilitiesAskedOncePerServerAndModel()
+{
+    m_settings->setOllamaThinking(AppSettings::Thinking::On);
+    bool refuseThink = false;
+    m_ollama->setHandler([&refuseThink](const RecordedRequest& request) {
+        if (request.path() == "/api/show") {
+            return FakeHttpScript::json(200, ModelStream::showBody({u"completion"_s, u"thinking"_s}));
+        }
+        if (refuseThink && request.body.contains("\"think\"")) {
+            return FakeHttpScript::json(400, R"({"error":"\"gemma3:4b\" does not support thinking"})");
+        }
+        return ModelStream::generateStreamScript({u"ok"_s});
+    });
+    const auto questions = [this] {
+        return std::count_if(m_ollama->requests().cbegin(), m_ollama->requests().cend(),
+            [](const RecordedRequest& request) { return request.path() == "/api/show"; });
+    };
+    const auto analyse = [this] {
+        m_model->generateAnalysis();
+        return waitAIIdle();
+    };
+    m_model->setSelectedStartup(SampleStartups::detailStartup());
+    QVERIFY(analyse());
+    QVERIFY(analyse());
+    QCOMPARE(questions(), 1);
+    m_settings->setOllamaModelName(u"qwen3:8b"_s);
+    QVERIFY(analyse());
+    QCOMPARE(questions(), 2);
+    m_settings->setOllamaModelName(u"gemma3:4b"_s);
+    QVERIFY(analyse());
+    QCOMPARE(questions(), 2);
+
+    // The model changed on the server since: refused once, it is asked about again.
+    refuseThink = true;
+    QVERIFY(analyse());
+    const AnalysisRun refused = *m_model->analysisRun(SampleStartups::detailStartup().slug);
+    QCOMPARE(refused.ending, AnalysisRun::Ending::Failed);
+    QCOMPARE(refused.failureCause, u"服务器返回 HTTP 400：\"gemma3:4b\" does not support thinking"_s);
+    QVERIFY(analyse());
+    QCOMPARE(questions(), 3);
+}
+
+void TestAppViewModel::answerCutAtTheLengthLimit()
+{
+    m_model->setSelectedStartup(SampleStartups::detailStartup());
+    m_ollama->enqueue(
+        FakeHttpScript::chunked(200, ModelStream::generateLines({u"一、"_s, u"商业"_s}, u"length"_s)));
+    m_model->generateAnalysis();
+    QVERIFY(waitAIIdle());
+    const AnalysisRun run = *m_model->analysisRun(SampleStartups::detailStartup().slug);
+    QCOMPARE(run.ending, AnalysisRun::Ending::CutAtLength);
+    QCOMPARE(run.answer, u"一、商业"_s);
+    QCOMPARE(run.statistics->doneReason, u"length"_s);
+    QVERIFY(run.failureCause.isEmpty());
+}
+
+void TestAppViewModel::failureKeepsTheTextThatCame_data()
+{
+    QTest::addColumn<int>("server"); // 0: the fake server, 1: a closed port
+    QTest::addColumn<FakeHttpScript>("script");
+    QTest::addColumn<QString>("kept");
+    QTest::addColumn<QString>("cause"); // %1: the server's host and port
+
+    const auto head = [] { return FakeHttpScript::head(200, {{"Transfer-Encoding", "chunked"}}); };
+    QTest::newRow("an error line after some text")
+        << 0
+        << head()
+               .chunk(ModelStream::generateLine(u"partial "_s))
+               .wait(20)
+               .chunk(ModelStream::generateLine(u"text"_s))
+               .wait(20)
+               .chunk(R"({"error":"model runner has unexpectedly stopped"})"
+                      "\n")
+               .endChunks()
+        << u"partial text"_s << u"模型报告错误：model runner has unexpectedly stopped"_s;
+    QTest::newRow("the connection lost after some text")
+        << 0 << head().chunk(ModelStream::generateLine(u"partial"_s)).wait(30).write("40\r\n{\"resp").abort()
+        << u"partial"_s << u"与模型服务器的连接在回答完成前中断。"_s;
+    QTest::newRow("no progress for the idle timeout")
+        << 0 << head().chunk(ModelStream::generateLine(u"partial"_s)).hold() << u"partial"_s
+        << u"模型服务器 1 秒没有进展，已放弃。"_s;
+    QTest::newRow("a line that never ends")
+        << 0
+        << head()
+               .chunk(ModelStream::generateLine(u"partial"_s) + R"({"response":")")
+               .chunk(QByteArray(ChunkStream::maxLineSize, 'x'))
+               .hold()
+        << u"partial"_s << u"模型服务器发送的数据过大，已停止接收。"_s;
+    QTest::newRow("unknown model, with the server's words")
+        << 0
+        << FakeHttpScript::json(
+               404, "{\"error\":\"model \\\"gemma3:4b\\\" not found,\\u202e try pulling it first\"}")
+        << QString() << u"服务器返回 HTTP 404：model \"gemma3:4b\" not found, try pulling it first"_s;
+    QTest::newRow("an error status without words")
+        << 0 << FakeHttpScript::response(502, "<html>Bad Gateway</html>", {{"Content-Type", "text/html"}})
+        << QString() << u"服务器返回 HTTP 502。"_s;
+    QTest::newRow("not a model server") << 0 << FakeHttpScript().write("SSH-2.0-OpenSSH_9.2\r\n\r\n").close()
+                                        << QString() << u"%1 的回答不是 Ollama 的格式，请检查服务器地址。"_s;
+    QTest::newRow("nothing listening")
+        << 1 << FakeHttpScript() << QString() << u"无法连接 %1：连接被拒绝，Ollama 可能没有运行。"_s;
+}
+
+void TestAppViewModel::failureKeepsTheTextThatCame()
+{
+    QFETCH(int, server);
+    QFETCH(FakeHttpScript, script);
+    QFETCH(QString, kept);
+    QFETCH(QString, cause);
+
+    FakeHttpServer closed;
+    closed.stopListening();
+    const FakeHttpServer& target = server == 0 ? *m_ollama : closed;
+    m_settings->setOllamaBaseURL(target.url().toString());
+    m_ollamaClient->setIdleTimeout(std::chrono::seconds(1));
     m_ollama->enqueue(script);
+    const Startup startup = SampleStartups::detailStartup();
+    m_model->setSelectedStartup(startup);
     QStringList seen;
     connect(m_model.get(), &AppViewModel::aiInsightChanged, this,
         [&seen](const QString&, const QString& text) { seen.append(text); });
     m_model->generateAnalysis();
-    QVERIFY(waitAIIdle());
-    QCOMPARE(seen, (QStringList {QString(), u"partial "_s, u"partial text"_s, analysisFailedMessage}));
-    QCOMPARE(m_model->aiInsight(startup.slug), analysisFailedMessage);
+    QVERIFY(QTest::qWaitFor([this] { return !m_model->isAILoading(); }, 20000));
 
-    // Nothing listening at all.
-    FakeHttpServer closed;
-    closed.stopListening();
-    m_settings->setOllamaBaseURL(closed.url().toString());
-    m_model->generateAnalysis();
-    QVERIFY(waitAIIdle());
-    QCOMPARE(m_model->aiInsight(startup.slug), analysisFailedMessage);
+    QCOMPARE(m_model->aiInsight(startup.slug), kept);
+    QCOMPARE(seen.last(), kept);
+    const AnalysisRun run = *m_model->analysisRun(startup.slug);
+    QCOMPARE(run.ending, AnalysisRun::Ending::Failed);
+    QCOMPARE(run.failureMessage, analysisFailedMessage);
+    QCOMPARE(run.failureCause, cause.arg(u"127.0.0.1:"_s + QString::number(target.port())));
 }
-
 void TestAppViewModel::analysisKeepsItsStartupWhenSelectionChanges()
 {
     const Startup first = SampleStartups::listStartup(0);
@@ -822,6 +1053,7 @@ void TestAppViewModel::stoppingKeepsTheTextWithoutFailure()
     QCOMPARE(running, (QList<bool> {true, false}));
     const QString kept = fromInsideTheNotification ? u"one two "_s : u"one two three "_s;
     QCOMPARE(m_model->aiInsight(startup.slug), kept);
+    QCOMPARE(m_model->analysisRun(startup.slug)->ending, AnalysisRun::Ending::Stopped);
 
     // Closed by us: the server would have held it until the end of its answer.
     QTRY_COMPARE(m_ollama->openConnectionCount(), 0);
@@ -855,6 +1087,24 @@ void TestAppViewModel::stoppingOneOfTwoKeepsTheOtherRunning()
     // Stopped before it wrote anything: no entry, so the card offers to generate again.
     QCOMPARE(m_model->aiInsight(first.slug), std::nullopt);
     QCOMPARE(m_model->aiInsight(second.slug), u"p q r"_s);
+}
+
+void TestAppViewModel::stoppingWhileReasoningKeepsTheReasoning()
+{
+    const Startup startup = SampleStartups::detailStartup();
+    m_model->setSelectedStartup(startup);
+    m_ollama->enqueue(FakeHttpScript::head(200, {{"Transfer-Encoding", "chunked"}})
+                          .chunk(ModelStream::thinkingLine(u"先看收入。"_s))
+                          .hold());
+    m_model->generateAnalysis();
+    QTRY_COMPARE(m_model->analysisRun(startup.slug)->reasoning, u"先看收入。"_s);
+    m_model->stopAnalysis(startup.slug);
+    // What came stays, with the mark that it was stopped; the answer is still empty.
+    const AnalysisRun run = *m_model->analysisRun(startup.slug);
+    QCOMPARE(run.ending, AnalysisRun::Ending::Stopped);
+    QCOMPARE(run.reasoning, u"先看收入。"_s);
+    QCOMPARE(m_model->aiInsight(startup.slug), QString());
+    QVERIFY(!m_model->isAILoading());
 }
 
 void TestAppViewModel::analysisWithoutSelectionOrSettingsDoesNothing()
@@ -940,6 +1190,24 @@ void TestAppViewModel::clientsTornDownBeforeTheWindow()
     m_model.reset();
     QTRY_COMPARE(m_trust->openConnectionCount(), 0);
     QTRY_COMPARE(m_ollama->openConnectionCount(), 0);
+}
+
+void TestAppViewModel::clientsTornDownWhileTheModelIsAskedAbout()
+{
+    m_settings->setOllamaThinking(AppSettings::Thinking::On);
+    m_ollama->setHandler([](const RecordedRequest&) { return FakeHttpScript().hold(); });
+    const Startup startup = SampleStartups::detailStartup();
+    m_model->setSelectedStartup(startup);
+    m_model->generateAnalysis();
+    QTRY_COMPARE(m_ollama->requests().size(), 1);
+    QCOMPARE(m_ollama->requests().constFirst().path(), "/api/show"_ba);
+    m_trustClient.reset();
+    m_ollamaClient.reset();
+    m_network.reset();
+    // The run ends instead of asking a client that is gone to send the request.
+    QVERIFY(waitAIIdle());
+    QCOMPARE(m_model->analysisRun(startup.slug)->ending, AnalysisRun::Ending::Failed);
+    QCOMPARE(m_ollama->requests().size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestAppViewModel)

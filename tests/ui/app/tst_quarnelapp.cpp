@@ -91,6 +91,7 @@ private slots:
     void settingsWindowGoesWithTheLastMainWindow();
     void sidebarKeepsItsWidth();
     void copyFollowsTheFocus();
+    void escapeStopsTheShownAnalysis();
     void quitWithWorkInFlight_data();
     void quitWithWorkInFlight();
     void recordTextsAreShownIsolated();
@@ -366,6 +367,43 @@ void TestQuarnelApp::copyFollowsTheFocus()
     window->mainView().setFocus();
     emit window->menuBar()->actions().at(1)->menu()->aboutToShow();
     QVERIFY(!window->copyAction()->isEnabled());
+}
+
+void TestQuarnelApp::escapeStopsTheShownAnalysis()
+{
+    AppHarness harness;
+    harness.storeKey(u"tmrr_abc"_s);
+    harness.modelServer.setHandler([](const RecordedRequest&) {
+        return FakeHttpScript::head(
+            200, {{"Content-Type", "application/x-ndjson"}, {"Transfer-Encoding", "chunked"}})
+            .chunk(ModelStream::generateLine(u"## 商业模式\n"_s))
+            .hold();
+    });
+    QuarnelApp& app = harness.start();
+    MainWindow* window = app.openMainWindow();
+    QVERIFY(waitForSidebar(*window, MainView::Sidebar::StartupList));
+    QVERIFY(activate(*window));
+    AppViewModel& state = window->mainView().viewModel();
+    const Startup shown = SampleStartups::detailStartup();
+    const Startup other = SampleStartups::listStartup(3);
+
+    // Another startup's analysis runs while this one is shown: Esc leaves it alone.
+    state.setSelectedStartup(other);
+    state.generateAnalysis();
+    state.setSelectedStartup(shown);
+    QTest::keyClick(window, Qt::Key_Escape);
+    QVERIFY(state.isAnalysisRunning(other.slug));
+
+    // The shown startup's own run stops, wherever the focus is in the window; what came stays.
+    state.generateAnalysis();
+    QTRY_COMPARE(state.aiInsight(shown.slug), u"## 商业模式\n"_s);
+    auto* field = child<QLineEdit>(window, u"minRevenueField"_s);
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Escape);
+    QVERIFY(!state.isAnalysisRunning(shown.slug));
+    QCOMPARE(state.analysisRun(shown.slug)->ending, AnalysisRun::Ending::Stopped);
+    QCOMPARE(state.aiInsight(shown.slug), u"## 商业模式\n"_s);
+    QVERIFY(state.isAnalysisRunning(other.slug));
 }
 
 void TestQuarnelApp::quitWithWorkInFlight_data()

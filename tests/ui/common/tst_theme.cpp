@@ -30,7 +30,8 @@ void TestTheme::everySymbolDrawsInItsTint_data()
 {
     QTest::addColumn<QString>("symbol");
     for (const char* name : {"sparkles", "arrow.clockwise", "doc.on.doc", "checkmark", "stop.fill", "scope",
-             "key.fill", "lock.shield.fill", "arrow.up.right", "shippingbox.fill"}) {
+             "key.fill", "lock.shield.fill", "arrow.up.right", "shippingbox.fill", "chevron.right",
+             "chevron.down", "scissors", "exclamationmark.triangle"}) {
         QTest::newRow(name) << QString::fromLatin1(name);
     }
 }
@@ -43,17 +44,19 @@ void TestTheme::everySymbolDrawsInItsTint()
     const QImage image = Icons::pixmap(symbol, 32, tint, 1.0).toImage();
     QCOMPARE(image.size(), QSize(32, 32));
 
-    int opaque = 0;
+    // Ink in pixels' worth of coverage: a thin symbol such as a chevron has few fully opaque pixels
+    // along its slanted strokes, yet plenty of ink.
+    qreal ink = 0;
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
             const QColor pixel = image.pixelColor(x, y);
+            ink += pixel.alphaF();
             if (pixel.alpha() == 255) {
-                ++opaque;
                 QCOMPARE(pixel.rgb(), tint.rgb());
             }
         }
     }
-    QVERIFY2(opaque > 20, qPrintable(u"%1 drew only %2 opaque pixels"_s.arg(symbol).arg(opaque)));
+    QVERIFY2(ink > 20, qPrintable(u"%1 drew only %2 pixels of ink"_s.arg(symbol).arg(ink)));
 }
 
 void TestTheme::unknownSymbolDrawsNothing()

@@ -1,5 +1,5 @@
 // Shows the analysis card streaming a sample answer from a stand-in model server on loopback, for
-// a developer to look at: card_preview [--dark] [--long] [--delay MS] [--screenshot FILE]
+// a developer to look at: card_preview [--dark] [--long] [--reasoning] [--delay MS] [--screenshot FILE]
 // With --screenshot it saves the window once the answer is complete and quits (works on the
 // offscreen platform too).
 #include "FakeHttpServer.h"
@@ -41,7 +41,8 @@ int main(int argc, char** argv)
     const QCommandLineOption screenshot(
         u"screenshot"_s, u"Save the window to FILE when the answer is complete, then quit."_s, u"file"_s);
     const QCommandLineOption longAnswer(u"long"_s, u"A 30 KB answer instead of a 2 KB one."_s);
-    options.addOptions({dark, delay, screenshot, longAnswer});
+    const QCommandLineOption reasoning(u"reasoning"_s, u"A reasoning model: its thoughts come first."_s);
+    options.addOptions({dark, delay, screenshot, longAnswer, reasoning});
     options.process(app);
     ScreenGrab::setAppearance(options.isSet(dark));
 
@@ -50,9 +51,15 @@ int main(int argc, char** argv)
         = options.isSet(longAnswer) ? SampleAnswer::markdown(qsizetype(30) * 1024) : SampleAnswer::markdown();
     const QStringList chunks = SampleAnswer::pieces(answer, static_cast<int>(answer.size() / 4));
     const int delayMs = options.value(delay).toInt();
+    const QString thoughts = u"用户想了解这个项目的商业模式和增长。先看收入：过去 30 天约 12,400 美元，"
+                             u"增长 8%。客户以自由职业者为主，订阅制，获客主要靠内容和 SEO。"
+                             u"风险在于支付通道单一。回答按商业模式、增长、风险、借鉴四部分来写。"_s;
+    const QStringList thoughtPieces
+        = options.isSet(reasoning) ? SampleAnswer::pieces(thoughts, int(thoughts.size() / 3)) : QStringList();
     FakeHttpServer model;
-    model.setHandler(
-        [&](const RecordedRequest&) { return ModelStream::generateStreamScript(chunks, delayMs); });
+    model.setHandler([&](const RecordedRequest&) {
+        return ModelStream::thinkingStreamScript(thoughtPieces, chunks, delayMs);
+    });
 
     QNetworkAccessManager network;
     AppSettings settings(AppSettings::Environment {{u"zh-Hans-CN"_s}, u"Quarnel-card-preview"_s});

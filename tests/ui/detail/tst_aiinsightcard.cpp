@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWebEnginePage>
@@ -30,16 +31,22 @@ FakeHttpScript answer(const QStringList& pieces)
     return ModelStream::generateStreamScript(pieces);
 }
 
-// The first pieces, then silence: the model is still writing.
-FakeHttpScript unfinishedAnswer(const QStringList& pieces)
+// The first pieces (reasoning, then answer), then silence: the model is still at work.
+FakeHttpScript unfinishedAnswer(const QStringList& pieces, const QStringList& reasoning = {})
 {
     FakeHttpScript script = FakeHttpScript::head(
         200, {{"Content-Type", "application/x-ndjson"}, {"Transfer-Encoding", "chunked"}});
+    for (const QString& piece : reasoning) {
+        script.chunk(ModelStream::thinkingLine(piece));
+    }
     for (const QString& piece : pieces) {
         script.chunk(ModelStream::generateLine(piece));
     }
     return script.hold();
 }
+
+const QStringList sampleReasoning {u"用户想知道这个项目的商业模式。"_s, u"先看收入：30 天 12,400 美元，"_s,
+    u"增长 8%。再看客户：以自由职业者为主。"_s};
 
 const QStringList sampleAnswer {u"## 一、商业模式\n\n"_s, u"Brisklet 按月订阅收费，"_s,
     u"主要客户是**自由职业者**。\n\n"_s, u"| 指标 | 数值 |\n|:---|---:|\n| MRR | $12,400 |\n\n"_s,
@@ -84,15 +91,31 @@ public:
             : shows(u"stopButton"_s)                       ? u"stop"_s
                                                            : u"-"_s;
         QStringList body;
-        for (const QString& name : {u"generateButton"_s, u"connectingRow"_s}) {
+        for (const QString& name : {u"generateButton"_s, u"progressRow"_s}) {
             if (shows(name)) {
                 body.append(name);
             }
         }
+        if (shows(u"reasoningSection"_s)) {
+            body.append(shows(u"reasoningText"_s) ? u"reasoning open"_s : u"reasoning closed"_s);
+        }
         if (webView() && webView()->isVisible()) {
             body.append(webView()->isStreaming() ? u"streaming web view"_s : u"web view"_s);
         }
+        const QList<std::pair<QString, QString>> ends {{u"emptyNote"_s, u"note"_s}, {u"endMark"_s, u"mark"_s},
+            {u"failureCause"_s, u"cause"_s}, {u"runStatistics"_s, u"statistics"_s}};
+        for (const auto& [name, word] : ends) {
+            if (shows(name)) {
+                body.append(word);
+            }
+        }
         return left + u" | "_s + right + u" | "_s + body.join(u", "_s);
+    }
+
+    QString text(const QString& name) const
+    {
+        const auto* label = card->findChild<QLabel*>(name);
+        return label ? label->text() : QString();
     }
 
     QString entry() const
@@ -147,14 +170,20 @@ public:
 enum class Scenario {
     NoAnalysis,
     OtherStartupAnalysed,
-    Connecting,
+    WaitingForTheModel,
+    Reasoning,
+    WritingAfterReasoning,
     Streaming,
     Stopped,
     StoppedBeforeText,
     StoppedBeforeTextWhileAnotherStreams,
+    StoppedWhileReasoning,
     Finished,
+    FinishedAfterReasoning,
+    CutAtLength,
     FinishedWithoutText,
-    Failed,
+    FailedBeforeText,
+    FailedAfterText,
 };
 
 } // namespace
@@ -170,6 +199,9 @@ class TestAIInsightCard final : public QObject
 private slots:
     void showsWhatTheStateCalls_data();
     void showsWhatTheStateCalls();
+    void reasoningFoldsAwayWhenTheAnswerStarts();
+    void stopBeforeThePageIsReady_data();
+    void stopBeforeThePageIsReady();
     void copyPutsTheExactMarkdownOnTheClipboard();
     void copyConfirmationEndsTwoSecondsAfterEachPress();
     void regenerateStartsAFreshViewWithTheNewText();
@@ -187,15 +219,26 @@ void TestAIInsightCard::showsWhatTheStateCalls_data()
     const QList<std::tuple<const char*, Scenario, QString, QString>> rows {
         {"no analysis", Scenario::NoAnalysis, u"- | - | generateButton"_s, {}},
         {"another startup analysed", Scenario::OtherStartupAnalysed, u"thinking | - | generateButton"_s, {}},
-        {"connecting", Scenario::Connecting, u"thinking | stop | connectingRow"_s, {}},
+        {"waiting for the model", Scenario::WaitingForTheModel, u"thinking | stop | progressRow"_s, {}},
+        {"reasoning", Scenario::Reasoning, u"thinking | stop | reasoning open"_s, {}},
+        {"writing after reasoning", Scenario::WritingAfterReasoning,
+            u"thinking | stop | reasoning closed, streaming web view"_s, u"自由职业者"_s},
         {"streaming", Scenario::Streaming, u"thinking | stop | streaming web view"_s, u"自由职业者"_s},
-        {"stopped", Scenario::Stopped, u"copy | regenerate | web view"_s, u"自由职业者"_s},
+        {"stopped", Scenario::Stopped, u"copy | regenerate | web view, mark"_s, u"自由职业者"_s},
         {"stopped before any text", Scenario::StoppedBeforeText, u"- | - | generateButton"_s, {}},
         {"stopped before any text while another streams", Scenario::StoppedBeforeTextWhileAnotherStreams,
             u"thinking | - | generateButton"_s, {}},
-        {"finished", Scenario::Finished, u"copy | regenerate | web view"_s, u"增长稳健"_s},
-        {"finished without text", Scenario::FinishedWithoutText, u"- | - | web view"_s, QString()},
-        {"failed", Scenario::Failed, u"copy | regenerate | web view"_s, u"模型名称正确"_s},
+        {"stopped while reasoning", Scenario::StoppedWhileReasoning,
+            u"- | regenerate | reasoning open, mark"_s, {}},
+        {"finished", Scenario::Finished, u"copy | regenerate | web view, statistics"_s, u"增长稳健"_s},
+        {"finished after reasoning", Scenario::FinishedAfterReasoning,
+            u"copy | regenerate | reasoning closed, web view, statistics"_s, u"增长稳健"_s},
+        {"cut at the length limit", Scenario::CutAtLength,
+            u"copy | regenerate | web view, mark, statistics"_s, u"自由职业者"_s},
+        {"finished without text", Scenario::FinishedWithoutText, u"- | regenerate | note, statistics"_s, {}},
+        {"failed before any text", Scenario::FailedBeforeText, u"- | regenerate | mark, cause"_s, {}},
+        {"failed after some text", Scenario::FailedAfterText, u"copy | regenerate | web view, mark, cause"_s,
+            u"自由职业者"_s},
     };
     for (const bool dark : {false, true}) {
         for (const auto& [name, scenario, state, visible] : rows) {
@@ -214,7 +257,18 @@ void TestAIInsightCard::showsWhatTheStateCalls()
     const auto light = qScopeGuard([] { ScreenGrab::setAppearance(false); });
 
     CardFixture f;
+    const QString slug = SampleStartups::detailStartup().slug;
+    const auto runOf = [&f, &slug] { return f.core.viewModel.analysisRun(slug); };
+    const auto generate = [&f](const FakeHttpScript& script) {
+        f.core.modelServer.enqueue(script);
+        f.click(u"generateButton"_s);
+    };
     QString expectedEntry = u"<none>"_s;
+    QString mark;
+    QString cause;
+    QString statistics;
+    const QString knownStatistics
+        = u"gemma3:4b · 生成 266 token · 32.7 token/秒 · 提示 1,890 token · 加载 41 毫秒 · 总计 9.1 秒"_s;
     switch (scenario) {
     case Scenario::NoAnalysis:
         break;
@@ -226,25 +280,38 @@ void TestAIInsightCard::showsWhatTheStateCalls()
             return f.core.viewModel.aiInsight(SampleStartups::listStartup(3).slug) == u"另一个项目"_s;
         }));
         break;
-    case Scenario::Connecting:
-        f.core.modelServer.enqueue(FakeHttpScript().hold());
-        f.click(u"generateButton"_s);
+    case Scenario::WaitingForTheModel:
+        // Connected, and no line comes: the server loads the model. The card counts the seconds.
+        generate(FakeHttpScript().hold());
         expectedEntry = QString();
+        QVERIFY(WebEngineWait::until([&] { return runOf()->phase == AnalysisRun::Phase::LoadingModel; }));
+        QVERIFY(
+            WebEngineWait::until([&] { return f.text(u"thinkingLabel"_s) == u"加载模型中 · 1 秒"_s; }, 5000));
+        QCOMPARE(
+            f.text(u"progressLabel"_s), u"已连接，正在等待模型载入，首次载入可能需要半分钟到一分钟..."_s);
+        break;
+    case Scenario::Reasoning:
+        generate(unfinishedAnswer({}, sampleReasoning));
+        expectedEntry = QString();
+        QVERIFY(WebEngineWait::until([&] { return runOf()->reasoning.endsWith(u"自由职业者为主。"_s); }));
+        break;
+    case Scenario::WritingAfterReasoning:
+        generate(unfinishedAnswer(sampleAnswer.mid(0, 3), sampleReasoning));
+        expectedEntry = sampleAnswer.mid(0, 3).join(QString());
         break;
     case Scenario::Streaming:
-        f.core.modelServer.enqueue(unfinishedAnswer(sampleAnswer.mid(0, 3)));
-        f.click(u"generateButton"_s);
+        generate(unfinishedAnswer(sampleAnswer.mid(0, 3)));
         expectedEntry = sampleAnswer.mid(0, 3).join(QString());
         break;
     case Scenario::Stopped:
-        f.core.modelServer.enqueue(unfinishedAnswer(sampleAnswer.mid(0, 3)));
-        f.click(u"generateButton"_s);
+        generate(unfinishedAnswer(sampleAnswer.mid(0, 3)));
         expectedEntry = sampleAnswer.mid(0, 3).join(QString());
         QVERIFY(f.waitForEntry(expectedEntry));
         QVERIFY(WebEngineWait::until([&] { return f.shows(u"stopButton"_s); }));
         QCOMPARE(f.part<QToolButton>(u"stopButton"_s)->toolTip(), u"停止生成"_s);
         f.click(u"stopButton"_s);
-        QVERIFY(!f.core.viewModel.isAnalysisRunning(SampleStartups::detailStartup().slug));
+        QVERIFY(!f.core.viewModel.isAnalysisRunning(slug));
+        mark = u"已停止"_s;
         break;
     case Scenario::StoppedBeforeTextWhileAnotherStreams:
         f.core.modelServer.enqueue(unfinishedAnswer({u"另一个项目"_s}));
@@ -254,30 +321,63 @@ void TestAIInsightCard::showsWhatTheStateCalls()
         [[fallthrough]];
     case Scenario::StoppedBeforeText:
         // Stopped while connecting: nothing written, so the card offers to generate again.
-        f.core.modelServer.enqueue(FakeHttpScript().hold());
-        f.click(u"generateButton"_s);
+        generate(FakeHttpScript().hold());
         QVERIFY(WebEngineWait::until([&] {
             return f.core.modelServer.requests().size() == 1 + (scenario != Scenario::StoppedBeforeText);
         }));
         f.click(u"stopButton"_s);
         break;
+    case Scenario::StoppedWhileReasoning:
+        generate(unfinishedAnswer({}, sampleReasoning));
+        expectedEntry = QString();
+        QVERIFY(WebEngineWait::until([&] { return runOf()->reasoning.endsWith(u"自由职业者为主。"_s); }));
+        f.click(u"stopButton"_s);
+        mark = u"已停止"_s;
+        break;
     case Scenario::Finished:
-        f.core.modelServer.enqueue(answer(sampleAnswer));
-        f.click(u"generateButton"_s);
+        generate(answer(sampleAnswer));
         expectedEntry = sampleAnswer.join(QString());
+        statistics = knownStatistics;
+        break;
+    case Scenario::FinishedAfterReasoning:
+        generate(ModelStream::thinkingStreamScript(sampleReasoning, sampleAnswer));
+        expectedEntry = sampleAnswer.join(QString());
+        statistics = knownStatistics;
+        break;
+    case Scenario::CutAtLength:
+        generate(
+            FakeHttpScript::chunked(200, ModelStream::generateLines(sampleAnswer.mid(0, 3), u"length"_s)));
+        expectedEntry = sampleAnswer.mid(0, 3).join(QString());
+        mark = u"已达长度上限，回答不完整"_s;
+        statistics = knownStatistics;
         break;
     case Scenario::FinishedWithoutText:
-        f.core.modelServer.enqueue(answer({}));
-        f.click(u"generateButton"_s);
+        generate(answer({}));
         expectedEntry = QString();
+        statistics = knownStatistics;
         QVERIFY(WebEngineWait::until([&] { return !f.core.viewModel.isAILoading(); }));
+        QCOMPARE(f.text(u"emptyNote"_s), u"模型没有给出回答。"_s);
         break;
-    case Scenario::Failed:
-        f.core.modelServer.enqueue(
-            FakeHttpScript::response(404, R"({"error":"model 'gemma3:4b' not found"})"));
-        f.click(u"generateButton"_s);
-        expectedEntry = u"AI 分析失败，请确保本地 Ollama 正在运行且模型名称正确。"_s;
+    case Scenario::FailedBeforeText:
+        generate(FakeHttpScript::response(404, R"({"error":"model 'gemma3:4b' not found"})"));
+        expectedEntry = QString();
+        mark = u"AI 分析失败，请确保本地 Ollama 正在运行且模型名称正确。"_s;
+        cause = u"服务器返回 HTTP 404：model 'gemma3:4b' not found"_s;
         break;
+    case Scenario::FailedAfterText: {
+        FakeHttpScript script = FakeHttpScript::head(200, {{"Transfer-Encoding", "chunked"}});
+        for (const QString& piece : sampleAnswer.mid(0, 3)) {
+            script.chunk(ModelStream::generateLine(piece));
+        }
+        generate(script
+                     .chunk(R"({"error":"model runner has unexpectedly stopped"})"
+                            "\n")
+                     .endChunks());
+        expectedEntry = sampleAnswer.mid(0, 3).join(QString());
+        mark = u"AI 分析失败，请确保本地 Ollama 正在运行且模型名称正确。"_s;
+        cause = u"模型报告错误：model runner has unexpectedly stopped"_s;
+        break;
+    }
     }
     QVERIFY2(f.waitForEntry(expectedEntry), qPrintable(f.entry()));
     QVERIFY2(WebEngineWait::until([&] { return f.state() == state; }), qPrintable(f.state()));
@@ -285,6 +385,15 @@ void TestAIInsightCard::showsWhatTheStateCalls()
     if (MarkdownWebView* view = f.webView()) {
         QCOMPARE(view->content(), f.entry());
         QVERIFY(f.waitUntilRendered(visible));
+    }
+    QCOMPARE(f.text(u"endMarkText"_s), mark);
+    QCOMPARE(f.text(u"failureCause"_s), cause);
+    QCOMPARE(f.text(u"runStatistics"_s), statistics);
+    if (f.shows(u"reasoningSection"_s)) {
+        // The reasoning stays apart: never in the answer, on the page or on the clipboard.
+        QCOMPARE(f.card->findChild<QTextEdit*>(u"reasoningText"_s)->toPlainText(),
+            sampleReasoning.join(QString()));
+        QVERIFY(!f.entry().contains(u"用户想知道"_s));
     }
     if (f.shows(u"copyButton"_s)) {
         QCOMPARE(f.part<QPushButton>(u"copyButton"_s)->text(), u"复制报告"_s);
@@ -296,10 +405,95 @@ void TestAIInsightCard::showsWhatTheStateCalls()
     if (!visible.isEmpty()) {
         QVERIFY(f.waitUntilPainted());
     }
+    // Each level of the card's layouts takes a change on its own posted event.
+    for (int level = 0; level < 8; ++level) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
     ScreenGrab::save(*f.card,
         u"card-%1"_s.arg(QString::fromLatin1(QTest::currentDataTag()))
             .replace(u", "_s, u"-"_s)
             .replace(u' ', u'-'));
+}
+
+void TestAIInsightCard::reasoningFoldsAwayWhenTheAnswerStarts()
+{
+    CardFixture f;
+    // Reasoning, a pause, then the answer: the reasoning shows while it comes, folds away when the
+    // answer starts, and opens again at a click.
+    FakeHttpScript script = FakeHttpScript::head(200, {{"Transfer-Encoding", "chunked"}});
+    for (const QString& piece : sampleReasoning) {
+        script.chunk(ModelStream::thinkingLine(piece));
+    }
+    script.wait(400);
+    for (const QByteArray& line : ModelStream::generateLines(sampleAnswer)) {
+        script.chunk(line);
+    }
+    f.core.modelServer.enqueue(script.endChunks());
+    f.click(u"generateButton"_s);
+
+    auto* text = f.card->findChild<QTextEdit*>(u"reasoningText"_s);
+    QVERIFY(WebEngineWait::until([&] { return text->toPlainText() == sampleReasoning.join(QString()); }));
+    QVERIFY(text->isVisible());
+    QCOMPARE(f.text(u"thinkingLabel"_s).section(u" · "_s, 0, 0), u"思考中"_s);
+    QVERIFY(f.waitForEntry(sampleAnswer.join(QString())));
+    QVERIFY(WebEngineWait::until([&] { return !text->isVisible(); }));
+
+    auto* toggle = f.part<QToolButton>(u"reasoningToggle"_s);
+    QCOMPARE(toggle->accessibleName(), u"思考过程"_s);
+    f.click(u"reasoningToggle"_s);
+    QVERIFY(text->isVisible());
+    QVERIFY(WebEngineWait::until([&] { return f.shows(u"copyButton"_s); }));
+    // The user's choice holds to the end of the run.
+    QVERIFY(text->isVisible());
+    QVERIFY(f.waitUntilRendered(u"增长稳健"_s));
+    QVERIFY(!f.pageText(*f.webView()).contains(u"用户想知道"_s));
+    QGuiApplication::clipboard()->clear();
+    f.click(u"copyButton"_s);
+    QCOMPARE(QGuiApplication::clipboard()->text(), sampleAnswer.join(QString()));
+}
+
+void TestAIInsightCard::stopBeforeThePageIsReady_data()
+{
+    QTest::addColumn<QStringList>("pieces");
+    QTest::addColumn<QString>("shown"); // on the page; empty: no page at all
+
+    QTest::newRow("a heading's marks alone") << QStringList {u"## "_s} << QString();
+    QTest::newRow("a heading and the start of a line")
+        << QStringList {u"## 一、商业模式\n\n"_s, u"Brisklet 按月"_s, u"\n\n## "_s} << u"Brisklet 按月"_s;
+}
+
+void TestAIInsightCard::stopBeforeThePageIsReady()
+{
+    QFETCH(QStringList, pieces);
+    QFETCH(QString, shown);
+
+    CardFixture f;
+    f.core.modelServer.enqueue(unfinishedAnswer(pieces));
+    f.click(u"generateButton"_s);
+    QVERIFY(f.waitForEntry(pieces.join(QString())));
+    if (f.webView()) {
+        QVERIFY(!f.webView()->isReady());
+    }
+    f.click(u"stopButton"_s);
+
+    // What came stays, with its mark, and nothing renders as an empty heading.
+    QCOMPARE(f.entry(), pieces.join(QString()));
+    QCOMPARE(f.text(u"endMarkText"_s), u"已停止"_s);
+    QVERIFY(f.shows(u"regenerateButton"_s));
+    const QString state
+        = shown.isEmpty() ? u"- | regenerate | mark"_s : u"copy | regenerate | web view, mark"_s;
+    QVERIFY2(WebEngineWait::until([&] { return f.state() == state; }), qPrintable(f.state()));
+    if (shown.isEmpty()) {
+        QVERIFY(!f.webView());
+        return;
+    }
+    QVERIFY(f.waitUntilRendered(shown));
+    auto empty = std::make_shared<std::optional<int>>();
+    f.webView()->findChild<QWebEngineView*>()->page()->runJavaScript(
+        u"Array.from(document.querySelectorAll('h1,h2,h3,h4,h5,h6')).filter(h => !h.textContent.trim()).length"_s,
+        [empty](const QVariant& count) { *empty = count.toInt(); });
+    QVERIFY(WebEngineWait::until([&] { return empty->has_value(); }));
+    QCOMPARE(**empty, 0);
 }
 
 void TestAIInsightCard::copyPutsTheExactMarkdownOnTheClipboard()
@@ -352,7 +546,7 @@ void TestAIInsightCard::regenerateStartsAFreshViewWithTheNewText()
     f.core.modelServer.enqueue(unfinishedAnswer({u"## 第二版\n\n"_s}));
     f.click(u"regenerateButton"_s);
     QVERIFY(first.isNull()); // the emptied entry took the old view with it
-    QCOMPARE(f.state(), u"thinking | stop | connectingRow"_s);
+    QCOMPARE(f.state(), u"thinking | stop | progressRow"_s);
 
     QVERIFY(f.waitForEntry(u"## 第二版\n\n"_s));
     QVERIFY(f.webView());

@@ -4,12 +4,15 @@
 #include "SampleStartups.h"
 #include "ScreenGrab.h"
 #include "UiTestMain.h"
+#include "WebEngineWait.h"
 #include "common/Theme.h"
 #include "detail/AutoScroll.h"
 #include "detail/DetailView.h"
+#include "markdown/MarkdownWebView.h"
 
 #include <QDesktopServices>
 #include <QLabel>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -178,6 +181,7 @@ private slots:
     void selectionChangeAndNewAnalysisReattach();
     void analysisEndDropsTheProgrammaticFlag();
     void scrollMonitorLivesWithTheContent();
+    void stopStaysInReachWhileTheAnalysisRuns();
     void screenshots();
 };
 
@@ -608,11 +612,13 @@ void TestDetailView::zeroViewportHeightIsIgnored()
     QVERIFY(pane.waitProgrammaticScrollOver());
     wheelUp(pane.scrollArea()->viewport());
     pane.scrollBar()->setValue(200);
+    // The last real height: the stop bar may have taken some of the pane meanwhile.
+    const qreal last = pane.autoScroll().scrollViewHeight();
     pane.scrollArea()->resize(480, 0);
     QTRY_COMPARE(pane.scrollArea()->viewport()->height(), 0);
     QVERIFY(!pane.autoScroll().shouldAutoScroll());
     // 20 points below a region as tall as the last real height: back to following.
-    pane.scrollBar()->setValue(pane.anchor()->y() - static_cast<int>(known) - 20);
+    pane.scrollBar()->setValue(pane.anchor()->y() - static_cast<int>(last) - 20);
     QVERIFY(pane.autoScroll().shouldAutoScroll());
 }
 
@@ -697,6 +703,57 @@ void TestDetailView::scrollMonitorLivesWithTheContent()
     QVERIFY(!hidden.autoScroll().isWheelMonitorInstalled());
 }
 
+void TestDetailView::stopStaysInReachWhileTheAnalysisRuns()
+{
+    Pane pane(360);
+    // A long answer, and the model still writing.
+    pane.core.modelServer.setHandler([](const RecordedRequest&) {
+        FakeHttpScript script = FakeHttpScript::head(
+            200, {{"Content-Type", "application/x-ndjson"}, {"Transfer-Encoding", "chunked"}});
+        for (const QString& piece : SampleAnswer::pieces(SampleAnswer::markdown(4000), 20)) {
+            script.chunk(ModelStream::generateLine(piece));
+        }
+        return script.hold();
+    });
+    auto* bar = pane.find<QWidget>(u"stopBar"_s);
+    pane.select(startupNamed(u"brisklet"_s));
+    QVERIFY(!bar->isVisible());
+    QVERIFY(pane.startAnalysis());
+
+    // Followed down the answer, the card's own stop button scrolls away: the bar stands in, and
+    // the end stays in view above it.
+    QWidget* page = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((page = pane.find<QWidget>(u"markdownWebView"_s)) != nullptr, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(page->height() > 3 * pane.scrollArea()->viewport()->height(), 20000);
+    QTRY_VERIFY(bar->isVisible());
+    QCOMPARE(pane.find<QLabel>(u"stopBarProgress"_s)->text().section(u" · "_s, 0, 0), u"撰写中"_s);
+    QTRY_VERIFY(pane.isAtBottom());
+
+    // Back at the top, the card's button is there again.
+    wheelUp(pane.scrollArea()->viewport());
+    pane.scrollBar()->setValue(0);
+    QTRY_VERIFY(!bar->isVisible());
+    pane.scrollBar()->setValue(pane.scrollBar()->maximum());
+    QTRY_VERIFY(bar->isVisible());
+
+    // Another startup's pane has nothing of its own to stop.
+    pane.select(startupNamed(u"tally"_s));
+    QTRY_VERIFY(!bar->isVisible());
+    pane.select(startupNamed(u"brisklet"_s));
+    QTRY_VERIFY((page = pane.find<QWidget>(u"markdownWebView"_s)) != nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(page->height() > 3 * pane.scrollArea()->viewport()->height(), 20000);
+    pane.scrollBar()->setValue(pane.scrollBar()->maximum());
+    QTRY_VERIFY(bar->isVisible());
+
+    auto* stop = pane.find<QPushButton>(u"stopBarButton"_s);
+    QCOMPARE(stop->accessibleName(), u"停止生成"_s);
+    QTest::mouseClick(stop, Qt::LeftButton);
+    QVERIFY(!pane.core.viewModel.isAnalysisRunning(u"brisklet"_s));
+    QCOMPARE(pane.core.viewModel.analysisRun(u"brisklet"_s)->ending, AnalysisRun::Ending::Stopped);
+    QCOMPARE(pane.core.viewModel.aiInsight(u"brisklet"_s), SampleAnswer::markdown(4000));
+    QTRY_VERIFY(!bar->isVisible());
+}
+
 void TestDetailView::screenshots()
 {
     if (qEnvironmentVariableIsEmpty("QUARNEL_SCREENSHOTS")) {
@@ -726,6 +783,24 @@ void TestDetailView::screenshots()
         pane.select(longName);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         ScreenGrab::save(*pane.view, u"detail-long-name"_s + suffix);
+
+        // A long answer still being written, followed to its end: the stop bar at the foot.
+        pane.core.modelServer.setHandler([](const RecordedRequest&) {
+            FakeHttpScript script = FakeHttpScript::head(
+                200, {{"Content-Type", "application/x-ndjson"}, {"Transfer-Encoding", "chunked"}});
+            for (const QString& piece : SampleAnswer::pieces(SampleAnswer::markdown(3000), 20)) {
+                script.chunk(ModelStream::generateLine(piece));
+            }
+            return script.hold();
+        });
+        pane.select(SampleStartups::detailStartup());
+        QVERIFY(pane.startAnalysis());
+        auto* bar = pane.find<QWidget>(u"stopBar"_s);
+        QVERIFY(WebEngineWait::until([&] { return bar->isVisible() && pane.isAtBottom(); }));
+        auto* view = pane.find<MarkdownWebView>(u"markdownWebView"_s);
+        QVERIFY(WebEngineWait::untilPainted(*view));
+        ScreenGrab::save(*pane.view, u"detail-stop-bar"_s + suffix);
+        pane.core.viewModel.stopAnalysis(SampleStartups::detailStartup().slug);
     }
     ScreenGrab::setAppearance(false);
 }

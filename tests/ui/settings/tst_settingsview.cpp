@@ -4,6 +4,7 @@
 #include "ScreenTexts.h"
 #include "UiTestMain.h"
 #include "common/TextFieldBinding.h"
+#include "settings/ModelOptionsView.h"
 #include "settings/SettingsView.h"
 #include "setup/SetupView.h"
 
@@ -11,6 +12,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QCompleter>
+#include <QDoubleSpinBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +21,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -114,6 +117,8 @@ private slots:
     void modelCompletionsFromServer();
     void noCompletionsWhenServerIsDown();
     void storageLineNamesTheCredentialStore();
+    void modelOptionsStoreAndFollow();
+    void capabilityLineSaysWhetherTheModelCanThink();
     void fixedSizeContentScrolls();
     void screenshots();
 };
@@ -447,7 +452,8 @@ void TestSettingsView::modelCompletionsFromServer()
     QVERIFY(updated.count() > 0 || updated.wait());
     QCOMPARE(updated.count(), 1);
     QCOMPARE(view->modelNames(), names);
-    QCOMPARE(core.modelServer.requests().last().path(), QByteArray("/api/tags"));
+    QVERIFY(std::any_of(core.modelServer.requests().cbegin(), core.modelServer.requests().cend(),
+        [](const RecordedRequest& request) { return request.path() == "/api/tags"; }));
 
     // Typing part of a name offers the matching ones; picking one stores it.
     QLineEdit& field = child<QLineEdit>(*view, u"modelField"_s);
@@ -475,7 +481,9 @@ void TestSettingsView::modelCompletionsFromServer()
     pasteOver(child<QLineEdit>(*view, u"ollamaAddressField"_s), other.url().toString());
     QVERIFY(updated.wait());
     QCOMPARE(view->modelNames(), QStringList {u"mistral:7b"_s});
-    QCOMPARE(other.requests().size(), 1);
+    QCOMPARE(std::count_if(other.requests().cbegin(), other.requests().cend(),
+                 [](const RecordedRequest& request) { return request.path() == "/api/tags"; }),
+        1);
 }
 
 void TestSettingsView::noCompletionsWhenServerIsDown()
@@ -510,6 +518,99 @@ void TestSettingsView::noCompletionsWhenServerIsDown()
     QVERIFY(updated.wait());
     QCOMPARE(view->modelNames(), QStringList());
     QCOMPARE(visibleTopLevels(), QStringList {u"SettingsView"_s});
+}
+
+void TestSettingsView::modelOptionsStoreAndFollow()
+{
+    CoreFixture core;
+    auto first = showView(core);
+    auto second = showView(core);
+    auto& thinking = child<QComboBox>(*first, u"thinkingMenu"_s);
+    auto& context = child<QComboBox>(*first, u"contextLengthMenu"_s);
+    auto& temperature = child<QDoubleSpinBox>(*first, u"temperatureField"_s);
+    QCOMPARE(thinking.currentText(), u"自动"_s);
+    QCOMPARE(context.currentText(), u"8,192（推荐）"_s);
+    QCOMPARE(temperature.text(), u"模型默认"_s);
+    QCOMPARE(thinking.accessibleName(), u"思考"_s);
+    QCOMPARE(context.accessibleName(), u"上下文长度"_s);
+    QCOMPARE(temperature.accessibleName(), u"温度"_s);
+
+    // Chosen with the keyboard, stored at once, shown by the other window.
+    thinking.setFocus();
+    QTest::keyClick(&thinking, Qt::Key_Down);
+    QCOMPARE(core.settings.ollamaThinking(), AppSettings::Thinking::On);
+    QCOMPARE(child<QComboBox>(*second, u"thinkingMenu"_s).currentText(), u"开启"_s);
+    QTest::keyClick(&thinking, Qt::Key_Down);
+    QCOMPARE(core.settings.ollamaThinking(), AppSettings::Thinking::Off);
+
+    context.setFocus();
+    QTest::keyClick(&context, Qt::Key_Down);
+    QCOMPARE(core.settings.ollamaContextLength(), 16384);
+    QCOMPARE(child<QComboBox>(*second, u"contextLengthMenu"_s).currentText(), u"16,384"_s);
+
+    temperature.setFocus();
+    QTest::keySequence(&temperature, QKeySequence::SelectAll);
+    QTest::keyClicks(&temperature, u"0.7"_s);
+    QTest::keyClick(&temperature, Qt::Key_Return);
+    QCOMPARE(core.settings.ollamaTemperature(), 0.7);
+    QCOMPARE(child<QDoubleSpinBox>(*second, u"temperatureField"_s).value(), 0.7);
+    // One step below zero is the model's own again.
+    QTest::keySequence(&temperature, QKeySequence::SelectAll);
+    QTest::keyClicks(&temperature, u"0"_s);
+    QTest::keyClick(&temperature, Qt::Key_Return);
+    QCOMPARE(core.settings.ollamaTemperature(), 0.0);
+    QTest::keyClick(&temperature, Qt::Key_Down);
+    QCOMPARE(core.settings.ollamaTemperature(), std::nullopt);
+    QCOMPARE(temperature.text(), u"模型默认"_s);
+
+    // A length written from elsewhere shows as itself.
+    core.settings.setOllamaContextLength(5000);
+    QCOMPARE(context.currentText(), u"5,000"_s);
+    QTest::keyClick(&context, Qt::Key_Up);
+    QCOMPARE(core.settings.ollamaContextLength(), 131072);
+}
+
+void TestSettingsView::capabilityLineSaysWhetherTheModelCanThink()
+{
+    CoreFixture core;
+    core.modelServer.setHandler([](const RecordedRequest& request) {
+        if (request.path() == "/api/show") {
+            const bool thinks = request.body.contains("qwen3");
+            return FakeHttpScript::json(200,
+                ModelStream::showBody(thinks ? QStringList {u"completion"_s, u"thinking"_s}
+                                             : QStringList {u"completion"_s, u"vision"_s}));
+        }
+        if (request.path() == "/api/tags") {
+            return FakeHttpScript::json(200, ModelStream::tagsBody({u"gemma3:4b"_s, u"qwen3:8b"_s}));
+        }
+        return FakeHttpScript::response(404, "not found");
+    });
+    auto view = std::make_unique<SettingsView>(core.settings, core.ollama);
+    auto& options = child<ModelOptionsView>(*view, u"modelOptions"_s);
+    QSignalSpy updated(&options, &ModelOptionsView::capabilitiesUpdated);
+    show(*view);
+    QVERIFY(updated.count() > 0 || updated.wait());
+    auto& line = child<QLabel>(*view, u"thinkingCapability"_s);
+    QCOMPARE(line.text(), u"gemma3:4b 不会思考：不会向它发送这项设置。"_s);
+
+    // Another model: asked about once the typing pauses, and remembered for the analyses.
+    QLineEdit& field = child<QLineEdit>(*view, u"modelField"_s);
+    field.setFocus();
+    QTest::keySequence(&field, QKeySequence::SelectAll);
+    QTest::keyClicks(&field, u"qwen3:8b"_s);
+    updated.clear();
+    QVERIFY(updated.wait());
+    QCOMPARE(updated.count(), 1);
+    QCOMPARE(line.text(), u"qwen3:8b 可以思考。"_s);
+    QVERIFY(core.ollama.cachedCapabilities(u"qwen3:8b"_s)->canThink());
+
+    // No server: nothing said rather than something wrong.
+    core.modelServer.stopListening();
+    core.modelServer.closeConnections();
+    pasteOver(child<QLineEdit>(*view, u"ollamaAddressField"_s), u"http://127.0.0.1:1"_s);
+    updated.clear();
+    QVERIFY(updated.wait());
+    QVERIFY(!line.isVisible());
 }
 
 void TestSettingsView::storageLineNamesTheCredentialStore()

@@ -1,0 +1,84 @@
+#include "detail/StopBar.h"
+
+#include "common/ActivityIndicator.h"
+#include "common/ButtonStyle.h"
+#include "common/Icons.h"
+#include "common/Theme.h"
+#include "detail/RunSummary.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+
+StopBar::StopBar(QWidget* parent)
+    : QWidget(parent)
+    , m_label(new QLabel(this))
+    , m_stop(new QPushButton(tr("停止生成"), this))
+{
+    setObjectName(u"stopBar"_s);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(20, 8, 20, 8);
+    layout->setSpacing(8);
+    layout->addWidget(new ActivityIndicator(this, 14));
+    m_label->setObjectName(u"stopBarProgress"_s);
+    m_label->setFont(Theme::font(Theme::Font::Subheadline));
+    layout->addWidget(m_label, 1);
+    m_stop->setObjectName(u"stopBarButton"_s);
+    m_stop->setAccessibleName(tr("停止生成"));
+    m_stop->setFont(Theme::font(Theme::Font::Caption));
+    m_stop->setCursor(Qt::PointingHandCursor);
+    layout->addWidget(m_stop);
+    connect(m_stop, &QPushButton::clicked, this, &StopBar::stopClicked);
+
+    m_tick.setInterval(1000);
+    connect(&m_tick, &QTimer::timeout, this, &StopBar::updateText);
+    updateColours();
+}
+
+void StopBar::setRun(const AnalysisRun& run)
+{
+    m_phase = run.phase;
+    m_clock = run.clock;
+    updateText();
+    if (!m_tick.isActive()) {
+        m_tick.start();
+    }
+}
+
+void StopBar::updateText()
+{
+    m_label->setText(RunSummary::progress(m_phase, std::chrono::milliseconds(m_clock.elapsed())));
+}
+
+void StopBar::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) {
+        updateColours();
+    }
+}
+
+void StopBar::paintEvent(QPaintEvent* /*event*/)
+{
+    // The window's ground with a hairline above, so the text scrolling under it ends cleanly.
+    QPainter painter(this);
+    painter.fillRect(rect(), Theme::color(Theme::Color::WindowBackground, palette()));
+    painter.setPen(QPen(Theme::color(Theme::Color::Separator, palette()), 1));
+    painter.drawLine(QPointF(0, 0.5), QPointF(width(), 0.5));
+}
+
+void StopBar::updateColours()
+{
+    const QPalette& p = palette();
+    Theme::setPaletteColor(m_label, QPalette::WindowText, Theme::color(Theme::Color::Secondary, p));
+    const QColor red = Theme::color(Theme::Color::Red, p);
+    const QColor focusRing = Theme::withOpacity(Theme::color(Theme::Color::Blue, p), 0.6);
+    m_stop->setStyleSheet(ButtonStyle::tinted(red, focusRing).styleSheet());
+    m_stop->setIcon(Icons::icon(u"stop.fill", red));
+    m_stop->setIconSize(QSize(9, 9));
+    update();
+}

@@ -1,0 +1,222 @@
+#include "settings/ModelOptionsView.h"
+
+#include "analysis/OllamaManager.h"
+#include "common/Theme.h"
+#include "settings/AppSettings.h"
+
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QVBoxLayout>
+
+#include <iterator>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Typing a model's name or an address changes it once per keystroke; ask once the typing pauses.
+constexpr int fetchDelayMs = 400;
+
+// One step below zero stands for "the model's own": the spin box shows its special text there.
+constexpr double modelsOwnTemperature = -0.1;
+
+// The three controls line up in one column, wide enough for their longest text.
+constexpr int controlWidth = 150;
+
+struct ThinkingOption
+{
+    const char* label = nullptr;
+    AppSettings::Thinking value = AppSettings::Thinking::Auto;
+};
+
+constexpr ThinkingOption thinkingOptions[] = {
+    {QT_TRANSLATE_NOOP("ModelOptionsView", "自动"), AppSettings::Thinking::Auto},
+    {QT_TRANSLATE_NOOP("ModelOptionsView", "开启"), AppSettings::Thinking::On},
+    {QT_TRANSLATE_NOOP("ModelOptionsView", "关闭"), AppSettings::Thinking::Off},
+};
+
+} // namespace
+
+ModelOptionsView::ModelOptionsView(AppSettings& settings, OllamaManager& ollama, QWidget* parent)
+    : QWidget(parent)
+    , m_settings(settings)
+    , m_ollama(ollama)
+{
+    setObjectName(u"modelOptions"_s);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 6, 0, 0);
+    layout->setSpacing(8);
+
+    m_thinking = addMenuRow(*layout, tr("思考"), u"thinkingMenu"_s);
+    for (const ThinkingOption& option : thinkingOptions) {
+        m_thinking->addItem(tr(option.label), QVariant::fromValue(option.value));
+    }
+    connect(m_thinking, &QComboBox::activated, this, [this](int index) {
+        m_settings.setOllamaThinking(m_thinking->itemData(index).value<AppSettings::Thinking>());
+    });
+    connect(&m_settings, &AppSettings::ollamaThinkingChanged, this, &ModelOptionsView::showThinking);
+    addNote(
+        *layout, tr("推理模型先思考再作答，思考过程在卡片中单独显示，不计入分析。自动：由 Ollama 决定。"));
+    m_capability = addNote(*layout, QString());
+    m_capability->setObjectName(u"thinkingCapability"_s);
+    m_capability->hide();
+
+    m_contextLength = addMenuRow(*layout, tr("上下文长度"), u"contextLengthMenu"_s);
+    for (const int tokens : contextLengths) {
+        const QString number = QLocale(QLocale::Chinese, QLocale::China).toString(tokens);
+        m_contextLength->addItem(
+            tokens == AppSettings::defaultContextLength ? tr("%1（推荐）").arg(number) : number, tokens);
+    }
+    connect(m_contextLength, &QComboBox::activated, this,
+        [this](int index) { m_settings.setOllamaContextLength(m_contextLength->itemData(index).toInt()); });
+    connect(
+        &m_settings, &AppSettings::ollamaContextLengthChanged, this, &ModelOptionsView::showContextLength);
+    addNote(*layout,
+        tr("分析提示和较长的回答约需 8192 token，多数机器上 Ollama 的默认值更小，超出的部分会被截去。"));
+
+    auto* temperatureRow = new QHBoxLayout;
+    auto* temperatureName = new QLabel(tr("温度"));
+    temperatureName->setFont(Theme::font(Theme::Font::Body));
+    m_temperature = new QDoubleSpinBox(this);
+    m_temperature->setObjectName(u"temperatureField"_s);
+    m_temperature->setMinimumWidth(controlWidth);
+    m_temperature->setAccessibleName(temperatureName->text());
+    temperatureName->setBuddy(m_temperature);
+    m_temperature->setRange(modelsOwnTemperature, 2.0);
+    m_temperature->setSingleStep(0.1);
+    m_temperature->setDecimals(1);
+    m_temperature->setSpecialValueText(tr("模型默认"));
+    m_temperature->setKeyboardTracking(false);
+    temperatureRow->addWidget(temperatureName);
+    temperatureRow->addStretch(1);
+    temperatureRow->addWidget(m_temperature);
+    layout->addLayout(temperatureRow);
+    connect(m_temperature, &QDoubleSpinBox::valueChanged, this, [this](double value) {
+        m_settings.setOllamaTemperature(value < 0 ? std::nullopt : std::optional(value));
+    });
+    connect(&m_settings, &AppSettings::ollamaTemperatureChanged, this, &ModelOptionsView::showTemperature);
+
+    m_fetchDelay.setSingleShot(true);
+    m_fetchDelay.setInterval(fetchDelayMs);
+    connect(&m_fetchDelay, &QTimer::timeout, this, &ModelOptionsView::refreshCapabilities);
+    const auto later = [this] { m_fetchDelay.start(); };
+    connect(&m_settings, &AppSettings::ollamaModelNameChanged, this, later);
+    connect(&m_settings, &AppSettings::ollamaBaseURLChanged, this, later);
+
+    showThinking();
+    showContextLength(m_settings.ollamaContextLength());
+    showTemperature(m_settings.ollamaTemperature());
+    applyColors();
+}
+
+QComboBox* ModelOptionsView::addMenuRow(QVBoxLayout& layout, const QString& name, const QString& objectName)
+{
+    auto* row = new QHBoxLayout;
+    auto* label = new QLabel(name);
+    label->setFont(Theme::font(Theme::Font::Body));
+    auto* menu = new QComboBox(this);
+    menu->setObjectName(objectName);
+    menu->setMinimumWidth(controlWidth);
+    menu->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    menu->setAccessibleName(name);
+    label->setBuddy(menu);
+    row->addWidget(label);
+    row->addStretch(1);
+    row->addWidget(menu);
+    layout.addLayout(row);
+    return menu;
+}
+
+QLabel* ModelOptionsView::addNote(QVBoxLayout& layout, const QString& text)
+{
+    auto* note = new QLabel(text);
+    note->setFont(Theme::font(Theme::Font::Caption));
+    note->setWordWrap(true);
+    note->setTextFormat(Qt::PlainText); // the capability line names the model as typed
+    m_notes.append(note);
+    layout.addWidget(note);
+    return note;
+}
+
+void ModelOptionsView::showThinking()
+{
+    m_thinking->setCurrentIndex(m_thinking->findData(QVariant::fromValue(m_settings.ollamaThinking())));
+}
+
+void ModelOptionsView::showContextLength(int tokens)
+{
+    // A length written from outside is shown as itself until the user picks one of the list.
+    constexpr int offered = static_cast<int>(std::size(contextLengths));
+    while (m_contextLength->count() > offered) {
+        m_contextLength->removeItem(offered);
+    }
+    int index = m_contextLength->findData(tokens);
+    if (index < 0) {
+        m_contextLength->addItem(QLocale(QLocale::Chinese, QLocale::China).toString(tokens), tokens);
+        index = offered;
+    }
+    m_contextLength->setCurrentIndex(index);
+}
+
+void ModelOptionsView::showTemperature(std::optional<double> temperature)
+{
+    const QSignalBlocker quiet(m_temperature);
+    m_temperature->setValue(temperature.value_or(modelsOwnTemperature));
+}
+
+void ModelOptionsView::refreshCapabilities()
+{
+    m_fetchDelay.stop();
+    // Only the newest answer counts: an older one may arrive after a newer one.
+    const quint64 generation = ++m_fetchGeneration;
+    const QString model = m_settings.ollamaModelName();
+    m_ollama.setBaseUrl(QUrl(m_settings.ollamaBaseURL()));
+    m_ollama.fetchModelCapabilities(
+        model, this, [this, generation](const FetchResult<ModelCapabilities>& result) {
+            if (generation != m_fetchGeneration) {
+                return;
+            }
+            showCapability(result.ok() ? std::optional(result.value().canThink()) : std::nullopt);
+            emit capabilitiesUpdated();
+        });
+}
+
+void ModelOptionsView::showCapability(const std::optional<bool>& canThink)
+{
+    // Unknown (no server, no such model) says nothing: the model field's own note covers the name.
+    const QString model = m_settings.ollamaModelName();
+    if (!canThink) {
+        m_capability->clear();
+    } else if (*canThink) {
+        m_capability->setText(tr("%1 可以思考。").arg(model));
+    } else {
+        m_capability->setText(tr("%1 不会思考：不会向它发送这项设置。").arg(model));
+    }
+    m_capability->setVisible(!m_capability->text().isEmpty());
+}
+
+void ModelOptionsView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange) {
+        applyColors();
+    }
+}
+
+void ModelOptionsView::applyColors()
+{
+    const QPalette& current = palette();
+    const QColor secondary = Theme::color(Theme::Color::Secondary, current);
+    for (QLabel* note : std::as_const(m_notes)) {
+        Theme::setPaletteColor(note, QPalette::WindowText, secondary);
+    }
+    // Like the window's text fields: on a dark card the field is lifted a little to stand out.
+    const QColor card = Theme::color(Theme::Color::ControlBackground, current);
+    Theme::setPaletteColor(m_temperature, QPalette::Base,
+        Theme::isDark(current) ? Theme::blend(card, Theme::color(Theme::Color::Primary, current), 0.07)
+                               : card);
+}
