@@ -7,7 +7,6 @@
 #include "app/QuarnelApp.h"
 #include "detail/DetailView.h"
 #include "settings/AppSettings.h"
-#include "sidebar/StartupListModel.h"
 #include "sidebar/StartupListView.h"
 #include "state/AppViewModel.h"
 
@@ -221,10 +220,8 @@ void TestQuarnelApp::sidebarReturnsWithTheListButFreshViewState()
     keyField->setText(u"tmrr_new"_s);
     QCOMPARE(window->mainView().sidebar(), MainView::Sidebar::StartupList);
     list = qobject_cast<StartupListView*>(window->mainView().sidebarWidget());
-    auto* rows2 = qobject_cast<StartupListModel*>(child<QListView>(list, u"startupList"_s)->model());
-    QVERIFY(rows2);
-    QCOMPARE(rows2->startupCount(), 50);
-    QCOMPARE(child<QLabel>(list, u"resultLabel"_s)->text(), u"共找到 120 个案例"_s);
+    QCOMPARE(child<QListView>(list, u"startupList"_s)->model()->rowCount(), 50);
+    QCOMPARE(child<QLabel>(list, u"resultLabel"_s)->text(), u"共找到 120 个案例，显示 50 个"_s);
     QCOMPARE(child<QLineEdit>(list, u"minRevenueField"_s)->text(), u"0"_s);
     QCOMPARE(child<QLineEdit>(list, u"maxRevenueField"_s)->text(), u"1000"_s);
     QVERIFY(!list->selectionSlug().has_value());
