@@ -1,5 +1,8 @@
 #pragma once
 
+#include "settings/SavedWindow.h"
+
+#include <QList>
 #include <QObject>
 #include <QSettings>
 #include <QString>
@@ -74,6 +77,10 @@ public:
     bool hasPlainTextApiKey() const { return m_hasPlainTextApiKey; }
     // Removes that copy from the preferences file. The key stays in use for this run.
     void removePlainTextApiKey();
+
+    // The main windows open when the application last ended, to open again as they were.
+    QList<SavedWindow> savedWindows() const;
+    void setSavedWindows(const QList<SavedWindow>& windows);
 
 signals:
     void ollamaModelNameChanged(const QString& name);
