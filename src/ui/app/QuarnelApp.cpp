@@ -60,10 +60,29 @@ QuarnelApp::QuarnelApp(const AppSettings::Environment& environment, QObject* par
     // Every way of quitting ends in a Quit event to the application object: the quit action and
     // the last window closing as much as the platform's own.
     QCoreApplication::instance()->installEventFilter(this);
+#ifndef QT_NO_SESSIONMANAGER
+    // The desktop session ends: every window is remembered before the session manager closes them
+    // one by one. If the user stays after all, closing a window is a choice again.
+    connect(qGuiApp, &QGuiApplication::commitDataRequest, this, [this] {
+        if (const QList<MainWindow*> open = shownWindows(); !open.isEmpty()) {
+            saveSession(open);
+            m_sessionSaved = true;
+            QTimer::singleShot(0, this, [this] { m_sessionSaved = shownWindows().isEmpty(); });
+        }
+    });
+#endif
 }
 
 bool QuarnelApp::eventFilter(QObject* watched, QEvent* event)
 {
+    // A quit from the platform (its application menu, the end of the desktop session) finds the
+    // windows still open.
+    if (event->type() == QEvent::Quit && watched == QCoreApplication::instance() && !m_sessionSaved) {
+        if (const QList<MainWindow*> open = shownWindows(); !open.isEmpty()) {
+            saveSession(open);
+            m_sessionSaved = true;
+        }
+    }
     if (event->type() != QEvent::Quit || watched != QCoreApplication::instance() || m_quitReleased
         || (!m_quitHeld && !m_settings->isSavingApiKey())) {
         return QObject::eventFilter(watched, event);
@@ -94,9 +113,15 @@ QuarnelApp::~QuarnelApp()
     delete m_settingsWindow.data();
 }
 
-MainWindow* QuarnelApp::openMainWindow()
+MainWindow* QuarnelApp::openMainWindow(const std::optional<SavedWindow>& saved)
 {
     auto* window = new MainWindow(*this);
+    if (saved) {
+        window->restoreSavedWindow(*saved);
+    }
+    // A quit that left windows open is over: their closing counts again.
+    m_sessionSaved = false;
+    connect(window, &MainWindow::closing, this, &QuarnelApp::windowClosing);
     m_windows.removeIf([](const QPointer<MainWindow>& w) { return w.isNull(); });
     m_windows.append(window);
     // The settings window has no menus of its own: it does not outlive the last main window.
@@ -122,6 +147,53 @@ QList<MainWindow*> QuarnelApp::mainWindows() const
         }
     }
     return open;
+}
+
+QList<MainWindow*> QuarnelApp::shownWindows() const
+{
+    QList<MainWindow*> shown = mainWindows();
+    shown.removeIf([](const MainWindow* window) { return !window->isVisible(); });
+    return shown;
+}
+
+QList<MainWindow*> QuarnelApp::restoreSession()
+{
+    QList<MainWindow*> opened;
+    for (const SavedWindow& saved : m_settings->savedWindows()) {
+        opened.append(openMainWindow(saved));
+    }
+    if (opened.isEmpty()) {
+        opened.append(openMainWindow());
+    }
+    return opened;
+}
+
+void QuarnelApp::saveSession(const QList<MainWindow*>& windows)
+{
+    QList<SavedWindow> session;
+    for (const MainWindow* window : windows) {
+        session.append(window->savedWindow());
+    }
+    m_settings->setSavedWindows(session);
+}
+
+void QuarnelApp::windowClosing(MainWindow* window)
+{
+    if (m_sessionSaved) {
+        return;
+    }
+    QList<MainWindow*> staying = shownWindows();
+    staying.removeAll(window);
+    saveSession(staying.isEmpty() ? QList<MainWindow*> {window} : staying);
+}
+
+void QuarnelApp::quit()
+{
+    if (const QList<MainWindow*> open = shownWindows(); !open.isEmpty()) {
+        saveSession(open);
+        m_sessionSaved = true;
+    }
+    QApplication::closeAllWindows();
 }
 
 QWidget* QuarnelApp::showSettingsWindow()

@@ -87,6 +87,7 @@ private slots:
     void sidebarReturnsWithTheListButFreshViewState();
     void windowsAreIndependentAndShareTheSettings();
     void menusAndShortcuts();
+    void findAndSlugKeysWorkAnywhereInTheWindow();
     void settingsWindowGoesWithTheLastMainWindow();
     void sidebarKeepsItsWidth();
     void copyFollowsTheFocus();
@@ -257,8 +258,8 @@ void TestQuarnelApp::menusAndShortcuts()
     QVERIFY(activate(*window));
 
     QCOMPARE(actionTexts(window->menuBar()),
-        QStringList({u"文件"_s, u"  新建窗口"_s, u"  关闭窗口"_s, u"  设置…"_s, u"  退出"_s, u"编辑"_s,
-            u"  复制"_s}));
+        QStringList({u"文件"_s, u"  新建窗口"_s, u"  关闭窗口"_s, u"  导出列表…"_s, u"  设置…"_s, u"  退出"_s,
+            u"编辑"_s, u"  复制"_s}));
     QCOMPARE(window->settingsAction()->menuRole(), QAction::PreferencesRole);
     QCOMPARE(window->quitAction()->menuRole(), QAction::QuitRole);
     const QList<QKeySequence> preferences = QKeySequence::keyBindings(QKeySequence::Preferences);
@@ -298,6 +299,28 @@ void TestQuarnelApp::menusAndShortcuts()
     window->quitAction()->trigger();
     QTRY_VERIFY(app.mainWindows().isEmpty());
     QTRY_VERIFY(!app.settingsWindow());
+}
+
+// Ctrl+F and Ctrl+L reach the sidebar's fields wherever the focus is in the window.
+void TestQuarnelApp::findAndSlugKeysWorkAnywhereInTheWindow()
+{
+    AppHarness harness;
+    harness.storeKey(u"tmrr_abc"_s);
+    MainWindow* window = harness.start().openMainWindow();
+    QVERIFY(waitForSidebar(*window, MainView::Sidebar::StartupList));
+    QVERIFY(activate(*window));
+    scan(*window);
+    window->mainView().viewModel().setSelectedStartup(window->mainView().viewModel().startups().constFirst());
+    auto* website = child<QLabel>(window->mainView().detailView(), u"websiteLink"_s);
+    QTRY_VERIFY(website->isVisible());
+    website->setFocus();
+    QVERIFY(website->hasFocus());
+
+    QTest::keySequence(website, QKeySequence::Find);
+    QVERIFY(child<QLineEdit>(window->mainView().sidebarWidget(), u"listFilterField"_s)->hasFocus());
+    website->setFocus();
+    QTest::keySequence(website, QKeySequence(Qt::CTRL | Qt::Key_L));
+    QVERIFY(child<QLineEdit>(window->mainView().sidebarWidget(), u"slugField"_s)->hasFocus());
 }
 
 // The settings window has no menus: it goes with the last main window rather than stay behind alone.
