@@ -16,7 +16,7 @@ namespace {
 
 struct KeyName
 {
-    StartupProxyModel::SortKey key;
+    StartupProxyModel::SortKey key = StartupProxyModel::SortKey::ServerOrder;
     QLatin1StringView name;
 };
 
@@ -237,7 +237,9 @@ bool StartupProxyModel::lessThan(const QModelIndex& left, const QModelIndex& rig
         return leftRow < rightRow;
     }
     if (m_key == SortKey::Name) {
-        const int compared = nameKeyOf(leftRow).compare(nameKeyOf(rightRow));
+        // A copy (it is shared, not deep): working out the other key may move the cache.
+        const QCollatorSortKey leftKey = nameKeyOf(leftRow);
+        const int compared = leftKey.compare(nameKeyOf(rightRow));
         return compared != 0 ? compared < 0 : tie();
     }
     const Startup* a = m_rows.startupAt(leftRow);

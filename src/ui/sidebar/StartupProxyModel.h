@@ -70,6 +70,7 @@ private:
         QString haystack;
         std::optional<QCollatorSortKey> name;
     };
+    // References into the cache hold until the keys of a further row are worked out.
     const RowKeys& keysOf(int sourceRow) const;
     const QCollatorSortKey& nameKeyOf(int sourceRow) const;
     void forgetKeys();

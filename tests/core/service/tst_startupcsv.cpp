@@ -225,7 +225,7 @@ void TestStartupCsv::everyRecordInOrder()
         QCOMPARE(records.at(i + 1).at(1), startups.at(i).slug);
         QCOMPARE(records.at(i + 1).at(21), startups.at(i).description.value_or(QString()));
     }
-    const QStringList brisklet = records.constLast();
+    const QStringList& brisklet = records.constLast();
     QCOMPARE(brisklet.at(0), u"Brisklet 发票助手"_s);
     QCOMPARE(brisklet.at(4), u"DE"_s);
     QCOMPARE(brisklet.at(6), u"30393.08"_s);

@@ -1,4 +1,5 @@
 #include "CoreFixture.h"
+#include "LinkCatcher.h"
 #include "ModelStream.h"
 #include "SampleAnswer.h"
 #include "SampleStartups.h"
@@ -42,18 +43,6 @@ Startup startupNamed(const QString& slug)
     startup.name = u"Startup "_s + slug;
     return startup;
 }
-
-// Receives the links the pane asks the system to open.
-class LinkCatcher final : public QObject
-{
-    Q_OBJECT
-
-public:
-    QList<QUrl> opened;
-
-public slots:
-    void open(const QUrl& url) { opened.append(url); }
-};
 
 // The pane of one window over the real state object, shown, with a model server that streams.
 class Pane
@@ -259,8 +248,7 @@ void TestDetailView::headerAndDescription()
 void TestDetailView::linkOpensTheCheckedWebsite()
 {
     Pane pane;
-    LinkCatcher catcher;
-    QDesktopServices::setUrlHandler(u"https"_s, &catcher, "open");
+    LinkCatcher catcher(u"https"_s);
     Startup startup = SampleStartups::detailStartup();
     startup.website = u"https://brisklet.example.invalid/pricing?ref=quarnel"_s;
     pane.select(startup);
@@ -270,7 +258,6 @@ void TestDetailView::linkOpensTheCheckedWebsite()
     QTest::mouseClick(link, Qt::LeftButton, {}, link->rect().center());
     QTRY_COMPARE(catcher.opened.size(), 1);
     QCOMPARE(catcher.opened.constFirst(), QUrl(u"https://brisklet.example.invalid/pricing?ref=quarnel"_s));
-    QDesktopServices::unsetUrlHandler(u"https"_s);
 }
 
 // How many of the label's pixels are close to `colour` (antialiased text has few exact ones).

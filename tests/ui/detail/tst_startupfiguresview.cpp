@@ -1,4 +1,5 @@
 #include "CoreFixture.h"
+#include "LinkCatcher.h"
 #include "SampleStartups.h"
 #include "ScreenGrab.h"
 #include "UiTestMain.h"
@@ -17,18 +18,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Receives the links the pane asks the system to open.
-class LinkCatcher final : public QObject
-{
-    Q_OBJECT
-
-public:
-    QList<QUrl> opened;
-
-public slots:
-    void open(const QUrl& url) { opened.append(url); }
-};
 
 // The detail pane of one window, shown as wide as it is at the window's minimum size.
 class Pane
@@ -171,9 +160,7 @@ void TestStartupFiguresView::absentFiguresAreLeftOut()
 void TestStartupFiguresView::profileLinkOpensOnlyTheCheckedProfile()
 {
     Pane pane;
-    LinkCatcher catcher;
-    QDesktopServices::setUrlHandler(u"https"_s, &catcher, "open");
-    const auto unset = qScopeGuard([] { QDesktopServices::unsetUrlHandler(u"https"_s); });
+    LinkCatcher catcher(u"https"_s);
     Startup startup = SampleStartups::detailStartup();
     startup.xHandle = u"@Lea_F"_s;
     pane.select(startup);
