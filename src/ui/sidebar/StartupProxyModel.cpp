@@ -102,6 +102,13 @@ StartupProxyModel::StartupProxyModel(StartupListModel& rows, QObject* parent)
             m_keys.resize(static_cast<size_t>(first));
         }
     });
+    connect(&rows, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
+        m_keys.reserve(static_cast<size_t>(m_rows.startupCount()));
+        for (int row = first; row <= last; ++row) {
+            nameKeyOf(row);
+            haystackOf(row);
+        }
+    });
     sort(0, Qt::AscendingOrder);
 }
 
@@ -112,26 +119,31 @@ void StartupProxyModel::forgetKeys()
     m_keys.clear();
 }
 
-const StartupProxyModel::RowKeys& StartupProxyModel::keysOf(int sourceRow) const
+StartupProxyModel::RowKeys& StartupProxyModel::keysOf(int sourceRow) const
 {
     const auto row = static_cast<size_t>(sourceRow);
-    while (m_keys.size() <= row) {
-        const Startup* startup = m_rows.startupAt(static_cast<int>(m_keys.size()));
-        QString haystack;
-        if (startup) {
-            haystack = QString(
-                startup->name + u'\n' + startup->slug + u'\n' + startup->description.value_or(QString()))
-                           .toCaseFolded();
-        }
-        m_keys.push_back(RowKeys {std::move(haystack), std::nullopt});
+    if (m_keys.size() <= row) {
+        m_keys.resize(row + 1);
     }
     return m_keys[row];
 }
 
+const QString& StartupProxyModel::haystackOf(int sourceRow) const
+{
+    std::optional<QString>& haystack = keysOf(sourceRow).haystack;
+    if (!haystack) {
+        const Startup* startup = m_rows.startupAt(sourceRow);
+        haystack = startup ? QString(startup->name + u'\n' + startup->slug + u'\n'
+                       + startup->description.value_or(QString()))
+                                 .toCaseFolded()
+                           : QString();
+    }
+    return *haystack;
+}
+
 const QCollatorSortKey& StartupProxyModel::nameKeyOf(int sourceRow) const
 {
-    keysOf(sourceRow);
-    std::optional<QCollatorSortKey>& key = m_keys[static_cast<size_t>(sourceRow)].name;
+    std::optional<QCollatorSortKey>& key = keysOf(sourceRow).name;
     if (!key) {
         const Startup* startup = m_rows.startupAt(sourceRow);
         key = m_collator.sortKey(startup ? startup->name : QString());
@@ -165,7 +177,9 @@ void StartupProxyModel::setFilterText(const QString& text)
         return;
     }
     m_needles = needles;
-    invalidateRowsFilter();
+    // One new layout: the incremental way removes and inserts the rows of a sorted list in many
+    // small runs, each of which the view answers, and a keystroke can take several frames.
+    invalidate();
 }
 
 void StartupProxyModel::setCategory(const std::optional<QString>& category)
@@ -174,7 +188,7 @@ void StartupProxyModel::setCategory(const std::optional<QString>& category)
         return;
     }
     m_category = category;
-    invalidateRowsFilter();
+    invalidate();
 }
 
 QStringList StartupProxyModel::categories() const
@@ -237,7 +251,7 @@ bool StartupProxyModel::lessThan(const QModelIndex& left, const QModelIndex& rig
         return leftRow < rightRow;
     }
     if (m_key == SortKey::Name) {
-        // A copy (it is shared, not deep): working out the other key may move the cache.
+        // A copy (shared, not deep): asking for the other key may move the cache.
         const QCollatorSortKey leftKey = nameKeyOf(leftRow);
         const int compared = leftKey.compare(nameKeyOf(rightRow));
         return compared != 0 ? compared < 0 : tie();
@@ -270,7 +284,7 @@ bool StartupProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex& /*sou
     if (m_needles.isEmpty()) {
         return true;
     }
-    const QString& haystack = keysOf(sourceRow).haystack;
+    const QString& haystack = haystackOf(sourceRow);
     return std::all_of(m_needles.cbegin(), m_needles.cend(),
         [&haystack](const QString& needle) { return haystack.contains(needle); });
 }

@@ -63,15 +63,16 @@ protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
 
 private:
-    // What is searched and compared, worked out once per record: case folding and collation keys
-    // cost more than a keystroke or a sort may spend on ten thousand rows.
+    // What is searched and compared, worked out once per record as its page arrives: case folding
+    // and collation keys for ten thousand rows at once cost more than a keystroke or a sort may.
     struct RowKeys
     {
-        QString haystack;
+        std::optional<QString> haystack;
         std::optional<QCollatorSortKey> name;
     };
-    // References into the cache hold until the keys of a further row are worked out.
-    const RowKeys& keysOf(int sourceRow) const;
+    // References into the cache hold until the keys of a further row are asked for.
+    RowKeys& keysOf(int sourceRow) const;
+    const QString& haystackOf(int sourceRow) const;
     const QCollatorSortKey& nameKeyOf(int sourceRow) const;
     void forgetKeys();
 
