@@ -136,7 +136,7 @@ void MainWindow::copyFromFocus()
 void MainWindow::updateExportAction()
 {
     const StartupListView* list = m_view->startupList();
-    m_exportList->setEnabled(list && !list->shownStartups().isEmpty());
+    m_exportList->setEnabled(list && list->shownCount() > 0);
 }
 
 void MainWindow::exportList()

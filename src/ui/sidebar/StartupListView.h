@@ -69,6 +69,7 @@ public:
 
     // The records as the list shows them, in its order.
     QList<Startup> shownStartups() const;
+    int shownCount() const { return m_proxy->rowCount(); }
 
 public slots:
     // "扫描" and Return in a revenue field: a new scan from the first page; the focus goes to

@@ -1,10 +1,12 @@
 #include "AppHarness.h"
+#include "ScreenGrab.h"
 #include "UiTestMain.h"
 #include "app/MainView.h"
 #include "app/MainWindow.h"
 #include "app/QuarnelApp.h"
 #include "detail/DetailView.h"
 #include "settings/AppSettings.h"
+#include "sidebar/LogoCache.h"
 #include "sidebar/StartupListModel.h"
 #include "sidebar/StartupListView.h"
 #include "sidebar/StartupProxyModel.h"
@@ -91,6 +93,7 @@ private slots:
     void everyOpenWindowComesBack();
     void offScreenWindowComesBackOnScreen();
     void unreadablePreferencesStartFresh();
+    void screenshots();
     // A quit of the platform's own ends with every window closed: keep it last.
     void platformQuitRemembersEveryWindow();
 };
@@ -255,6 +258,29 @@ void TestWindowSession::unreadablePreferencesStartFresh()
     QCOMPARE(window.size(), QSize(1180, 760));
     QTRY_COMPARE(splitterOf(window)->sizes().constFirst(), MainView::initialSidebarWidth);
     QCOMPARE(listOf(window)->sortKey(), Key::ServerOrder);
+}
+
+void TestWindowSession::screenshots()
+{
+    if (qEnvironmentVariableIsEmpty("QUARNEL_SCREENSHOTS")) {
+        QSKIP("set QUARNEL_SCREENSHOTS to a folder to write the screenshots");
+    }
+    for (const bool dark : {false, true}) {
+        ScreenGrab::setAppearance(dark);
+        AppHarness harness;
+        harness.storeKey(u"tmrr_abc"_s);
+        MainWindow* window = harness.start().openMainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        window->resize(window->minimumSize());
+        QVERIFY(scanned(*window));
+        listOf(*window)->setOrder(Key::Growth, Qt::DescendingOrder);
+        const QString top = window->mainView().viewModel().startups().at(49).slug;
+        QVERIFY(clickRowOf(*window, top));
+        QTRY_COMPARE(harness.app().logoCache().pendingCount(), 0);
+        QCoreApplication::processEvents();
+        ScreenGrab::save(*window, u"window-minimum"_s + (dark ? u"-dark"_s : u"-light"_s));
+    }
+    ScreenGrab::setAppearance(false);
 }
 
 void TestWindowSession::platformQuitRemembersEveryWindow()
