@@ -4,6 +4,7 @@
 #include "app/MainView.h"
 #include "app/MainWindow.h"
 #include "app/QuarnelApp.h"
+#include "app/WindowPlacement.h"
 #include "detail/DetailView.h"
 #include "settings/AppSettings.h"
 #include "sidebar/LogoCache.h"
@@ -91,6 +92,7 @@ private slots:
     void firstRunStartsFresh();
     void windowComesBackAsItWas();
     void everyOpenWindowComesBack();
+    void offScreenWindowComesBackOnScreen_data();
     void offScreenWindowComesBackOnScreen();
     void unreadablePreferencesStartFresh();
     void screenshots();
@@ -207,16 +209,24 @@ void TestWindowSession::everyOpenWindowComesBack()
     QCOMPARE(fieldText(*windows.constFirst(), u"maxRevenueField"_s), u"40"_s);
 }
 
+void TestWindowSession::offScreenWindowComesBackOnScreen_data()
+{
+    QTest::addColumn<QPoint>("savedAt");
+    QTest::newRow("where a screen of another desktop was") << QPoint(6000, 4000);
+    QTest::newRow("all but a sliver off the left edge") << QPoint(-1150, 200);
+    QTest::newRow("title bar above the top") << QPoint(300, -300);
+}
+
 void TestWindowSession::offScreenWindowComesBackOnScreen()
 {
+    QFETCH(QPoint, savedAt);
     QCOMPARE(QGuiApplication::screens().size(), 2);
     AppHarness harness;
     QuarnelApp& app = harness.start();
     MainWindow* window = app.openMainWindow();
     QVERIFY(QTest::qWaitForWindowExposed(window));
-    // Saved where a screen of another setup was: far to the right of and below this one.
-    window->move(6000, 4000);
-    QTRY_COMPARE(window->pos(), QPoint(6000, 4000));
+    window->move(savedAt);
+    QTRY_COMPARE(window->pos(), savedAt);
     const SavedWindow saved = window->savedWindow();
     const QSize size = window->size();
     window->close();
@@ -225,7 +235,7 @@ void TestWindowSession::offScreenWindowComesBackOnScreen()
     QVERIFY(QTest::qWaitForWindowExposed(restored));
     // On one of the screens, as large as it was, its title bar within reach.
     const QRect frame = restored->frameGeometry();
-    const QRect titleBar(frame.topLeft(), QSize(frame.width(), 24));
+    const QRect titleBar(frame.topLeft(), QSize(frame.width(), WindowPlacement::titleBarHeight));
     const auto reaches = [&titleBar](const QScreen* screen) {
         const QRect reached = screen->availableGeometry().intersected(titleBar);
         return reached.height() == titleBar.height() && reached.width() >= titleBar.width() / 2;
