@@ -107,7 +107,7 @@ void QuarnelApp::releaseQuit()
 QuarnelApp::~QuarnelApp()
 {
     // Windows and their state objects go before the clients and the settings they refer to.
-    for (const QPointer<MainWindow>& window : std::as_const(m_windows)) {
+    for (const QPointer<QObject>& window : std::as_const(m_windows)) {
         delete window.data();
     }
     delete m_settingsWindow.data();
@@ -122,14 +122,13 @@ MainWindow* QuarnelApp::openMainWindow(const std::optional<SavedWindow>& saved)
     // A quit that left windows open is over: their closing counts again.
     m_sessionSaved = false;
     connect(window, &MainWindow::closing, this, &QuarnelApp::windowClosing);
-    m_windows.removeIf([](const QPointer<MainWindow>& w) { return w.isNull(); });
+    m_windows.removeIf([](const QPointer<QObject>& w) { return w.isNull(); });
     m_windows.append(window);
     // The settings window has no menus of its own: it does not outlive the last main window.
     connect(window, &QObject::destroyed, this, [this](QObject* gone) {
         // A window's pointer is still set while it announces its end.
-        const bool othersLeft = std::ranges::any_of(m_windows, [gone](const QPointer<MainWindow>& other) {
-            return other && static_cast<QObject*>(other) != gone;
-        });
+        const bool othersLeft = std::ranges::any_of(
+            m_windows, [gone](const QPointer<QObject>& other) { return other && other.data() != gone; });
         if (!othersLeft && m_settingsWindow) {
             m_settingsWindow->close();
         }
@@ -141,9 +140,9 @@ MainWindow* QuarnelApp::openMainWindow(const std::optional<SavedWindow>& saved)
 QList<MainWindow*> QuarnelApp::mainWindows() const
 {
     QList<MainWindow*> open;
-    for (const QPointer<MainWindow>& window : m_windows) {
-        if (window) {
-            open.append(window);
+    for (const QPointer<QObject>& window : m_windows) {
+        if (auto* main = qobject_cast<MainWindow*>(window.data())) {
+            open.append(main);
         }
     }
     return open;

@@ -78,7 +78,9 @@ private:
     std::unique_ptr<TrustMRRService> m_trustMRR;
     std::unique_ptr<OllamaManager> m_ollama;
     std::unique_ptr<LogoCache> m_logoCache;
-    QList<QPointer<MainWindow>> m_windows;
+    // Kept as plain objects: a window announces its end when it is no longer a MainWindow, and a
+    // pointer to one would then have to be cast to a type the object has stopped being.
+    QList<QPointer<QObject>> m_windows;
     QPointer<QWidget> m_settingsWindow;
     bool m_quitHeld = false;
     bool m_quitReleased = false;
