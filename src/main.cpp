@@ -7,6 +7,6 @@ int main(int argc, char** argv)
     QuarnelApp::prepare();
     QApplication application(argc, argv);
     QuarnelApp app;
-    app.openMainWindow();
+    app.restoreSession();
     return QApplication::exec();
 }

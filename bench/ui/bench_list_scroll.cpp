@@ -2,6 +2,8 @@
 // held at most while fifty logos arrive and decode, and how long each frame of scrolling the whole
 // list takes. The startup service and the logo host are stand-ins on loopback; the logos are PNG,
 // favicon and SVG files of realistic sizes. Each run starts with an empty logo cache.
+// Then 10,000 records loaded at once: how long re-sorting them by a new key takes, and one
+// keystroke in the list's filter (while sorted), each until the list has painted its next frame.
 //
 //   bench_list_scroll [runs]      (default 5)
 #include "CoreFixture.h"
@@ -10,10 +12,12 @@
 #include "app/QuarnelApp.h"
 #include "sidebar/LogoCache.h"
 #include "sidebar/StartupListView.h"
+#include "sidebar/StartupProxyModel.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QListView>
 #include <QScrollBar>
 #include <QStandardPaths>
@@ -255,6 +259,111 @@ RunResult runOnce(const std::vector<Logo>& logos)
     return result;
 }
 
+struct OrderResult
+{
+    double sortMs = 0; // median of the re-sorts
+    double filterMs = 0; // median of the keystrokes
+};
+
+// 10,000 records in ten answers of a thousand (the client keeps at most 4 MiB of an answer), without
+// logos: their cost is measured above.
+OrderResult runSortFilter()
+{
+    constexpr int records = 10000;
+    constexpr int perAnswer = 1000;
+    CoreFixture core;
+    core.setApiKey(u"tmrr_bench"_s);
+    std::vector<QByteArray> bodies;
+    for (int first = 0; first < records; first += perAnswer) {
+        QByteArray body = "{\"data\":[";
+        for (int i = first; i < first + perAnswer; ++i) {
+            QByteArray startup = SampleStartups::listStartupJson(i);
+            const QByteArray icon
+                = "\"https://files.example.invalid/icons/startup-" + QByteArray::number(i) + ".png\"";
+            startup.replace(icon, "null");
+            body += (i > first ? "," : "") + startup;
+        }
+        body += "],\"meta\":{\"total\":" + QByteArray::number(records)
+            + ",\"page\":1,\"limit\":50,\"hasMore\":" + (first + perAnswer < records ? "true" : "false")
+            + "}}";
+        bodies.push_back(body);
+    }
+    core.trustServer.setHandler([&bodies](const RecordedRequest& request) {
+        const int page = QUrlQuery(QString::fromLatin1(request.query())).queryItemValue(u"page"_s).toInt();
+        return FakeHttpScript::json(
+            200, bodies[static_cast<size_t>(std::clamp(page, 1, static_cast<int>(bodies.size())) - 1)]);
+    });
+
+    StartupListView view(core.viewModel);
+    auto* list = view.findChild<QListView*>(u"startupList"_s);
+    auto* filter = view.findChild<QLineEdit*>(u"listFilterField"_s);
+    view.resize(sidebarWidth, sidebarHeight);
+    view.show();
+    waitFor([&view] { return QTest::qWaitForWindowExposed(&view); }, "the sidebar to show");
+    view.applyFilters();
+    waitFor([&] { return !core.viewModel.isLoading() && core.viewModel.startups().size() == perAnswer; },
+        "the first thousand records");
+    while (core.viewModel.hasMorePages()) {
+        view.loadNextPage();
+        waitFor([&] { return core.viewModel.isLoading(); }, "a next answer to start");
+        waitFor([&] { return !core.viewModel.isLoading(); }, "a next answer");
+    }
+    if (core.viewModel.startups().size() != records) {
+        qFatal("loaded %lld records", static_cast<long long>(core.viewModel.startups().size()));
+    }
+    const auto paint = [list] {
+        QCoreApplication::sendPostedEvents();
+        list->doItemsLayout();
+        list->viewport()->repaint();
+    };
+    paint();
+
+    // Each key from the one before, twice round: the first round also works out the names' keys.
+    using Key = StartupProxyModel::SortKey;
+    const Key keys[] = {Key::Revenue30d, Key::Mrr, Key::Growth, Key::Customers, Key::Name, Key::ServerOrder};
+    std::vector<double> sorts;
+    QElapsedTimer clock;
+    for (int round = 0; round < 2; ++round) {
+        for (const Key key : keys) {
+            clock.start();
+            view.setOrder(key, StartupProxyModel::naturalOrder(key));
+            paint();
+            sorts.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
+        }
+    }
+
+    // Typed into the filter while sorted by MRR, one key at a time, then taken back.
+    view.setOrder(Key::Mrr, Qt::DescendingOrder);
+    paint();
+    filter->setFocus();
+    std::vector<double> keystrokes;
+    const QString typed = u"teams 12"_s;
+    const auto timed = [&](const std::function<void()>& press) {
+        clock.start();
+        press();
+        paint();
+        keystrokes.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
+    };
+    for (const QChar c : typed) {
+        timed([&] { QTest::keyClicks(filter, QString(c)); });
+    }
+    for (qsizetype i = 0; i < typed.size(); ++i) {
+        timed([&] { QTest::keyClick(filter, Qt::Key_Backspace); });
+    }
+
+    std::printf("order: rows=%lld sort_ms=[", static_cast<long long>(core.viewModel.startups().size()));
+    for (size_t i = 0; i < sorts.size(); ++i) {
+        std::printf("%s%.2f", i ? " " : "", sorts[i]);
+    }
+    std::printf("] keystroke_ms=[");
+    for (size_t i = 0; i < keystrokes.size(); ++i) {
+        std::printf("%s%.2f", i ? " " : "", keystrokes[i]);
+    }
+    std::printf("]\n");
+    std::fflush(stdout);
+    return {median(sorts), median(keystrokes)};
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -284,10 +393,20 @@ int main(int argc, char** argv)
         stall.push_back(result.logoMaxStallMs);
         scroll.push_back(result.scrollFrameP99Ms);
     }
-    std::printf("min: append_page_ms=%.2f logo_max_stall_ms=%.2f scroll_frame_ms_p99=%.2f\n",
+    std::vector<double> sort;
+    std::vector<double> filter;
+    for (int run = 0; run < runs; ++run) {
+        const OrderResult result = runSortFilter();
+        sort.push_back(result.sortMs);
+        filter.push_back(result.filterMs);
+    }
+    std::printf("min: append_page_ms=%.2f logo_max_stall_ms=%.2f scroll_frame_ms_p99=%.2f sort_ms=%.2f "
+                "filter_ms=%.2f\n",
         *std::min_element(append.begin(), append.end()), *std::min_element(stall.begin(), stall.end()),
-        *std::min_element(scroll.begin(), scroll.end()));
-    std::printf("list_scroll: append_page_ms=%.2f logo_max_stall_ms=%.2f scroll_frame_ms_p99=%.2f\n",
-        median(append), median(stall), median(scroll));
+        *std::min_element(scroll.begin(), scroll.end()), *std::min_element(sort.begin(), sort.end()),
+        *std::min_element(filter.begin(), filter.end()));
+    std::printf("list_scroll: append_page_ms=%.2f logo_max_stall_ms=%.2f scroll_frame_ms_p99=%.2f "
+                "sort_ms=%.2f filter_ms=%.2f\n",
+        median(append), median(stall), median(scroll), median(sort), median(filter));
     return 0;
 }

@@ -26,6 +26,7 @@ QByteArray detailBody()
   "askingPrice": 250000000,
   "profitMarginLast30Days": null,
   "growth30d": 12.345,
+  "growthMRR30d": 4.8,
   "multiple": 7.06,
   "onSale": true,
   "xHandle": "brisklet",
@@ -86,6 +87,15 @@ Startup detailStartup()
         u"Solo freelancers and two-person agencies in the EU"_s,
         u"2"_s,
     };
+    s.country = u"DE"_s;
+    s.paymentProvider = u"stripe"_s;
+    s.targetAudience = u"B2C"_s;
+    s.customers = 1204;
+    s.activeSubscriptions = 1187;
+    s.growthMRR30d = 4.8;
+    s.multiple = 7.06;
+    s.onSale = true;
+    s.xHandle = u"brisklet"_s;
     return s;
 }
 
@@ -156,6 +166,7 @@ QByteArray listStartupJson(int i)
         {"askingPrice", unlessSparse(QByteArray::number(100000 * (i + 1)))},
         {"profitMarginLast30Days", "null"},
         {"growth30d", QByteArray::number(-20 + i * 1.25, 'g', 17)},
+        {"growthMRR30d", unlessSparse(QByteArray::number(-5 + i * 0.5, 'g', 17))},
         {"multiple", "3.2"},
         {"onSale", i % 2 ? "true" : "false"},
         {"xHandle", unlessSparse(quoted("founder" + QByteArray::number(i)))},
@@ -207,6 +218,17 @@ Startup listStartup(int i)
         s.revenue.total = centsOf(i, 3).toDouble();
     }
     s.growth30d = -20 + i * 1.25;
+    s.country = u"US"_s;
+    s.paymentProvider = u"stripe"_s;
+    s.targetAudience = u"B2B"_s;
+    s.customers = i * 13;
+    s.activeSubscriptions = i * 11;
+    s.multiple = 3.2;
+    s.onSale = i % 2 == 1;
+    if (!sparse) {
+        s.growthMRR30d = -5 + i * 0.5;
+        s.xHandle = u"founder"_s + QString::number(i);
+    }
     return s;
 }
 

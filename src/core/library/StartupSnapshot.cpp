@@ -75,6 +75,15 @@ QByteArray toJson(const Startup& record)
     if (record.startupInsights) {
         object.insert("startupInsights"_L1, insightsJson(*record.startupInsights));
     }
+    put(object, "country"_L1, record.country);
+    put(object, "paymentProvider"_L1, record.paymentProvider);
+    put(object, "targetAudience"_L1, record.targetAudience);
+    put(object, "customers"_L1, record.customers);
+    put(object, "activeSubscriptions"_L1, record.activeSubscriptions);
+    put(object, "growthMRR30d"_L1, record.growthMRR30d);
+    put(object, "multiple"_L1, record.multiple);
+    put(object, "onSale"_L1, record.onSale);
+    put(object, "xHandle"_L1, record.xHandle);
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 

@@ -78,7 +78,9 @@ size_t qHash(const Startup& value, size_t seed) noexcept
 {
     return hashFields(seed, value.name, value.slug, value.icon, value.description, value.website,
         value.category, value.foundedDate, value.revenue, value.growth30d, value.askingPrice, value.techStack,
-        value.founderMessage, value.xFollowerCount, value.xFounderName, value.startupInsights);
+        value.founderMessage, value.xFollowerCount, value.xFounderName, value.startupInsights, value.country,
+        value.paymentProvider, value.targetAudience, value.customers, value.activeSubscriptions,
+        value.growthMRR30d, value.multiple, value.onSale, value.xHandle);
 }
 
 size_t qHash(const PaginationMeta& value, size_t seed) noexcept

@@ -53,6 +53,16 @@ struct Startup
     std::optional<qint64> xFollowerCount;
     std::optional<QString> xFounderName;
     std::optional<StartupInsights> startupInsights;
+    // Figures the detail pane and the list's export show; the service may leave any of them out.
+    std::optional<QString> country;
+    std::optional<QString> paymentProvider;
+    std::optional<QString> targetAudience;
+    std::optional<qint64> customers;
+    std::optional<qint64> activeSubscriptions;
+    std::optional<double> growthMRR30d; // percent, as growth30d
+    std::optional<double> multiple; // asking price over a year's revenue
+    std::optional<bool> onSale;
+    std::optional<QString> xHandle; // the founder's, as sent: not checked
 
     friend bool operator==(const Startup&, const Startup&) = default;
 };

@@ -53,7 +53,8 @@ struct Path
 // Qt's parser rounds every number to a double before the decoder sees it, and a double cannot tell
 // -9223372036854775809 from -2^63 or 1.0000000000000001 from 1. Integer fields are therefore judged
 // by their literal text, found by this scan of the (already validated) document.
-const QLatin1StringView integerKeys[] = {"xFollowerCount"_L1, "total"_L1, "page"_L1, "limit"_L1};
+const QLatin1StringView integerKeys[]
+    = {"xFollowerCount"_L1, "total"_L1, "page"_L1, "limit"_L1, "customers"_L1, "activeSubscriptions"_L1};
 
 QString jsonKey(QByteArrayView raw, bool escaped)
 {
@@ -360,7 +361,15 @@ public:
             && optional(object, at, "founderMessage"_L1, out.founderMessage)
             && optional(object, at, "xFollowerCount"_L1, out.xFollowerCount)
             && optional(object, at, "xFounderName"_L1, out.xFounderName)
-            && optional(object, at, "startupInsights"_L1, out.startupInsights);
+            && optional(object, at, "startupInsights"_L1, out.startupInsights)
+            && lenient(object, at, "country"_L1, out.country)
+            && lenient(object, at, "paymentProvider"_L1, out.paymentProvider)
+            && lenient(object, at, "targetAudience"_L1, out.targetAudience)
+            && lenient(object, at, "customers"_L1, out.customers)
+            && lenient(object, at, "activeSubscriptions"_L1, out.activeSubscriptions)
+            && lenient(object, at, "growthMRR30d"_L1, out.growthMRR30d)
+            && lenient(object, at, "multiple"_L1, out.multiple)
+            && lenient(object, at, "onSale"_L1, out.onSale) && lenient(object, at, "xHandle"_L1, out.xHandle);
     }
 
     bool read(const QJsonValue& value, const Path& at, PaginationMeta& out)
@@ -420,6 +429,18 @@ private:
             return false;
         }
         out = std::move(present);
+        return true;
+    }
+
+    // For the figures that are only shown: a value of another type than expected leaves the figure
+    // out instead of failing the whole page, which could then not be browsed at all.
+    template<class T>
+    bool lenient(const QJsonObject& object, const Path& parent, QLatin1StringView key, std::optional<T>& out)
+    {
+        if (!optional(object, parent, key, out)) {
+            m_error.reset();
+            out.reset();
+        }
         return true;
     }
 

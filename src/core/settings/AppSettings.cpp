@@ -193,6 +193,20 @@ void AppSettings::removePlainTextApiKey()
     }
 }
 
+QList<SavedWindow> AppSettings::savedWindows() const
+{
+    // Reading an array moves the object into a group: a reader of its own keeps this const.
+    QSettings preferences(m_preferences.format(), m_preferences.scope(), m_preferences.organizationName(),
+        m_preferences.applicationName());
+    return SavedWindow::read(preferences);
+}
+
+void AppSettings::setSavedWindows(const QList<SavedWindow>& windows)
+{
+    SavedWindow::write(m_preferences, windows);
+    m_preferences.sync();
+}
+
 void AppSettings::onSaved()
 {
     // Only a migration leaves the old plaintext copy in place until the store holds the key.

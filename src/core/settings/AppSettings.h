@@ -1,5 +1,8 @@
 #pragma once
 
+#include "settings/SavedWindow.h"
+
+#include <QList>
 #include <QObject>
 #include <QSettings>
 #include <QString>
@@ -105,6 +108,10 @@ public:
     // The sampling temperature; absent: the model's own.
     std::optional<double> ollamaTemperature() const { return m_ollamaTemperature; }
     void setOllamaTemperature(std::optional<double> temperature);
+
+    // The main windows open when the application last ended, to open again as they were.
+    QList<SavedWindow> savedWindows() const;
+    void setSavedWindows(const QList<SavedWindow>& windows);
 
 signals:
     void ollamaModelNameChanged(const QString& name);

@@ -6,6 +6,7 @@
 #include "settings/AppSettings.h"
 #include "setup/SetupView.h"
 #include "sidebar/StartupListView.h"
+#include "sidebar/StartupProxyModel.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -75,6 +76,62 @@ void MainView::showEvent(QShowEvent* event)
     m_viewModel.setSettings(&m_settings);
 }
 
+StartupListView* MainView::startupList() const
+{
+    return qobject_cast<StartupListView*>(m_sidebar);
+}
+
+void MainView::saveViewState(SavedWindow& into) const
+{
+    into.splitterState = m_splitter->saveState();
+    if (const StartupListView* list = startupList()) {
+        saveSidebar(*list, into);
+    } else if (const std::optional<SavedWindow>& last = m_pendingSidebar ? m_pendingSidebar : m_lastSidebar) {
+        into.minimumRevenue = last->minimumRevenue;
+        into.maximumRevenue = last->maximumRevenue;
+        into.sortKey = last->sortKey;
+        into.sortDescending = last->sortDescending;
+        into.selectedSlug = last->selectedSlug;
+    }
+    if (const std::optional<Startup>& selected = m_viewModel.selectedStartup()) {
+        into.selectedSlug = selected->slug;
+    }
+}
+
+void MainView::restoreViewState(const SavedWindow& saved)
+{
+    if (!saved.splitterState.isEmpty()) {
+        m_splitter->restoreState(saved.splitterState);
+    }
+    if (StartupListView* list = startupList()) {
+        restoreSidebar(*list, saved);
+    } else {
+        m_pendingSidebar = saved;
+    }
+}
+
+void MainView::restoreSidebar(StartupListView& list, const SavedWindow& saved)
+{
+    list.setRevenueTexts(saved.minimumRevenue.value_or(list.minimumRevenueText()),
+        saved.maximumRevenue.value_or(list.maximumRevenueText()));
+    if (const std::optional<StartupProxyModel::SortKey> key
+        = StartupProxyModel::keyFromName(saved.sortKey.value_or(QString()))) {
+        list.setOrder(*key, saved.sortDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
+    }
+    if (saved.selectedSlug) {
+        list.reselectWhenListed(*saved.selectedSlug);
+    }
+}
+
+void MainView::saveSidebar(const StartupListView& list, SavedWindow& into)
+{
+    into.minimumRevenue = list.minimumRevenueText();
+    into.maximumRevenue = list.maximumRevenueText();
+    into.sortKey = StartupProxyModel::keyName(list.sortKey());
+    into.sortDescending = list.sortOrder() == Qt::DescendingOrder;
+    into.selectedSlug = list.pendingSelection();
+}
+
 void MainView::chooseSidebar()
 {
     // Until the credential store has answered, the key is unknown: showing the setup screen now
@@ -102,10 +159,19 @@ void MainView::chooseSidebar()
         next = setup;
         break;
     }
-    case Sidebar::StartupList:
-        next = new StartupListView(m_viewModel, m_logos);
-        next->setAccessibleName(tr("筛选与项目列表"));
+    case Sidebar::StartupList: {
+        auto* list = new StartupListView(m_viewModel, m_logos);
+        list->setAccessibleName(tr("筛选与项目列表"));
+        if (m_pendingSidebar) {
+            restoreSidebar(*list, *m_pendingSidebar);
+            m_pendingSidebar.reset();
+        }
+        next = list;
         break;
+    }
+    }
+    if (const StartupListView* going = startupList()) {
+        saveSidebar(*going, m_lastSidebar.emplace());
     }
     const bool hadFocus = m_sidebar->isAncestorOf(QApplication::focusWidget());
     // The screen that goes has nothing more to say: hiding it takes the focus from its field, whose

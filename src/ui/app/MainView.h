@@ -1,14 +1,18 @@
 #pragma once
 
+#include "settings/SavedWindow.h"
 #include "state/AppViewModel.h"
 
 #include <QWidget>
+
+#include <optional>
 
 class AppSettings;
 class DetailView;
 class LogoCache;
 class OllamaManager;
 class QSplitter;
+class StartupListView;
 class TrustMRRService;
 
 // The content of one main window: its own state object, and a split view of the sidebar (the
@@ -35,6 +39,14 @@ public:
     Sidebar sidebar() const { return m_sidebarKind; }
     QWidget* sidebarWidget() const { return m_sidebar; }
     DetailView* detailView() const { return m_detail; }
+    // The startup list, or nullptr while the sidebar shows another screen.
+    StartupListView* startupList() const;
+
+    // What the window remembers of its content: the sidebar's width, the revenue range, the
+    // list's order and the selected startup. Restored, the range and order go to the first
+    // startup list the sidebar shows, and the startup is picked once a scan lists it.
+    void saveViewState(SavedWindow& into) const;
+    void restoreViewState(const SavedWindow& saved);
 
 signals:
     void sidebarChanged(MainView::Sidebar sidebar);
@@ -44,6 +56,8 @@ protected:
 
 private:
     void chooseSidebar();
+    static void restoreSidebar(StartupListView& list, const SavedWindow& saved);
+    static void saveSidebar(const StartupListView& list, SavedWindow& into);
 
     AppSettings& m_settings;
     LogoCache& m_logos;
@@ -52,4 +66,8 @@ private:
     QWidget* m_sidebar;
     DetailView* m_detail;
     Sidebar m_sidebarKind = Sidebar::WaitingForKey;
+    // A restored sidebar state waiting for the startup list, or the last list's state once it
+    // made way for another screen: what the window remembers meanwhile.
+    std::optional<SavedWindow> m_pendingSidebar;
+    std::optional<SavedWindow> m_lastSidebar;
 };

@@ -1,15 +1,20 @@
 #include "app/MainWindow.h"
 
+#include "app/ListExporter.h"
 #include "app/MainView.h"
 #include "app/QuarnelApp.h"
+#include "app/WindowPlacement.h"
+#include "sidebar/StartupListView.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QScreen>
 #include <QWebEngineView>
 
 using namespace Qt::StringLiterals;
@@ -56,6 +61,7 @@ QKeySequence preferencesShortcut()
 MainWindow::MainWindow(QuarnelApp& app, QWidget* parent)
     : QMainWindow(parent)
     , m_view(new MainView(app.settings(), app.trustMRR(), app.ollama(), app.logoCache()))
+    , m_exporter(new ListExporter(*this, this))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(tr("Quarnel 💰"));
@@ -80,11 +86,20 @@ void MainWindow::buildMenus(QuarnelApp& app)
     m_closeWindow = file->addAction(tr("关闭窗口"), this, &QWidget::close);
     m_closeWindow->setShortcut(QKeySequence::Close);
     file->addSeparator();
+    m_exportList = file->addAction(tr("导出列表…"), this, &MainWindow::exportList);
+    m_exportList->setObjectName(u"exportListAction"_s);
+    // Menus show what there is to export when they open; the list's own changes count at once.
+    connect(file, &QMenu::aboutToShow, this, &MainWindow::updateExportAction);
+    connect(&m_view->viewModel(), &AppViewModel::startupsChanged, this, &MainWindow::updateExportAction,
+        Qt::QueuedConnection); // once the list has taken them
+    connect(m_view, &MainView::sidebarChanged, this, &MainWindow::updateExportAction);
+    updateExportAction();
+    file->addSeparator();
     m_settings = file->addAction(tr("设置…"), &app, [&app] { app.showSettingsWindow(); });
     m_settings->setShortcut(preferencesShortcut());
     m_settings->setMenuRole(QAction::PreferencesRole);
     file->addSeparator();
-    m_quit = file->addAction(tr("退出"), qApp, &QApplication::closeAllWindows);
+    m_quit = file->addAction(tr("退出"), &app, &QuarnelApp::quit);
     m_quit->setShortcut(QKeySequence::Quit);
     m_quit->setMenuRole(QAction::QuitRole);
 
@@ -131,5 +146,56 @@ void MainWindow::copyFromFocus()
         break;
     case CopySource::None:
         break;
+    }
+}
+
+void MainWindow::updateExportAction()
+{
+    const StartupListView* list = m_view->startupList();
+    m_exportList->setEnabled(list && list->shownCount() > 0);
+}
+
+void MainWindow::exportList()
+{
+    if (const StartupListView* list = m_view->startupList()) {
+        const QList<Startup> rows = list->shownStartups();
+        if (!rows.isEmpty()) {
+            m_exporter->exportList(rows);
+        }
+    }
+}
+
+SavedWindow MainWindow::savedWindow() const
+{
+    SavedWindow saved;
+    saved.geometry = saveGeometry();
+    m_view->saveViewState(saved);
+    return saved;
+}
+
+void MainWindow::restoreSavedWindow(const SavedWindow& saved)
+{
+    if (!saved.geometry.isEmpty() && restoreGeometry(saved.geometry)
+        && !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+        // The screen it was on may have gone, or grown smaller, since.
+        QList<QRect> screens;
+        for (const QScreen* screen : QGuiApplication::screens()) {
+            screens.append(screen->availableGeometry());
+        }
+        const QRect frame = frameGeometry();
+        const QRect placed = WindowPlacement::onScreen(frame, screens);
+        if (placed != frame) {
+            resize(placed.size() - (frame.size() - size()));
+            move(placed.topLeft());
+        }
+    }
+    m_view->restoreViewState(saved);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    QMainWindow::closeEvent(event);
+    if (event->isAccepted()) {
+        emit closing(this);
     }
 }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "settings/SavedWindow.h"
+
 #include <QMainWindow>
 
+class ListExporter;
 class MainView;
 class QuarnelApp;
 class QAction;
@@ -23,12 +26,28 @@ public:
     QAction* settingsAction() const { return m_settings; }
     QAction* quitAction() const { return m_quit; }
     QAction* copyAction() const { return m_copy; }
+    QAction* exportListAction() const { return m_exportList; }
+    ListExporter& listExporter() { return *m_exporter; }
+
+    // Where the window is and what it shows, to open it again so in a later run.
+    SavedWindow savedWindow() const;
+    // Before the window shows: its place (kept on a screen that is there now) and its content.
+    void restoreSavedWindow(const SavedWindow& saved);
+
+signals:
+    // The window accepted to close; it is still on screen.
+    void closing(MainWindow* window);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void buildMenus(QuarnelApp& app);
+    void updateExportAction();
+    void exportList();
     void updateCopyAction();
     void copyFromFocus();
 
@@ -38,4 +57,6 @@ private:
     QAction* m_settings = nullptr;
     QAction* m_quit = nullptr;
     QAction* m_copy = nullptr;
+    QAction* m_exportList = nullptr;
+    ListExporter* m_exporter;
 };

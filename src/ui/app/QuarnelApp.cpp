@@ -60,10 +60,29 @@ QuarnelApp::QuarnelApp(const AppSettings::Environment& environment, QObject* par
     // Every way of quitting ends in a Quit event to the application object: the quit action and
     // the last window closing as much as the platform's own.
     QCoreApplication::instance()->installEventFilter(this);
+#ifndef QT_NO_SESSIONMANAGER
+    // The desktop session ends: every window is remembered before the session manager closes them
+    // one by one. If the user stays after all, closing a window is a choice again.
+    connect(qGuiApp, &QGuiApplication::commitDataRequest, this, [this] {
+        if (const QList<MainWindow*> open = shownWindows(); !open.isEmpty()) {
+            saveSession(open);
+            m_sessionSaved = true;
+            QTimer::singleShot(0, this, [this] { m_sessionSaved = shownWindows().isEmpty(); });
+        }
+    });
+#endif
 }
 
 bool QuarnelApp::eventFilter(QObject* watched, QEvent* event)
 {
+    // A quit from the platform (its application menu, the end of the desktop session) finds the
+    // windows still open.
+    if (event->type() == QEvent::Quit && watched == QCoreApplication::instance() && !m_sessionSaved) {
+        if (const QList<MainWindow*> open = shownWindows(); !open.isEmpty()) {
+            saveSession(open);
+            m_sessionSaved = true;
+        }
+    }
     if (event->type() != QEvent::Quit || watched != QCoreApplication::instance() || m_quitReleased
         || (!m_quitHeld && !m_settings->isSavingApiKey())) {
         return QObject::eventFilter(watched, event);
@@ -88,23 +107,28 @@ void QuarnelApp::releaseQuit()
 QuarnelApp::~QuarnelApp()
 {
     // Windows and their state objects go before the clients and the settings they refer to.
-    for (const QPointer<MainWindow>& window : std::as_const(m_windows)) {
+    for (const QPointer<QObject>& window : std::as_const(m_windows)) {
         delete window.data();
     }
     delete m_settingsWindow.data();
 }
 
-MainWindow* QuarnelApp::openMainWindow()
+MainWindow* QuarnelApp::openMainWindow(const std::optional<SavedWindow>& saved)
 {
     auto* window = new MainWindow(*this);
-    m_windows.removeIf([](const QPointer<MainWindow>& w) { return w.isNull(); });
+    if (saved) {
+        window->restoreSavedWindow(*saved);
+    }
+    // A quit that left windows open is over: their closing counts again.
+    m_sessionSaved = false;
+    connect(window, &MainWindow::closing, this, &QuarnelApp::windowClosing);
+    m_windows.removeIf([](const QPointer<QObject>& w) { return w.isNull(); });
     m_windows.append(window);
     // The settings window has no menus of its own: it does not outlive the last main window.
     connect(window, &QObject::destroyed, this, [this](QObject* gone) {
         // A window's pointer is still set while it announces its end.
-        const bool othersLeft = std::ranges::any_of(m_windows, [gone](const QPointer<MainWindow>& other) {
-            return other && static_cast<QObject*>(other) != gone;
-        });
+        const bool othersLeft = std::ranges::any_of(
+            m_windows, [gone](const QPointer<QObject>& other) { return other && other.data() != gone; });
         if (!othersLeft && m_settingsWindow) {
             m_settingsWindow->close();
         }
@@ -116,12 +140,59 @@ MainWindow* QuarnelApp::openMainWindow()
 QList<MainWindow*> QuarnelApp::mainWindows() const
 {
     QList<MainWindow*> open;
-    for (const QPointer<MainWindow>& window : m_windows) {
-        if (window) {
-            open.append(window);
+    for (const QPointer<QObject>& window : m_windows) {
+        if (auto* main = qobject_cast<MainWindow*>(window.data())) {
+            open.append(main);
         }
     }
     return open;
+}
+
+QList<MainWindow*> QuarnelApp::shownWindows() const
+{
+    QList<MainWindow*> shown = mainWindows();
+    shown.removeIf([](const MainWindow* window) { return !window->isVisible(); });
+    return shown;
+}
+
+QList<MainWindow*> QuarnelApp::restoreSession()
+{
+    QList<MainWindow*> opened;
+    for (const SavedWindow& saved : m_settings->savedWindows()) {
+        opened.append(openMainWindow(saved));
+    }
+    if (opened.isEmpty()) {
+        opened.append(openMainWindow());
+    }
+    return opened;
+}
+
+void QuarnelApp::saveSession(const QList<MainWindow*>& windows)
+{
+    QList<SavedWindow> session;
+    for (const MainWindow* window : windows) {
+        session.append(window->savedWindow());
+    }
+    m_settings->setSavedWindows(session);
+}
+
+void QuarnelApp::windowClosing(MainWindow* window)
+{
+    if (m_sessionSaved) {
+        return;
+    }
+    QList<MainWindow*> staying = shownWindows();
+    staying.removeAll(window);
+    saveSession(staying.isEmpty() ? QList<MainWindow*> {window} : staying);
+}
+
+void QuarnelApp::quit()
+{
+    if (const QList<MainWindow*> open = shownWindows(); !open.isEmpty()) {
+        saveSession(open);
+        m_sessionSaved = true;
+    }
+    QApplication::closeAllWindows();
 }
 
 QWidget* QuarnelApp::showSettingsWindow()

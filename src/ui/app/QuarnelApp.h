@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 class LogoCache;
 class MainWindow;
@@ -46,9 +47,13 @@ public:
     OllamaManager& ollama() { return *m_ollama; }
     LogoCache& logoCache() { return *m_logoCache; }
 
-    // A new main window with a state object of its own, shown.
-    MainWindow* openMainWindow();
+    // A new main window with a state object of its own, shown; as it was saved, if given.
+    MainWindow* openMainWindow(const std::optional<SavedWindow>& saved = std::nullopt);
     QList<MainWindow*> mainWindows() const;
+    // At start: the windows open when the last run ended, as they were, or one new window.
+    QList<MainWindow*> restoreSession();
+    // Remembers every open window, then closes them all (the application ends with the last).
+    void quit();
 
     // Shows the settings window, or raises it when it is open already.
     QWidget* showSettingsWindow();
@@ -60,6 +65,12 @@ protected:
 private:
     // Lets the held quit go on; from the settled save or the time limit, whichever comes first.
     void releaseQuit();
+    // The windows on screen, in the order they were opened.
+    QList<MainWindow*> shownWindows() const;
+    void saveSession(const QList<MainWindow*>& windows);
+    // A window closes on its own: the session is the windows that stay, or this one when it is
+    // the last.
+    void windowClosing(MainWindow* window);
 
     // Destroyed in reverse order: the clients before the network manager, all before the settings.
     std::unique_ptr<AppSettings> m_settings;
@@ -67,8 +78,12 @@ private:
     std::unique_ptr<TrustMRRService> m_trustMRR;
     std::unique_ptr<OllamaManager> m_ollama;
     std::unique_ptr<LogoCache> m_logoCache;
-    QList<QPointer<MainWindow>> m_windows;
+    // Kept as plain objects: a window announces its end when it is no longer a MainWindow, and a
+    // pointer to one would then have to be cast to a type the object has stopped being.
+    QList<QPointer<QObject>> m_windows;
     QPointer<QWidget> m_settingsWindow;
     bool m_quitHeld = false;
     bool m_quitReleased = false;
+    // Every window was remembered on the way out: the windows closing now are not a choice.
+    bool m_sessionSaved = false;
 };

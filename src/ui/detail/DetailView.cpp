@@ -5,6 +5,7 @@
 #include "common/WebLink.h"
 #include "detail/AIInsightCard.h"
 #include "detail/AutoScroll.h"
+#include "detail/StartupFiguresView.h"
 #include "detail/StopBar.h"
 #include "state/AppViewModel.h"
 
@@ -137,6 +138,10 @@ QWidget* DetailView::buildContent()
     m_description->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_contentLayout->addWidget(m_description);
 
+    m_figures = new StartupFiguresView;
+    m_figures->setObjectName(u"startupFigures"_s);
+    m_contentLayout->addWidget(m_figures);
+
     m_divider = new QFrame;
     m_divider->setFrameShape(QFrame::HLine);
     m_divider->setFrameShadow(QFrame::Plain);
@@ -187,6 +192,7 @@ void DetailView::showStartup(const Startup& startup)
     m_link->setVisible(m_website.has_value());
     m_link->setToolTip(m_website ? m_website->toDisplayString() : QString());
     m_description->setText(BidiIsolation::isolate(startup.description.value_or(tr("暂无描述"))));
+    m_figures->setStartup(startup);
 
     if (!m_card || m_card->slug() != startup.slug) {
         if (m_card) {

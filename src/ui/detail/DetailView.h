@@ -15,6 +15,7 @@ class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
 class StopBar;
+class StartupFiguresView;
 struct Startup;
 
 // The right-hand pane: a hint while nothing is selected, otherwise the selected startup's name,
@@ -57,6 +58,7 @@ private:
     QLabel* m_name = nullptr;
     QLabel* m_link = nullptr;
     QLabel* m_description = nullptr;
+    StartupFiguresView* m_figures = nullptr;
     QFrame* m_divider = nullptr;
     AIInsightCard* m_card = nullptr;
     QWidget* m_anchor = nullptr;

@@ -1,6 +1,7 @@
 #include "sidebar/StartupListView.h"
 
 #include "common/ActivityIndicator.h"
+#include "common/BidiIsolation.h"
 #include "common/Icons.h"
 #include "common/Theme.h"
 #include "sidebar/FooterListView.h"
@@ -14,6 +15,7 @@
 #include "state/AppViewModel.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -23,6 +25,7 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -58,6 +61,7 @@ StartupListView::StartupListView(AppViewModel& viewModel, LogoCache& logos, QWid
     , m_viewModel(viewModel)
     , m_logos(&logos)
     , m_model(new StartupListModel(viewModel, this))
+    , m_proxy(new StartupProxyModel(*m_model, this))
     , m_delegate(new StartupRowDelegate(*m_logos, this))
     , m_spinnerClock(new SpinnerClock(this))
     , m_selectionFade(new SelectionFade(this))
@@ -91,13 +95,40 @@ StartupListView::StartupListView(AppViewModel& viewModel, LogoCache& logos, QWid
     connect(&m_viewModel, &AppViewModel::errorMessageChanged, this, &StartupListView::updateContent);
     connect(&m_viewModel, &AppViewModel::startupsChanged, this, [this] {
         updateContent();
+        updateCategories();
         updateResultRow();
+        takePendingSelection();
+    });
+    // A lookup or another window's pick settles the selection: a remembered one no longer waits.
+    connect(&m_viewModel, &AppViewModel::selectedStartupChanged, this, [this] {
+        const std::optional<Startup>& selected = m_viewModel.selectedStartup();
+        if (selected && m_pendingSlug && selected->slug != *m_pendingSlug) {
+            m_pendingSlug.reset();
+        }
+    });
+    for (const auto shownRowsChanged :
+        {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved}) {
+        connect(m_proxy, shownRowsChanged, this, [this] {
+            updateResultRow();
+            updateNoMatch();
+        });
+    }
+    connect(m_proxy, &QAbstractItemModel::modelReset, this, [this] {
+        updateResultRow();
+        updateNoMatch();
+    });
+    connect(m_proxy, &QAbstractItemModel::layoutChanged, this, [this] {
+        updateResultRow();
+        updateNoMatch();
     });
     connect(&m_viewModel, &AppViewModel::hasMorePagesChanged, this, &StartupListView::updateLoadMoreFooter);
     connect(&m_viewModel, &AppViewModel::totalCountChanged, this, &StartupListView::updateResultRow);
 
     updateContent();
+    updateCategories();
+    updateOrderButton();
     updateResultRow();
+    updateNoMatch();
     updateLoadMoreFooter();
     updateColours();
 }
@@ -136,6 +167,19 @@ QWidget* StartupListView::buildFilterArea()
     cancel->setEnabled(m_viewModel.isLoading());
     connect(&m_viewModel, &AppViewModel::isLoadingChanged, cancel, &QAction::setEnabled);
     addAction(cancel);
+    // From anywhere in the window: Ctrl+F into the list's filter, Ctrl+L into the slug lookup.
+    auto* findAction = new QAction(tr("筛选列表"), this);
+    findAction->setObjectName(u"focusListFilterAction"_s);
+    findAction->setShortcut(QKeySequence::Find);
+    findAction->setShortcutContext(Qt::WindowShortcut);
+    connect(findAction, &QAction::triggered, this, &StartupListView::focusListFilter);
+    addAction(findAction);
+    auto* slugAction = new QAction(tr("按 Slug 查询"), this);
+    slugAction->setObjectName(u"focusSlugFieldAction"_s);
+    slugAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    slugAction->setShortcutContext(Qt::WindowShortcut);
+    connect(slugAction, &QAction::triggered, this, &StartupListView::focusSlugField);
+    addAction(slugAction);
     headerLayout->addWidget(m_toolbar);
 
     m_filterArea = new QWidget;
@@ -182,6 +226,7 @@ QWidget* StartupListView::buildFilterArea()
     slugRow->addWidget(m_scopeIcon);
     slugRow->addWidget(m_slugField, 1);
     filters->addLayout(slugRow);
+    filters->addLayout(buildOrderRows());
 
     m_resultRow = new QWidget;
     m_resultRow->setObjectName(u"resultRow"_s);
@@ -203,6 +248,73 @@ QWidget* StartupListView::buildFilterArea()
 
     headerLayout->addWidget(m_filterArea);
     return header;
+}
+
+QLayout* StartupListView::buildOrderRows()
+{
+    // What is loaded, narrowed and ordered here without asking the service again.
+    auto* rows = new QVBoxLayout;
+    rows->setSpacing(filterSpacing);
+
+    m_listFilter = new QLineEdit;
+    m_listFilter->setObjectName(u"listFilterField"_s);
+    m_listFilter->setPlaceholderText(tr("筛选已加载的项目：名称、Slug 或描述"));
+    m_listFilter->setAccessibleName(tr("筛选已加载的项目"));
+    m_listFilter->setClearButtonEnabled(true);
+    connect(m_listFilter, &QLineEdit::textChanged, this, [this](const QString& text) {
+        m_proxy->setFilterText(text);
+        keepPickedRowInView();
+    });
+    rows->addWidget(m_listFilter);
+
+    auto* orderRow = new QHBoxLayout;
+    m_categoryBox = new QComboBox;
+    m_categoryBox->setObjectName(u"categoryFilter"_s);
+    m_categoryBox->setAccessibleName(tr("按分类筛选"));
+    m_categoryBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_categoryBox->setMinimumContentsLength(6);
+    connect(m_categoryBox, &QComboBox::activated, this, [this](int index) {
+        const QVariant category = m_categoryBox->itemData(index);
+        m_proxy->setCategory(category.isValid() ? std::optional(category.toString()) : std::nullopt);
+        keepPickedRowInView();
+    });
+
+    m_sortBox = new QComboBox;
+    m_sortBox->setObjectName(u"sortKey"_s);
+    m_sortBox->setAccessibleName(tr("排序方式"));
+    m_sortBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_sortBox->setMinimumContentsLength(6);
+    using Key = StartupProxyModel::SortKey;
+    const std::pair<Key, QString> keys[] = {
+        {Key::ServerOrder, tr("服务器顺序")},
+        {Key::Revenue30d, tr("30 天收入")},
+        {Key::Mrr, tr("MRR")},
+        {Key::Growth, tr("30 天增长")},
+        {Key::Customers, tr("客户数")},
+        {Key::Name, tr("名称")},
+    };
+    for (const auto& [key, text] : keys) {
+        m_sortBox->addItem(text, static_cast<int>(key));
+    }
+    connect(m_sortBox, &QComboBox::activated, this, [this](int index) {
+        const auto key = static_cast<StartupProxyModel::SortKey>(m_sortBox->itemData(index).toInt());
+        setOrder(key, StartupProxyModel::naturalOrder(key));
+    });
+
+    m_orderButton = new QToolButton;
+    m_orderButton->setObjectName(u"sortOrderButton"_s);
+    m_orderButton->setAutoRaise(true);
+    m_orderButton->setFocusPolicy(Qt::StrongFocus);
+    connect(m_orderButton, &QToolButton::clicked, this, [this] {
+        setOrder(m_proxy->sortKey(),
+            m_proxy->sortOrder() == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder);
+    });
+
+    orderRow->addWidget(m_categoryBox, 1);
+    orderRow->addWidget(m_sortBox, 1);
+    orderRow->addWidget(m_orderButton);
+    rows->addLayout(orderRow);
+    return rows;
 }
 
 QWidget* StartupListView::buildContentArea()
@@ -236,10 +348,13 @@ QWidget* StartupListView::buildContentArea()
     // Half the row gap is part of every row; the rest of the padding is around the list.
     const int edge = StartupRowDelegate::listPadding - StartupRowDelegate::rowGap / 2;
     listLayout->setContentsMargins(0, edge, 0, edge);
+    m_noMatchLabel = centredLabel(tr("已加载的项目都不符合筛选条件"), u"noMatchLabel"_s);
+    m_noMatchLabel->setContentsMargins(contentPadding, contentPadding, contentPadding, 0);
+    listLayout->addWidget(m_noMatchLabel);
     m_list = new FooterListView;
     m_list->setObjectName(u"startupList"_s);
     m_list->setAccessibleName(tr("项目列表"));
-    m_list->setModel(m_model);
+    m_list->setModel(m_proxy);
     m_list->setItemDelegate(m_delegate);
     m_list->setUniformItemSizes(true);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
@@ -355,17 +470,140 @@ void StartupListView::loadNextPage()
     requestLoad(true);
 }
 
+void StartupListView::focusListFilter()
+{
+    m_listFilter->setFocus(Qt::ShortcutFocusReason);
+    m_listFilter->selectAll();
+}
+
+void StartupListView::focusSlugField()
+{
+    m_slugField->setFocus(Qt::ShortcutFocusReason);
+    m_slugField->selectAll();
+}
+
+QString StartupListView::minimumRevenueText() const
+{
+    return m_minField->text();
+}
+
+QString StartupListView::maximumRevenueText() const
+{
+    return m_maxField->text();
+}
+
+void StartupListView::setRevenueTexts(const QString& minimum, const QString& maximum)
+{
+    m_minField->setText(minimum);
+    m_maxField->setText(maximum);
+}
+
+void StartupListView::setOrder(StartupProxyModel::SortKey key, Qt::SortOrder order)
+{
+    m_proxy->setOrder(key, order);
+    m_sortBox->setCurrentIndex(m_sortBox->findData(static_cast<int>(key)));
+    updateOrderButton();
+    keepPickedRowInView();
+}
+
+void StartupListView::updateOrderButton()
+{
+    const bool ascending = m_proxy->sortOrder() == Qt::AscendingOrder;
+    m_orderButton->setText(ascending ? tr("升序 ↑") : tr("降序 ↓"));
+    m_orderButton->setAccessibleName(ascending ? tr("排序方向：升序") : tr("排序方向：降序"));
+    m_orderButton->setToolTip(tr("切换升序或降序"));
+}
+
+void StartupListView::updateCategories()
+{
+    // The choice stays while a new scan empties the list, so that its rows are narrowed as they come.
+    const std::optional<QString>& chosen = m_proxy->category();
+    QStringList categories = m_proxy->categories();
+    if (chosen && !categories.contains(*chosen)) {
+        categories.prepend(*chosen);
+    }
+    QStringList shown;
+    for (int i = 1; i < m_categoryBox->count(); ++i) {
+        shown << m_categoryBox->itemData(i).toString();
+    }
+    if (shown == categories && m_categoryBox->count() > 0) {
+        return;
+    }
+    const QSignalBlocker quiet(m_categoryBox);
+    m_categoryBox->clear();
+    m_categoryBox->addItem(tr("全部分类"));
+    for (const QString& category : std::as_const(categories)) {
+        QString text = BidiIsolation::isolate(category);
+        text.replace(u'\n', u' ');
+        m_categoryBox->addItem(text, category);
+    }
+    m_categoryBox->setCurrentIndex(chosen ? m_categoryBox->findData(*chosen) : 0);
+}
+
+void StartupListView::reselectWhenListed(const QString& slug)
+{
+    m_pendingSlug = slug;
+    takePendingSelection();
+}
+
+void StartupListView::takePendingSelection()
+{
+    if (!m_pendingSlug) {
+        return;
+    }
+    for (int sourceRow = 0; sourceRow < m_model->startupCount(); ++sourceRow) {
+        const Startup* startup = m_model->startupAt(sourceRow);
+        if (startup->slug != *m_pendingSlug) {
+            continue;
+        }
+        const Startup found = *startup;
+        m_pendingSlug.reset();
+        pick(found);
+        if (const int row = pickedRow(); row >= 0) {
+            m_list->setCurrentIndex(m_proxy->index(row, 0));
+            // The rows arrive with this change: they are laid out before the view can scroll to one.
+            QTimer::singleShot(0, this, [this] { keepPickedRowInView(); });
+        }
+        return;
+    }
+}
+
+QList<Startup> StartupListView::shownStartups() const
+{
+    QList<Startup> shown;
+    shown.reserve(m_proxy->rowCount());
+    for (int row = 0; row < m_proxy->rowCount(); ++row) {
+        shown.append(*m_proxy->startupAt(row));
+    }
+    return shown;
+}
+
+void StartupListView::keepPickedRowInView()
+{
+    const int row = pickedRow();
+    if (row >= 0) {
+        m_list->scrollTo(m_proxy->index(row, 0), QAbstractItemView::PositionAtCenter);
+    } else {
+        m_list->scrollToTop();
+    }
+}
+
 void StartupListView::selectRow(int row)
 {
-    const Startup* found = m_model->startupAt(row);
+    const Startup* found = m_proxy->startupAt(row);
     if (!found) {
         return;
     }
     const Startup startup = *found;
-    const QModelIndex index = m_model->index(row);
+    const QModelIndex index = m_proxy->index(row, 0);
     m_list->setCurrentIndex(index);
     m_list->scrollTo(index);
+    m_pendingSlug.reset();
+    pick(startup);
+}
 
+void StartupListView::pick(const Startup& startup)
+{
     if (m_model->selectionSlug() != startup.slug) {
         m_selectionFade->start(m_model->selectionSlug());
     }
@@ -375,15 +613,8 @@ void StartupListView::selectRow(int row)
 
 int StartupListView::pickedRow() const
 {
-    if (!m_model->selectionSlug()) {
-        return -1;
-    }
-    for (int row = 0; row < m_model->startupCount(); ++row) {
-        if (m_model->isSelected(*m_model->startupAt(row))) {
-            return row;
-        }
-    }
-    return -1;
+    const std::optional<QString>& slug = m_model->selectionSlug();
+    return slug ? m_proxy->rowOf(*slug) : -1;
 }
 
 void StartupListView::changeEvent(QEvent* event)
@@ -414,9 +645,16 @@ void StartupListView::updateContent()
 void StartupListView::updateResultRow()
 {
     const qint64 total = m_viewModel.totalCount();
+    const int shown = m_proxy->rowCount();
     m_resultRow->setVisible(total > 0);
-    m_resultLabel->setText(tr("共找到 %1 个案例").arg(total));
+    m_resultLabel->setText(shown == total ? tr("共找到 %1 个案例").arg(total)
+                                          : tr("共找到 %1 个案例，显示 %2 个").arg(total).arg(shown));
     m_clearButton->setVisible(m_viewModel.startups().size() == 1 && !m_slugField->text().isEmpty());
+}
+
+void StartupListView::updateNoMatch()
+{
+    m_noMatchLabel->setVisible(m_proxy->rowCount() == 0 && m_model->startupCount() > 0);
 }
 
 void StartupListView::updateLoadMoreFooter()
@@ -429,7 +667,8 @@ void StartupListView::updateColours()
 {
     const QPalette& current = palette();
     const QColor secondary = Theme::color(Theme::Color::Secondary, current);
-    for (QLabel* label : {m_revenueLabel, m_dashLabel, m_resultLabel, m_loadingLabel, m_emptyLabel}) {
+    for (QLabel* label :
+        {m_revenueLabel, m_dashLabel, m_resultLabel, m_loadingLabel, m_emptyLabel, m_noMatchLabel}) {
         Theme::setPaletteColor(label, QPalette::WindowText, secondary);
     }
     Theme::setPaletteColor(m_clearButton, QPalette::ButtonText, Theme::color(Theme::Color::Blue, current));

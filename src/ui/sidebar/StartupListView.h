@@ -1,5 +1,8 @@
 #pragma once
 
+#include "service/Startup.h"
+#include "sidebar/StartupProxyModel.h"
+
 #include <QWidget>
 
 #include <optional>
@@ -9,22 +12,23 @@ class FooterListView;
 class LoadMoreFooter;
 class LogoCache;
 class QAction;
+class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QStackedWidget;
 class QToolBar;
+class QToolButton;
 class SelectionFade;
 class SpinnerClock;
 class StartupListModel;
 class StartupRowDelegate;
-struct Startup;
 
-// The sidebar: revenue filter, slug lookup and result count over the list of startups of the
-// window's state object, with its own toolbar holding "扫描". It keeps only its own view state
-// (the three field texts, the slug of the row picked last, the revenue fields' focus) and shows
-// everything else as the state object has it.
+// The sidebar: revenue filter, slug lookup, the order and filter of what is loaded, and the result
+// count over the list of startups of the window's state object, with its own toolbar holding
+// "扫描". It keeps only its own view state (the field texts, the order, the slug of the row picked
+// last, the revenue fields' focus) and shows everything else as the state object has it.
 class StartupListView final : public QWidget
 {
     Q_OBJECT
@@ -50,6 +54,23 @@ public:
 
     LogoCache& logoCache() { return *m_logos; }
 
+    // What a window remembers of the sidebar.
+    QString minimumRevenueText() const;
+    QString maximumRevenueText() const;
+    void setRevenueTexts(const QString& minimum, const QString& maximum);
+    StartupProxyModel::SortKey sortKey() const { return m_proxy->sortKey(); }
+    Qt::SortOrder sortOrder() const { return m_proxy->sortOrder(); }
+    void setOrder(StartupProxyModel::SortKey key, Qt::SortOrder order);
+
+    // Picks the startup with that slug as soon as a loaded page holds it (a remembered selection
+    // waits for the user's next scan); another pick or lookup first makes it moot.
+    void reselectWhenListed(const QString& slug);
+    const std::optional<QString>& pendingSelection() const { return m_pendingSlug; }
+
+    // The records as the list shows them, in its order.
+    QList<Startup> shownStartups() const;
+    int shownCount() const { return m_proxy->rowCount(); }
+
 public slots:
     // "扫描" and Return in a revenue field: a new scan from the first page; the focus goes to
     // the list.
@@ -61,29 +82,42 @@ public slots:
     // "清除搜索": back to the revenue-filtered list.
     void clearSearch();
     void loadNextPage();
+    // Ctrl+F and Ctrl+L.
+    void focusListFilter();
+    void focusSlugField();
 
 protected:
     void changeEvent(QEvent* event) override;
 
 private:
     QWidget* buildFilterArea();
+    QLayout* buildOrderRows();
     QWidget* buildContentArea();
     // Takes the focus away from whichever revenue field holds it.
     void clearFilterFocus();
     // Gives the keyboard focus to the list, at once or as soon as it shows.
     void focusList();
     void selectRow(int row);
-    // The first row holding the slug picked last, or -1.
+    // Makes the record the picked one and the window's selection.
+    void pick(const Startup& startup);
+    // The first row shown holding the slug picked last, or -1.
     int pickedRow() const;
+    void takePendingSelection();
+    void updateCategories();
+    void updateOrderButton();
+    // After the order or the filter changed: the picked row stays in view.
+    void keepPickedRowInView();
 
     void updateContent();
     void updateResultRow();
+    void updateNoMatch();
     void updateLoadMoreFooter();
     void updateColours();
 
     AppViewModel& m_viewModel;
     LogoCache* m_logos;
     StartupListModel* m_model;
+    StartupProxyModel* m_proxy;
     StartupRowDelegate* m_delegate;
 
     QToolBar* m_toolbar = nullptr;
@@ -95,6 +129,10 @@ private:
     QLineEdit* m_maxField = nullptr;
     QLabel* m_scopeIcon = nullptr;
     QLineEdit* m_slugField = nullptr;
+    QLineEdit* m_listFilter = nullptr;
+    QComboBox* m_categoryBox = nullptr;
+    QComboBox* m_sortBox = nullptr;
+    QToolButton* m_orderButton = nullptr;
     QWidget* m_resultRow = nullptr;
     QLabel* m_resultLabel = nullptr;
     QPushButton* m_clearButton = nullptr;
@@ -104,9 +142,11 @@ private:
     QLabel* m_loadingLabel = nullptr;
     QLabel* m_errorLabel = nullptr;
     QLabel* m_emptyLabel = nullptr;
+    QLabel* m_noMatchLabel = nullptr;
     FooterListView* m_list = nullptr;
     LoadMoreFooter* m_loadMoreFooter = nullptr;
 
     SpinnerClock* m_spinnerClock;
     SelectionFade* m_selectionFade;
+    std::optional<QString> m_pendingSlug;
 };

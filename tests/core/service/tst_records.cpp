@@ -38,6 +38,15 @@ Startup fullStartup()
     s.xFollowerCount = 42;
     s.xFounderName = u"@b"_s;
     s.startupInsights = StartupInsights {u"v"_s, u"p"_s, u"m"_s, u"t"_s, u"3"_s};
+    s.country = u"DE"_s;
+    s.paymentProvider = u"stripe"_s;
+    s.targetAudience = u"B2B"_s;
+    s.customers = 120;
+    s.activeSubscriptions = 100;
+    s.growthMRR30d = 3.5;
+    s.multiple = 4.2;
+    s.onSale = true;
+    s.xHandle = u"brisklet"_s;
     return s;
 }
 
@@ -82,6 +91,15 @@ void TestRecords::everyFieldTakesPartInEquality()
         [](Startup& s) { s.xFounderName.reset(); },
         [](Startup& s) { s.startupInsights->teamSize = u"4"_s; },
         [](Startup& s) { s.startupInsights.reset(); },
+        [](Startup& s) { s.country = u"FR"_s; },
+        [](Startup& s) { s.paymentProvider.reset(); },
+        [](Startup& s) { s.targetAudience = u"B2C"_s; },
+        [](Startup& s) { s.customers = 121; },
+        [](Startup& s) { s.activeSubscriptions.reset(); },
+        [](Startup& s) { s.growthMRR30d = -3.5; },
+        [](Startup& s) { s.multiple.reset(); },
+        [](Startup& s) { s.onSale = false; },
+        [](Startup& s) { s.xHandle = u"other"_s; },
     };
     QSet<size_t> hashes {qHash(base)};
     for (qsizetype i = 0; i < changes.size(); ++i) {

@@ -3,6 +3,8 @@
 
 #include <QTest>
 
+#include <functional>
+
 using namespace Qt::StringLiterals;
 
 class TestStartupJson final : public QObject
@@ -17,6 +19,8 @@ private slots:
     void numbersDecodeByTheirJsonValue();
     void stringsAreTakenAsTheyAre();
     void unknownKeysAreIgnoredEverywhere();
+    void shownFiguresOfAnotherTypeAreLeftOut_data();
+    void shownFiguresOfAnotherTypeAreLeftOut();
     void failures_data();
     void failures();
 };
@@ -189,6 +193,56 @@ void TestStartupJson::unknownKeysAreIgnoredEverywhere()
     QVERIFY2(page.ok(), failureText(page).constData());
     QCOMPARE(page.value().data.first().revenue.mrr, 1.0);
     QCOMPARE(page.value().data.first().techStack, (QList<TechItem> {{u"go"_s, std::nullopt}}));
+}
+
+void TestStartupJson::shownFiguresOfAnotherTypeAreLeftOut_data()
+{
+    QTest::addColumn<QByteArray>("member");
+    QTest::addColumn<Startup>("expected");
+
+    const auto minimalWith = [](const std::function<void(Startup&)>& change) {
+        Startup s;
+        s.name = u"A"_s;
+        s.slug = u"a"_s;
+        change(s);
+        return s;
+    };
+    QTest::newRow("customers") << QByteArray(R"("customers":1204)")
+                               << minimalWith([](Startup& s) { s.customers = 1204; });
+    QTest::newRow("customers written with a fraction")
+        << QByteArray(R"("customers":12.0)") << minimalWith([](Startup& s) { s.customers = 12; });
+    QTest::newRow("customers fractional")
+        << QByteArray(R"("customers":12.5)") << minimalWith([](Startup&) {});
+    QTest::newRow("customers as text") << QByteArray(R"("customers":"12")") << minimalWith([](Startup&) {});
+    QTest::newRow("subscriptions above 2^63")
+        << QByteArray(R"("activeSubscriptions":9223372036854775808)") << minimalWith([](Startup&) {});
+    QTest::newRow("on sale") << QByteArray(R"("onSale":false)")
+                             << minimalWith([](Startup& s) { s.onSale = false; });
+    QTest::newRow("on sale as 1") << QByteArray(R"("onSale":1)") << minimalWith([](Startup&) {});
+    QTest::newRow("multiple as text") << QByteArray(R"("multiple":"7x")") << minimalWith([](Startup&) {});
+    QTest::newRow("country a number") << QByteArray(R"("country":49)") << minimalWith([](Startup&) {});
+    QTest::newRow("handle an object")
+        << QByteArray(R"("xHandle":{"at":"b"})") << minimalWith([](Startup&) {});
+    QTest::newRow("one bad, the others kept")
+        << QByteArray(R"("paymentProvider":["stripe"],"targetAudience":"B2B","growthMRR30d":-2.5)")
+        << minimalWith([](Startup& s) {
+               s.targetAudience = u"B2B"_s;
+               s.growthMRR30d = -2.5;
+           });
+}
+
+void TestStartupJson::shownFiguresOfAnotherTypeAreLeftOut()
+{
+    QFETCH(QByteArray, member);
+    QFETCH(Startup, expected);
+    QCOMPARE(decodedStartup(startupWith(member)), expected);
+    // The page they come in still decodes whole.
+    const DecodeResult<TrustMRRResponse> page
+        = decodeTrustMRRResponse(listOf({minimal, startupWith(member)}));
+    QVERIFY2(page.ok(), failureText(page).constData());
+    QCOMPARE(page.value().data.at(1), expected);
+    // A field the app has always required stays strict beside them.
+    QVERIFY(!decodeStartup(startupWith(member + R"(,"growth30d":"5")")).ok());
 }
 
 void TestStartupJson::failures_data()

@@ -26,6 +26,7 @@ private slots:
     void modelOptionsPersist();
     void modelOptionsFromAnEditedFile_data();
     void modelOptionsFromAnEditedFile();
+    void savedWindowsPersist();
 
     void apiKeyRoundTripsThroughCredentialStore();
     void lastAssignedKeyWins();
@@ -217,6 +218,35 @@ void TestAppSettings::modelOptionsFromAnEditedFile()
     QCOMPARE(settings->ollamaThinking(), expectedThinking);
     QCOMPARE(settings->ollamaContextLength(), expectedContextLength);
     QCOMPARE(settings->ollamaTemperature(), expectedTemperature);
+}
+
+void TestAppSettings::savedWindowsPersist()
+{
+    SavedWindow full;
+    full.geometry = QByteArray("\x01\xd9\xd0\xcb\x00\x03", 6);
+    full.splitterState = QByteArray(12, '\0');
+    full.minimumRevenue = u"200"_s;
+    full.maximumRevenue = QString(); // an emptied field, not a missing one
+    full.sortKey = u"mrr"_s;
+    full.sortDescending = true;
+    full.selectedSlug = u"brisklet"_s;
+    const SavedWindow bare;
+    {
+        auto settings = makeSettings();
+        QVERIFY(settings->savedWindows().isEmpty());
+        settings->setOllamaModelName(u"qwen3:8b"_s);
+        settings->setSavedWindows({full, bare, full});
+    }
+    auto settings = makeSettings();
+    QCOMPARE(settings->savedWindows(), QList<SavedWindow>({full, bare, full}));
+    QCOMPARE(settings->ollamaModelName(), u"qwen3:8b"_s);
+
+    // Fewer windows leave nothing of the earlier ones; at most eight are kept.
+    settings->setSavedWindows({bare});
+    QCOMPARE(makeSettings()->savedWindows(), QList<SavedWindow>({bare}));
+    settings->setSavedWindows(QList<SavedWindow>(20, full));
+    QCOMPARE(makeSettings()->savedWindows().size(), SavedWindow::maxWindows);
+    QCOMPARE(makeSettings()->ollamaModelName(), u"qwen3:8b"_s);
 }
 
 void TestAppSettings::apiKeyRoundTripsThroughCredentialStore()

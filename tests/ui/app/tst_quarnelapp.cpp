@@ -7,7 +7,6 @@
 #include "app/QuarnelApp.h"
 #include "detail/DetailView.h"
 #include "settings/AppSettings.h"
-#include "sidebar/StartupListModel.h"
 #include "sidebar/StartupListView.h"
 #include "state/AppViewModel.h"
 
@@ -88,6 +87,7 @@ private slots:
     void sidebarReturnsWithTheListButFreshViewState();
     void windowsAreIndependentAndShareTheSettings();
     void menusAndShortcuts();
+    void findAndSlugKeysWorkAnywhereInTheWindow();
     void settingsWindowGoesWithTheLastMainWindow();
     void sidebarKeepsItsWidth();
     void copyFollowsTheFocus();
@@ -222,10 +222,8 @@ void TestQuarnelApp::sidebarReturnsWithTheListButFreshViewState()
     keyField->setText(u"tmrr_new"_s);
     QCOMPARE(window->mainView().sidebar(), MainView::Sidebar::StartupList);
     list = qobject_cast<StartupListView*>(window->mainView().sidebarWidget());
-    auto* rows2 = qobject_cast<StartupListModel*>(child<QListView>(list, u"startupList"_s)->model());
-    QVERIFY(rows2);
-    QCOMPARE(rows2->startupCount(), 50);
-    QCOMPARE(child<QLabel>(list, u"resultLabel"_s)->text(), u"共找到 120 个案例"_s);
+    QCOMPARE(child<QListView>(list, u"startupList"_s)->model()->rowCount(), 50);
+    QCOMPARE(child<QLabel>(list, u"resultLabel"_s)->text(), u"共找到 120 个案例，显示 50 个"_s);
     QCOMPARE(child<QLineEdit>(list, u"minRevenueField"_s)->text(), u"0"_s);
     QCOMPARE(child<QLineEdit>(list, u"maxRevenueField"_s)->text(), u"1000"_s);
     QVERIFY(!list->selectionSlug().has_value());
@@ -261,8 +259,8 @@ void TestQuarnelApp::menusAndShortcuts()
     QVERIFY(activate(*window));
 
     QCOMPARE(actionTexts(window->menuBar()),
-        QStringList({u"文件"_s, u"  新建窗口"_s, u"  关闭窗口"_s, u"  设置…"_s, u"  退出"_s, u"编辑"_s,
-            u"  复制"_s}));
+        QStringList({u"文件"_s, u"  新建窗口"_s, u"  关闭窗口"_s, u"  导出列表…"_s, u"  设置…"_s, u"  退出"_s,
+            u"编辑"_s, u"  复制"_s}));
     QCOMPARE(window->settingsAction()->menuRole(), QAction::PreferencesRole);
     QCOMPARE(window->quitAction()->menuRole(), QAction::QuitRole);
     const QList<QKeySequence> preferences = QKeySequence::keyBindings(QKeySequence::Preferences);
@@ -302,6 +300,28 @@ void TestQuarnelApp::menusAndShortcuts()
     window->quitAction()->trigger();
     QTRY_VERIFY(app.mainWindows().isEmpty());
     QTRY_VERIFY(!app.settingsWindow());
+}
+
+// Ctrl+F and Ctrl+L reach the sidebar's fields wherever the focus is in the window.
+void TestQuarnelApp::findAndSlugKeysWorkAnywhereInTheWindow()
+{
+    AppHarness harness;
+    harness.storeKey(u"tmrr_abc"_s);
+    MainWindow* window = harness.start().openMainWindow();
+    QVERIFY(waitForSidebar(*window, MainView::Sidebar::StartupList));
+    QVERIFY(activate(*window));
+    scan(*window);
+    window->mainView().viewModel().setSelectedStartup(window->mainView().viewModel().startups().constFirst());
+    auto* website = child<QLabel>(window->mainView().detailView(), u"websiteLink"_s);
+    QTRY_VERIFY(website->isVisible());
+    website->setFocus();
+    QVERIFY(website->hasFocus());
+
+    QTest::keySequence(website, QKeySequence::Find);
+    QVERIFY(child<QLineEdit>(window->mainView().sidebarWidget(), u"listFilterField"_s)->hasFocus());
+    website->setFocus();
+    QTest::keySequence(website, QKeySequence(Qt::CTRL | Qt::Key_L));
+    QVERIFY(child<QLineEdit>(window->mainView().sidebarWidget(), u"slugField"_s)->hasFocus());
 }
 
 // The settings window has no menus: it goes with the last main window rather than stay behind alone.

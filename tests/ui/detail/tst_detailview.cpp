@@ -1,4 +1,5 @@
 #include "CoreFixture.h"
+#include "LinkCatcher.h"
 #include "ModelStream.h"
 #include "SampleAnswer.h"
 #include "SampleStartups.h"
@@ -45,18 +46,6 @@ Startup startupNamed(const QString& slug)
     startup.name = u"Startup "_s + slug;
     return startup;
 }
-
-// Receives the links the pane asks the system to open.
-class LinkCatcher final : public QObject
-{
-    Q_OBJECT
-
-public:
-    QList<QUrl> opened;
-
-public slots:
-    void open(const QUrl& url) { opened.append(url); }
-};
 
 // The pane of one window over the real state object, shown, with a model server that streams.
 class Pane
@@ -263,8 +252,7 @@ void TestDetailView::headerAndDescription()
 void TestDetailView::linkOpensTheCheckedWebsite()
 {
     Pane pane;
-    LinkCatcher catcher;
-    QDesktopServices::setUrlHandler(u"https"_s, &catcher, "open");
+    LinkCatcher catcher(u"https"_s);
     Startup startup = SampleStartups::detailStartup();
     startup.website = u"https://brisklet.example.invalid/pricing?ref=quarnel"_s;
     pane.select(startup);
@@ -274,7 +262,6 @@ void TestDetailView::linkOpensTheCheckedWebsite()
     QTest::mouseClick(link, Qt::LeftButton, {}, link->rect().center());
     QTRY_COMPARE(catcher.opened.size(), 1);
     QCOMPARE(catcher.opened.constFirst(), QUrl(u"https://brisklet.example.invalid/pricing?ref=quarnel"_s));
-    QDesktopServices::unsetUrlHandler(u"https"_s);
 }
 
 // How many of the label's pixels are close to `colour` (antialiased text has few exact ones).
@@ -729,9 +716,9 @@ void TestDetailView::stopStaysInReachWhileTheAnalysisRuns()
     QCOMPARE(pane.find<QLabel>(u"stopBarProgress"_s)->text().section(u" · "_s, 0, 0), u"撰写中"_s);
     QTRY_VERIFY(pane.isAtBottom());
 
-    // Back at the top, the card's button is there again.
+    // Back up at the card's header, its own button is there again.
     wheelUp(pane.scrollArea()->viewport());
-    pane.scrollBar()->setValue(0);
+    pane.scrollArea()->ensureWidgetVisible(pane.card()->findChild<QWidget*>(u"stopButton"_s));
     QTRY_VERIFY(!bar->isVisible());
     pane.scrollBar()->setValue(pane.scrollBar()->maximum());
     QTRY_VERIFY(bar->isVisible());

@@ -11,12 +11,14 @@
 #include "sidebar/SpinnerClock.h"
 #include "sidebar/StartupListModel.h"
 #include "sidebar/StartupListView.h"
+#include "sidebar/StartupProxyModel.h"
 
 #include <QAbstractAnimation>
 #include <QAbstractItemModelTester>
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,6 +29,7 @@
 #include <QSignalSpy>
 #include <QStringListModel>
 #include <QToolBar>
+#include <QToolButton>
 #include <QUrlQuery>
 
 #include <memory>
@@ -108,6 +111,41 @@ public:
         list->scrollTo(index);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
     }
+    QComboBox* combo(const QString& name) const { return find<QComboBox>(name); }
+    // Chooses an entry of a closed combo box with the arrow keys, as a keyboard user does.
+    static bool choose(QComboBox* box, const QString& text)
+    {
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Home);
+        for (int step = 0; step < box->count() && box->currentText() != text; ++step) {
+            QTest::keyClick(box, Qt::Key_Down);
+        }
+        return box->currentText() == text;
+    }
+    // Scrolls to the end of the list and presses "加载更多案例" there.
+    bool clickLoadMore() const
+    {
+        list->scrollToBottom();
+        QPushButton* more = loadMoreButton();
+        const auto shown = [&] {
+            const QRect area(more->mapTo(list->viewport(), QPoint()), more->size());
+            return more->isVisible() && list->viewport()->rect().contains(area);
+        };
+        if (!QTest::qWaitFor(shown, 5000)) {
+            return false;
+        }
+        QTest::mouseClick(more, Qt::LeftButton);
+        return true;
+    }
+    // The slugs of the rows as shown.
+    QStringList shownSlugs() const
+    {
+        QStringList slugs;
+        for (int row = 0; row < list->model()->rowCount(); ++row) {
+            slugs << list->model()->index(row, 0).data(StartupListModel::SlugRole).toString();
+        }
+        return slugs;
+    }
     bool isHighlighted(int row) const
     {
         return list->model()->index(row, 0).data(StartupListModel::IsSelectedRole).toBool();
@@ -169,6 +207,12 @@ private slots:
     void rowsWithoutAUsableIconShowTheSymbol();
     void spinnerClockTicksOnlyWhileSpinnersArePainted();
     void selectionFadeRunsOnceFromTheOldRowToTheNew();
+    void sortKeepsThePickedRowAndItsKeys();
+    void filterNarrowsWhatIsLoadedAndMore();
+    void categoriesComeFromTheLoadedRecords();
+    void shortcutsReachTheFields();
+    void orderControlsFitTheSidebar();
+    void rememberedSelectionWaitsForItsRow();
     void screenshots();
 };
 
@@ -254,7 +298,8 @@ void TestStartupListView::contentAreaThroughScansAndFailures()
     QTRY_COMPARE(sidebar.view->content(), C::List);
     QVERIFY(sidebar.scanAction()->isEnabled());
     QVERIFY(sidebar.find<QWidget>(u"resultRow"_s)->isVisible());
-    QCOMPARE(sidebar.find<QLabel>(u"resultLabel"_s)->text(), u"共找到 137 个案例"_s);
+    // The service's total, and how many of them the list shows.
+    QCOMPARE(sidebar.find<QLabel>(u"resultLabel"_s)->text(), u"共找到 137 个案例，显示 50 个"_s);
     QVERIFY(!sidebar.find<QPushButton>(u"clearSearchButton"_s)->isVisible());
 
     // A failing next page: the rows stay while it loads, then the message replaces them.
@@ -922,6 +967,230 @@ void TestStartupListView::selectionFadeRunsOnceFromTheOldRowToTheNew()
     QCOMPARE(fade.progress(), 1.0);
 }
 
+void TestStartupListView::sortKeepsThePickedRowAndItsKeys()
+{
+    Sidebar sidebar;
+    QVERIFY(sidebar.scan(sidebar.page(50, 0, 137, 1, true)));
+    AppViewModel& viewModel = sidebar.core.viewModel;
+    sidebar.clickRow(7);
+    QCOMPARE(sidebar.view->selectionSlug(), u"startup-7"_s);
+
+    QVERIFY(Sidebar::choose(sidebar.combo(u"sortKey"_s), u"MRR"_s));
+    QList<Startup> expected = viewModel.startups();
+    std::stable_sort(expected.begin(), expected.end(),
+        [](const Startup& a, const Startup& b) { return *a.revenue.mrr > *b.revenue.mrr; });
+    QStringList slugs;
+    for (const Startup& startup : std::as_const(expected)) {
+        slugs << startup.slug;
+    }
+    QCOMPARE(sidebar.shownSlugs(), slugs);
+    QCOMPARE(sidebar.find<QToolButton>(u"sortOrderButton"_s)->text(), u"降序 ↓"_s);
+    // The state object's list stays in the service's order.
+    QCOMPARE(viewModel.startups().at(7).slug, u"startup-7"_s);
+
+    // The same startup stays picked, highlighted where it now stands, and in view.
+    const auto picked = static_cast<int>(slugs.indexOf(u"startup-7"_s));
+    QCOMPARE(sidebar.view->selectionSlug(), u"startup-7"_s);
+    QCOMPARE(viewModel.selectedStartup()->slug, u"startup-7"_s);
+    QVERIFY(sidebar.isHighlighted(picked));
+    QVERIFY(sidebar.list->viewport()->rect().intersects(
+        sidebar.list->visualRect(sidebar.list->model()->index(picked, 0))));
+
+    // Keys, clicks, positions, logos and what assistive technology reads follow the shown order.
+    sidebar.list->setFocus();
+    const int next = picked + 1 < slugs.size() ? picked + 1 : picked - 1;
+    QTest::keyClick(sidebar.list, next > picked ? Qt::Key_Down : Qt::Key_Up);
+    QCOMPARE(viewModel.selectedStartup()->slug, slugs.at(next));
+    QVERIFY(sidebar.isHighlighted(next));
+    sidebar.clickRow(0);
+    QCOMPARE(viewModel.selectedStartup(), expected.constFirst());
+    const QModelIndex top = sidebar.list->model()->index(0, 0);
+    QCOMPARE(top.data(StartupListModel::PositionLabelRole).toString(), u"1."_s);
+    QCOMPARE(top.data(StartupListModel::IconRole).toString(), expected.constFirst().icon.value_or(QString()));
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(sidebar.list);
+    QVERIFY(list->child(0)->text(QAccessible::Name).startsWith(expected.constFirst().name));
+
+    // The other direction: the smallest first, the picked row still the same.
+    QTest::mouseClick(sidebar.find<QToolButton>(u"sortOrderButton"_s), Qt::LeftButton);
+    QCOMPARE(sidebar.find<QToolButton>(u"sortOrderButton"_s)->text(), u"升序 ↑"_s);
+    QCOMPARE(sidebar.shownSlugs().constFirst(), slugs.constLast());
+    QCOMPARE(sidebar.view->selectionSlug(), expected.constFirst().slug);
+    QVERIFY(sidebar.isHighlighted(49));
+
+    // Names: the choice brings its own direction, A first.
+    QVERIFY(Sidebar::choose(sidebar.combo(u"sortKey"_s), u"名称"_s));
+    QCOMPARE(sidebar.view->sortOrder(), Qt::AscendingOrder);
+    QCOMPARE(sidebar.view->sortKey(), StartupProxyModel::SortKey::Name);
+    QVERIFY(Sidebar::choose(sidebar.combo(u"sortKey"_s), u"服务器顺序"_s));
+    QCOMPARE(sidebar.shownSlugs().constFirst(), u"startup-0"_s);
+    QCOMPARE(sidebar.shownSlugs().constLast(), u"startup-49"_s);
+}
+
+void TestStartupListView::filterNarrowsWhatIsLoadedAndMore()
+{
+    Sidebar sidebar;
+    QVERIFY(sidebar.scan(sidebar.page(50, 0, 137, 1, true)));
+    AppViewModel& viewModel = sidebar.core.viewModel;
+    sidebar.clickRow(7);
+    QLineEdit* filter = sidebar.field(u"listFilterField"_s);
+    QLabel* result = sidebar.find<QLabel>(u"resultLabel"_s);
+    QLabel* noMatch = sidebar.find<QLabel>(u"noMatchLabel"_s);
+
+    // The first of the sample's ten names, any case: rows 0, 10, 20, 30 and 40.
+    QTest::keyClicks(filter, u"NIMBUS"_s);
+    QCOMPARE(sidebar.shownSlugs(),
+        QStringList({u"startup-0"_s, u"startup-10"_s, u"startup-20"_s, u"startup-30"_s, u"startup-40"_s}));
+    QCOMPARE(result->text(), u"共找到 137 个案例，显示 5 个"_s);
+    QVERIFY(!noMatch->isVisible());
+    // Other scripts too.
+    filter->setText(u"ペーパーボット"_s);
+    QCOMPARE(sidebar.shownSlugs().constFirst(), u"startup-1"_s);
+    filter->setText(u"NIMBUS"_s);
+    // The picked startup is hidden, not dropped: the detail pane keeps showing it.
+    QCOMPARE(viewModel.selectedStartup()->slug, u"startup-7"_s);
+    QCOMPARE(sidebar.view->selectionSlug(), u"startup-7"_s);
+    for (int row = 0; row < 5; ++row) {
+        QVERIFY(!sidebar.isHighlighted(row));
+    }
+
+    // The next page comes in the service's order and is narrowed as it arrives.
+    sidebar.core.trustServer.enqueue(FakeHttpScript::json(200, sidebar.page(50, 50, 137, 2, true)));
+    QVERIFY(sidebar.clickLoadMore());
+    QTRY_VERIFY(sidebar.core.viewModel.startups().size() == 100);
+    QCOMPARE(sidebar.lastQuery().queryItemValue(u"page"_s), u"2"_s);
+    QCOMPARE(viewModel.startups().size(), 100);
+    QCOMPARE(sidebar.shownSlugs().size(), 10);
+    QCOMPARE(sidebar.shownSlugs().constLast(), u"startup-90"_s);
+    QCOMPARE(result->text(), u"共找到 137 个案例，显示 10 个"_s);
+
+    // Nothing matches: a line says so, and more pages can still be loaded.
+    filter->clear();
+    QTest::keyClicks(filter, u"no such startup"_s);
+    QCOMPARE(sidebar.list->model()->rowCount(), 0);
+    QVERIFY(noMatch->isVisible());
+    QCOMPARE(sidebar.view->content(), StartupListView::Content::List);
+    QVERIFY(sidebar.loadMoreButton()->isVisible());
+
+    // Cleared: every loaded row, the picked one highlighted again.
+    QTest::mouseClick(filter, Qt::LeftButton);
+    filter->clear();
+    QVERIFY(!noMatch->isVisible());
+    QCOMPARE(sidebar.list->model()->rowCount(), 100);
+    QVERIFY(sidebar.isHighlighted(7));
+    QCOMPARE(result->text(), u"共找到 137 个案例，显示 100 个"_s);
+}
+
+void TestStartupListView::categoriesComeFromTheLoadedRecords()
+{
+    Sidebar sidebar;
+    QComboBox* categories = sidebar.combo(u"categoryFilter"_s);
+    QCOMPARE(categories->count(), 1);
+    QCOMPARE(categories->itemText(0), u"全部分类"_s);
+    QVERIFY(sidebar.scan(sidebar.page(3, 0, 137, 1, true))); // SaaS, AI, Marketing
+    QCOMPARE(categories->count(), 4);
+    QVERIFY(sidebar.scan(sidebar.page(50, 0, 137, 1, true)));
+    QStringList texts;
+    for (int i = 0; i < categories->count(); ++i) {
+        texts << categories->itemText(i);
+    }
+    QCOMPARE(texts,
+        QStringList(
+            {u"全部分类"_s, u"AI"_s, u"Developer Tools"_s, u"E-commerce"_s, u"Marketing"_s, u"SaaS"_s}));
+
+    QVERIFY(Sidebar::choose(categories, u"AI"_s));
+    QCOMPARE(sidebar.shownSlugs().size(), 10);
+    for (const QString& slug : sidebar.shownSlugs()) {
+        QCOMPARE(slug.mid(8).toInt() % 5, 1);
+    }
+    // A new scan keeps the choice and narrows the new rows as they come.
+    QVERIFY(sidebar.scan(sidebar.page(20, 100, 137, 1, true)));
+    QCOMPARE(categories->currentText(), u"AI"_s);
+    QCOMPARE(sidebar.shownSlugs().size(), 4);
+    QVERIFY(Sidebar::choose(categories, u"全部分类"_s));
+    QCOMPARE(sidebar.shownSlugs().size(), 20);
+}
+
+void TestStartupListView::shortcutsReachTheFields()
+{
+    Sidebar sidebar;
+    sidebar.view->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(sidebar.view.get()));
+    QVERIFY(sidebar.scan(sidebar.page(5, 0, 5, 1, false)));
+    QVERIFY(sidebar.list->hasFocus());
+    QLineEdit* filter = sidebar.field(u"listFilterField"_s);
+    filter->setText(u"nimbus"_s);
+    QTest::keySequence(sidebar.list, QKeySequence::Find);
+    QVERIFY(filter->hasFocus());
+    QCOMPARE(filter->selectedText(), u"nimbus"_s);
+    QTest::keySequence(filter, QKeySequence(Qt::CTRL | Qt::Key_L));
+    QVERIFY(sidebar.field(u"slugField"_s)->hasFocus());
+
+    // Tab walks the new controls in reading order, then to the list.
+    QCOMPARE(sidebar.field(u"slugField"_s)->nextInFocusChain(), filter);
+    QStringList order;
+    QWidget* widget = sidebar.field(u"slugField"_s);
+    for (int step = 0; step < 6; ++step) {
+        order << widget->objectName();
+        QTest::keyClick(widget, Qt::Key_Tab);
+        widget = QApplication::focusWidget();
+    }
+    QCOMPARE(order,
+        QStringList({u"slugField"_s, u"listFilterField"_s, u"categoryFilter"_s, u"sortKey"_s,
+            u"sortOrderButton"_s, u"startupList"_s}));
+    for (const QString& name : order) {
+        QVERIFY2(!sidebar.find<QWidget>(name)->accessibleName().isEmpty(), qPrintable(name));
+    }
+}
+
+void TestStartupListView::orderControlsFitTheSidebar()
+{
+    Sidebar sidebar;
+    QVERIFY(sidebar.scan(sidebar.page(50, 0, 137, 1, true)));
+    // The window's sidebar starts 360 wide and can be narrowed to what it needs.
+    QVERIFY(sidebar.view->minimumSizeHint().width() <= 360);
+    for (const int width : {360, sidebar.view->minimumSizeHint().width()}) {
+        sidebar.view->resize(width, 640);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        for (const QString& name : {u"listFilterField"_s, u"categoryFilter"_s, u"sortKey"_s,
+                 u"sortOrderButton"_s, u"slugField"_s, u"resultLabel"_s}) {
+            auto* widget = sidebar.find<QWidget>(name);
+            const QRect area(widget->mapTo(sidebar.view.get(), QPoint()), widget->size());
+            QVERIFY2(sidebar.view->rect().contains(area), qPrintable(name));
+            QVERIFY2(widget->width() >= widget->minimumSizeHint().width(), qPrintable(name));
+        }
+        auto* result = sidebar.find<QLabel>(u"resultLabel"_s);
+        QVERIFY(result->width() >= result->sizeHint().width());
+    }
+}
+
+void TestStartupListView::rememberedSelectionWaitsForItsRow()
+{
+    Sidebar sidebar;
+    AppViewModel& viewModel = sidebar.core.viewModel;
+    sidebar.view->reselectWhenListed(u"startup-57"_s);
+    QCOMPARE(sidebar.view->pendingSelection(), std::optional(u"startup-57"_s));
+    QVERIFY(!viewModel.selectedStartup());
+
+    // Not on the first page: it waits; on the second it is picked and shown.
+    QVERIFY(sidebar.scan(sidebar.page(50, 0, 137, 1, true)));
+    QVERIFY(!viewModel.selectedStartup());
+    sidebar.core.trustServer.enqueue(FakeHttpScript::json(200, sidebar.page(50, 50, 137, 2, true)));
+    QVERIFY(sidebar.clickLoadMore());
+    QTRY_VERIFY(viewModel.selectedStartup().has_value());
+    QCOMPARE(viewModel.selectedStartup()->slug, u"startup-57"_s);
+    QCOMPARE(sidebar.view->selectionSlug(), u"startup-57"_s);
+    QVERIFY(sidebar.isHighlighted(57));
+    QTRY_VERIFY(sidebar.list->viewport()->rect().intersects(
+        sidebar.list->visualRect(sidebar.list->model()->index(57, 0))));
+    QVERIFY(!sidebar.view->pendingSelection());
+
+    // The user's own pick wins over one still waiting.
+    sidebar.view->reselectWhenListed(u"startup-120"_s);
+    sidebar.clickRow(3);
+    QVERIFY(!sidebar.view->pendingSelection());
+    QCOMPARE(viewModel.selectedStartup()->slug, u"startup-3"_s);
+}
+
 void TestStartupListView::screenshots()
 {
     if (qEnvironmentVariableIsEmpty("QUARNEL_SCREENSHOTS")) {
@@ -968,6 +1237,23 @@ void TestStartupListView::screenshots()
         QTRY_VERIFY(sidebar.core.viewModel.isLoading());
         ScreenGrab::save(*sidebar.view, u"sidebar-loading-more"_s + suffix);
         QVERIFY(sidebar.waitIdle());
+
+        // Ordered and narrowed, at the start width and at the narrowest the sidebar allows.
+        QVERIFY(sidebar.scan(body));
+        sidebar.clickRow(4);
+        sidebar.view->resize(360, 640);
+        QVERIFY(Sidebar::choose(sidebar.combo(u"sortKey"_s), u"30 天增长"_s));
+        QVERIFY(Sidebar::choose(sidebar.combo(u"categoryFilter"_s), u"AI"_s));
+        QTest::keyClicks(sidebar.field(u"listFilterField"_s), u"helps"_s);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QTRY_COMPARE(sidebar.view->logoCache().pendingCount(), 0);
+        ScreenGrab::save(*sidebar.view, u"sidebar-sorted-filtered"_s + suffix);
+        sidebar.view->resize(sidebar.view->minimumSizeHint().width(), 640);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        ScreenGrab::save(*sidebar.view, u"sidebar-narrowest"_s + suffix);
+        sidebar.field(u"listFilterField"_s)->setText(u"no such startup"_s);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        ScreenGrab::save(*sidebar.view, u"sidebar-no-match"_s + suffix);
     }
     ScreenGrab::setAppearance(false);
 }
