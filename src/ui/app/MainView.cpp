@@ -5,7 +5,7 @@
 #include "detail/DetailView.h"
 #include "settings/AppSettings.h"
 #include "setup/SetupView.h"
-#include "sidebar/StartupListView.h"
+#include "sidebar/SidebarPanel.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -36,11 +36,11 @@ QWidget* keyLoadingPlaceholder()
 } // namespace
 
 MainView::MainView(AppSettings& settings, TrustMRRService& trustMRR, OllamaManager& ollama, LogoCache& logos,
-    QWidget* parent)
+    AnalysisLibrary& library, QWidget* parent)
     : QWidget(parent)
     , m_settings(settings)
     , m_logos(logos)
-    , m_viewModel(trustMRR, ollama)
+    , m_viewModel(trustMRR, ollama, library)
     , m_splitter(new QSplitter(Qt::Horizontal, this))
     , m_sidebar(new QWidget)
     , m_detail(new DetailView(m_viewModel))
@@ -103,7 +103,8 @@ void MainView::chooseSidebar()
         break;
     }
     case Sidebar::StartupList:
-        next = new StartupListView(m_viewModel, m_logos);
+        // The browse list, and a switch to the library above it.
+        next = new SidebarPanel(m_viewModel, m_logos);
         next->setAccessibleName(tr("筛选与项目列表"));
         break;
     }

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+class AnalysisLibrary;
 class AppSettings;
 class DetailView;
 class LogoCache;
@@ -28,7 +29,7 @@ public:
     static constexpr int initialSidebarWidth = 360;
 
     MainView(AppSettings& settings, TrustMRRService& trustMRR, OllamaManager& ollama, LogoCache& logos,
-        QWidget* parent = nullptr);
+        AnalysisLibrary& library, QWidget* parent = nullptr);
     ~MainView() override;
 
     AppViewModel& viewModel() { return m_viewModel; }

@@ -2,14 +2,22 @@
 
 #include "app/MainView.h"
 #include "app/QuarnelApp.h"
+#include "common/Icons.h"
+#include "common/Theme.h"
+#include "detail/AnalysisExporter.h"
+#include "detail/DetailView.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QStatusBar>
+#include <QToolButton>
 #include <QWebEngineView>
 
 using namespace Qt::StringLiterals;
@@ -55,7 +63,8 @@ QKeySequence preferencesShortcut()
 
 MainWindow::MainWindow(QuarnelApp& app, QWidget* parent)
     : QMainWindow(parent)
-    , m_view(new MainView(app.settings(), app.trustMRR(), app.ollama(), app.logoCache()))
+    , m_view(new MainView(app.settings(), app.trustMRR(), app.ollama(), app.logoCache(), app.library()))
+    , m_exporter(new AnalysisExporter(*this, this))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(tr("Quarnel 💰"));
@@ -64,6 +73,16 @@ MainWindow::MainWindow(QuarnelApp& app, QWidget* parent)
     resize(1180, 760);
     buildMenus(app);
     connect(qApp, &QApplication::focusChanged, this, &MainWindow::updateCopyAction);
+
+    DetailView* detail = m_view->detailView();
+    connect(detail, &DetailView::exportRequested, this, &MainWindow::exportShown);
+    connect(detail, &DetailView::exportableAnalysisChanged, this, &MainWindow::updateExportAction);
+    connect(m_exporter, &AnalysisExporter::exported, this, [this](const QString& path) {
+        statusBar()->showMessage(tr("已导出到 %1").arg(QDir::toNativeSeparators(path)), 8000);
+    });
+    connect(m_exporter, &AnalysisExporter::exportFailed, this,
+        [this](const QString& message) { statusBar()->showMessage(message); });
+    updateExportAction();
 }
 
 MainWindow::~MainWindow()
@@ -80,6 +99,9 @@ void MainWindow::buildMenus(QuarnelApp& app)
     m_closeWindow = file->addAction(tr("关闭窗口"), this, &QWidget::close);
     m_closeWindow->setShortcut(QKeySequence::Close);
     file->addSeparator();
+    m_export = file->addAction(tr("导出分析…"), this, &MainWindow::exportShown);
+    m_export->setShortcut(QKeySequence::SaveAs);
+    file->addSeparator();
     m_settings = file->addAction(tr("设置…"), &app, [&app] { app.showSettingsWindow(); });
     m_settings->setShortcut(preferencesShortcut());
     m_settings->setMenuRole(QAction::PreferencesRole);
@@ -94,6 +116,52 @@ void MainWindow::buildMenus(QuarnelApp& app)
     // Menus show what Copy would do when they open.
     connect(edit, &QMenu::aboutToShow, this, &MainWindow::updateCopyAction);
     updateCopyAction();
+}
+
+void MainWindow::exportShown()
+{
+    if (const std::optional<AnalysisRun> shown = m_view->detailView()->exportableAnalysis()) {
+        m_exporter->exportAnalysis(*shown);
+    }
+}
+
+void MainWindow::updateExportAction()
+{
+    m_export->setEnabled(m_view->detailView()->exportableAnalysis().has_value());
+}
+
+void MainWindow::showNotice(const QString& text)
+{
+    delete m_notice;
+    auto* notice = new QWidget;
+    notice->setObjectName(u"windowNotice"_s);
+    auto* layout = new QHBoxLayout(notice);
+    layout->setContentsMargins(8, 2, 4, 2);
+    auto* icon = new QLabel(notice);
+    const int size = QFontMetrics(font()).height();
+    icon->setPixmap(Icons::pixmap(u"exclamationmark.triangle", size - 2,
+        Theme::color(Theme::Color::Orange, palette()), devicePixelRatioF()));
+    auto* label = new QLabel(text, notice);
+    label->setObjectName(u"windowNoticeText"_s);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto* dismiss = new QToolButton(notice);
+    dismiss->setObjectName(u"windowNoticeDismiss"_s);
+    dismiss->setAutoRaise(true);
+    dismiss->setIcon(Icons::icon(u"xmark", Theme::Color::Secondary));
+    dismiss->setToolTip(tr("知道了"));
+    dismiss->setAccessibleName(tr("关闭这条提示"));
+    layout->addWidget(icon, 0, Qt::AlignTop);
+    layout->addWidget(label, 1);
+    layout->addWidget(dismiss, 0, Qt::AlignTop);
+    statusBar()->addPermanentWidget(notice, 1);
+    statusBar()->show();
+    m_notice = notice;
+    connect(dismiss, &QToolButton::clicked, this, [this] {
+        m_notice->deleteLater();
+        m_notice = nullptr;
+    });
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* event)

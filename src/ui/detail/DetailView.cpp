@@ -5,7 +5,10 @@
 #include "common/WebLink.h"
 #include "detail/AIInsightCard.h"
 #include "detail/AutoScroll.h"
+#include "detail/NoteEditor.h"
+#include "detail/StarButton.h"
 #include "detail/StopBar.h"
+#include "library/AnalysisLibrary.h"
 #include "state/AppViewModel.h"
 
 #include <QDesktopServices>
@@ -16,6 +19,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -127,6 +131,16 @@ QWidget* DetailView::buildContent()
     // The link follows the name; a long name wraps beside it rather than pushing it away.
     header->addWidget(m_name, 1, Qt::AlignVCenter);
     header->addWidget(m_link, 0, Qt::AlignVCenter);
+    if (AnalysisLibrary* library = m_viewModel.library()) {
+        m_star = new StarButton;
+        header->addWidget(m_star, 0, Qt::AlignVCenter);
+        connect(m_star, &StarButton::clicked, this, &DetailView::toggleStar);
+        connect(library, &AnalysisLibrary::starredChanged, this, [this](const QString& slug, bool starred) {
+            if (m_shownSlug == slug) {
+                m_star->setStarred(starred);
+            }
+        });
+    }
     header->addStretch(0);
     m_contentLayout->addLayout(header);
 
@@ -148,6 +162,11 @@ QWidget* DetailView::buildContent()
     m_anchor->setObjectName(u"aiInsightBottomAnchor"_s);
     m_anchor->setFixedHeight(1);
     m_contentLayout->addWidget(m_anchor);
+    // The note follows the card: a streaming analysis keeps the card's end in view, not the note.
+    if (AnalysisLibrary* library = m_viewModel.library()) {
+        m_note = new NoteEditor(*library);
+        m_contentLayout->addWidget(m_note);
+    }
     m_contentLayout->addStretch(1);
 
     m_scrollArea->setWidget(m_content);
@@ -158,6 +177,8 @@ AIInsightCard* DetailView::createCard(const Startup& startup)
 {
     auto* card = new AIInsightCard(startup, m_viewModel);
     connect(card, &AIInsightCard::contentHeightChanged, m_autoScroll, &AutoScroll::contentGrew);
+    connect(card, &AIInsightCard::exportRequested, this, &DetailView::exportRequested);
+    connect(card, &AIInsightCard::exportableAnalysisChanged, this, &DetailView::exportableAnalysisChanged);
     return card;
 }
 
@@ -168,6 +189,9 @@ void DetailView::showSelection()
         m_shownSlug.reset();
         m_pages->setCurrentWidget(m_hint);
         m_stopBar->hide();
+        if (m_note) {
+            m_note->save();
+        }
         return;
     }
     if (m_shownSlug && *m_shownSlug != selected->slug) {
@@ -198,6 +222,37 @@ void DetailView::showStartup(const Startup& startup)
         m_contentLayout->insertWidget(m_contentLayout->indexOf(m_anchor), m_card);
         // Another startup starts at its top.
         m_autoScroll->jumpToTop();
+        emit exportableAnalysisChanged();
+    }
+    if (m_star) {
+        m_star->setStarred(m_viewModel.library()->isStarred(startup.slug));
+    }
+    if (m_note) {
+        m_note->setStartup(startup);
+    }
+}
+
+std::optional<AnalysisRun> DetailView::exportableAnalysis() const
+{
+    if (!m_card || !m_shownSlug) {
+        return std::nullopt;
+    }
+    return m_card->exportableAnalysis();
+}
+
+void DetailView::toggleStar(bool starred)
+{
+    const std::optional<Startup>& selected = m_viewModel.selectedStartup();
+    AnalysisLibrary* library = m_viewModel.library();
+    if (!selected || !library) {
+        return;
+    }
+    const LibraryStatus stored = library->setStarred(*selected, starred);
+    if (!stored.ok()) {
+        // The star shows what is stored; the user is told why it did not change.
+        m_star->setStarred(!starred);
+        QToolTip::showText(m_star->mapToGlobal(QPoint(0, m_star->height())),
+            tr("未能保存关注：%1").arg(stored.error().message), m_star);
     }
 }
 
