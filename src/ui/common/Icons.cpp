@@ -46,7 +46,6 @@ constexpr Symbol symbols[] = {
     {"star"_L1, "star"_L1, false},
     {"star.fill"_L1, "star"_L1, true},
     {"square.and.arrow.down"_L1, "download"_L1, false},
-    {"books.vertical"_L1, "library"_L1, false},
     {"magnifyingglass"_L1, "search"_L1, false},
     {"xmark"_L1, "x"_L1, false},
 };

@@ -184,6 +184,7 @@ void AIInsightCard::buildVersionRows(QVBoxLayout& stack)
     undoLayout->setContentsMargins(0, 0, 0, 0);
     undoLayout->setSpacing(6);
     m_undoLabel = captionLabel(u"undoLabel"_s);
+    m_undoLabel->setWordWrap(false);
     m_undoButton = new QPushButton(tr("撤销"), m_undoRow);
     m_undoButton->setObjectName(u"undoButton"_s);
     m_undoButton->setFlat(true);
@@ -468,7 +469,7 @@ void AIInsightCard::refresh()
     showVersionBar(now, show.versionBar, show.deleteButton);
     if (show.notSavedLine) {
         m_libraryLine->setText(
-            tr("%1 这份分析仍在这里，可以复制；能写入时会自动保存。").arg(run->saveFailure));
+            tr("%1这份分析仍在这里，可以复制；能写入时会自动保存。").arg(run->saveFailure));
     } else {
         m_libraryLine->setText(m_readFailure);
     }
@@ -542,13 +543,14 @@ void AIInsightCard::step(int towardsOlder)
     if (now.index < 0 || next < 0 || next >= now.items.size()) {
         return;
     }
+    const bool barHadFocus = m_versionBar->isAncestorOf(QApplication::focusWidget());
     m_chosen = now.items.at(next);
     refresh();
     emit contentHeightChanged();
     // At either end the pressed arrow gives way: the keyboard stays on the bar.
     QWidget* pressed = towardsOlder > 0 ? m_versionBar->olderButton() : m_versionBar->newerButton();
     QWidget* other = towardsOlder > 0 ? m_versionBar->newerButton() : m_versionBar->olderButton();
-    if (!pressed->isEnabled() && other->isEnabled() && (pressed->hasFocus() || hasFocus())) {
+    if (barHadFocus && !pressed->isEnabled() && other->isEnabled()) {
         other->setFocus(Qt::TabFocusReason);
     }
 }

@@ -122,6 +122,7 @@ QString AnalysisExport::markdown(const AnalysisRun& run)
     lines.append(QString());
     lines.append(u"---"_s);
     lines.append(QString());
+    lines.append(QString());
     return lines.join(u'\n') + run.answer + (run.answer.endsWith(u'\n') ? QString() : u"\n"_s);
 }
 

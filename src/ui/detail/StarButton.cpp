@@ -17,6 +17,7 @@ StarButton::StarButton(QWidget* parent)
     setCursor(Qt::PointingHandCursor);
     setIconSize(QSize(20, 20));
     connect(this, &QToolButton::toggled, this, &StarButton::updateLook);
+    updateStyle();
     updateLook();
 }
 
@@ -32,9 +33,24 @@ void StarButton::setStarred(bool starred)
 void StarButton::changeEvent(QEvent* event)
 {
     QToolButton::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange) {
+    // A style sheet of its own changes its palette again: that change needs nothing more.
+    if (event->type() == QEvent::PaletteChange && !m_styling) {
+        updateStyle();
         updateLook();
     }
+}
+
+void StarButton::updateStyle()
+{
+    // The star alone says whether it is on: no pressed-in box behind it, a ring only for the focus.
+    m_styling = true;
+    const QPalette& p = palette();
+    setStyleSheet(
+        u"QToolButton { border: 1px solid transparent; border-radius: 5px; background: transparent; "
+        u"padding: 2px; } QToolButton:hover { background: %1; } QToolButton:focus { border-color: %2; }"_s
+            .arg(Theme::cssColor(Theme::withOpacity(Theme::color(Theme::Color::Primary, p), 0.06)),
+                Theme::cssColor(Theme::withOpacity(Theme::color(Theme::Color::Blue, p), 0.6))));
+    m_styling = false;
 }
 
 void StarButton::updateLook()
@@ -43,6 +59,7 @@ void StarButton::updateLook()
     const QColor colour = starred ? Theme::color(Theme::Color::Orange, palette())
                                   : Theme::color(Theme::Color::Secondary, palette());
     setIcon(Icons::icon(starred ? u"star.fill" : u"star", colour, Icons::Weight::Bold));
+
     const QString name = starred ? tr("取消关注") : tr("关注此项目");
     setToolTip(name);
     setAccessibleName(name);

@@ -21,4 +21,7 @@ protected:
 
 private:
     void updateLook();
+    void updateStyle();
+
+    bool m_styling = false;
 };

@@ -1,6 +1,5 @@
 #include "sidebar/SidebarPanel.h"
 
-#include "common/Icons.h"
 #include "common/Theme.h"
 #include "sidebar/LibraryListView.h"
 #include "sidebar/StartupListView.h"
@@ -40,8 +39,8 @@ SidebarPanel::SidebarPanel(AppViewModel& viewModel, LogoCache& logos, QWidget* p
         m_switch->setExpanding(true);
         m_switch->setDrawBase(false);
         m_switch->setFocusPolicy(Qt::StrongFocus);
-        m_switch->addTab(Icons::icon(u"scope", Theme::Color::Secondary), tr("浏览"));
-        m_switch->addTab(Icons::icon(u"books.vertical", Theme::Color::Secondary), tr("资料库"));
+        m_switch->addTab(tr("浏览"));
+        m_switch->addTab(tr("资料库"));
         m_switch->setTabToolTip(0, tr("按 30 天收入浏览项目（Ctrl+1）"));
         m_switch->setTabToolTip(1, tr("保存过分析、加了星标或写了笔记的项目（Ctrl+2）"));
         switchLayout->addWidget(m_switch);
