@@ -173,6 +173,36 @@ QWidget* DetailView::buildContent()
     return m_scrollArea;
 }
 
+namespace {
+
+// The widgets of a subtree that take the focus, in its own chain's order: Qt moves one widget at
+// a time, and only one that takes the focus.
+QList<QWidget*> focusChainOf(QWidget* root)
+{
+    QList<QWidget*> chain;
+    for (QWidget* w = root; w == root || root->isAncestorOf(w); w = w->nextInFocusChain()) {
+        if (w->focusPolicy() != Qt::NoFocus) {
+            chain.append(w);
+        }
+    }
+    return chain;
+}
+
+} // namespace
+
+void DetailView::placeInTabOrderAfter(QWidget* before, QWidget* moved)
+{
+    const QList<QWidget*> ahead = focusChainOf(before);
+    if (ahead.isEmpty()) {
+        return;
+    }
+    QWidget* previous = ahead.constLast();
+    for (QWidget* w : focusChainOf(moved)) {
+        QWidget::setTabOrder(previous, w);
+        previous = w;
+    }
+}
+
 AIInsightCard* DetailView::createCard(const Startup& startup)
 {
     auto* card = new AIInsightCard(startup, m_viewModel);
@@ -220,6 +250,16 @@ void DetailView::showStartup(const Startup& startup)
         }
         m_card = createCard(startup);
         m_contentLayout->insertWidget(m_contentLayout->indexOf(m_anchor), m_card);
+        // A new card joins the end of the window's tab order; it goes where it is on screen, after
+        // what is above it and before the note.
+        QWidget* above = m_anchor->previousInFocusChain();
+        while (above != this && (above->focusPolicy() == Qt::NoFocus || m_card->isAncestorOf(above))) {
+            above = above->previousInFocusChain();
+        }
+        placeInTabOrderAfter(above, m_card);
+        if (m_note) {
+            placeInTabOrderAfter(m_card, m_note);
+        }
         // Another startup starts at its top.
         m_autoScroll->jumpToTop();
         emit exportableAnalysisChanged();

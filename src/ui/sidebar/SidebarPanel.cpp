@@ -18,13 +18,11 @@ SidebarPanel::SidebarPanel(AppViewModel& viewModel, LogoCache& logos, QWidget* p
     , m_viewModel(viewModel)
     , m_logos(logos)
     , m_pages(new QStackedWidget(this))
-    , m_browse(new StartupListView(viewModel, logos))
 {
     setObjectName(u"sidebarPanel"_s);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    m_pages->addWidget(m_browse);
 
     if (m_viewModel.library()) {
         m_switchArea = new QWidget(this);
@@ -61,6 +59,9 @@ SidebarPanel::SidebarPanel(AppViewModel& viewModel, LogoCache& logos, QWidget* p
             addAction(action);
         }
     }
+    // Made after the switch: the keyboard meets the switch first, as the eye does.
+    m_browse = new StartupListView(viewModel, logos);
+    m_pages->addWidget(m_browse);
     layout->addWidget(m_pages, 1);
     updateColours();
 }
@@ -76,6 +77,8 @@ void SidebarPanel::setPage(Page page)
     if (page == Page::Library && !m_library) {
         m_library = new LibraryListView(m_viewModel, m_logos);
         m_pages->addWidget(m_library);
+        // Made last, it would come last in the window's tab order: it follows the switch.
+        QWidget::setTabOrder(m_switch, m_library);
     }
     m_pages->setCurrentWidget(page == Page::Library ? static_cast<QWidget*>(m_library) : m_browse);
     {

@@ -48,6 +48,6 @@ private:
     QWidget* m_switchArea = nullptr;
     QTabBar* m_switch = nullptr;
     QStackedWidget* m_pages;
-    StartupListView* m_browse;
+    StartupListView* m_browse = nullptr;
     LibraryListView* m_library = nullptr;
 };

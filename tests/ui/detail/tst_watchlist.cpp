@@ -6,6 +6,7 @@
 #include "detail/StarButton.h"
 #include "library/AnalysisLibrary.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -96,6 +97,7 @@ class TestWatchlist final : public QObject
 private slots:
     void starIsStoredAndFollowsTheLibrary();
     void starThatCannotBeStoredStaysOff();
+    void tabGoesFromTheStarThroughTheCardToTheNote();
     void noteIsSavedWithoutBeingAskedTo_data();
     void noteIsSavedWithoutBeingAskedTo();
     void noteThatCannotBeSavedStaysAndIsTriedAgain();
@@ -136,6 +138,23 @@ void TestWatchlist::starThatCannotBeStoredStaysOff()
     QTest::mouseClick(pane.star(), Qt::LeftButton);
     QVERIFY(!pane.star()->isChecked());
     QCOMPARE(pane.star()->accessibleName(), u"关注此项目"_s);
+}
+
+void TestWatchlist::tabGoesFromTheStarThroughTheCardToTheNote()
+{
+    Pane pane;
+    pane.model.setSelectedStartup(startupNamed(u"alpha"_s));
+    // Another startup's card is made after the note: the order holds for it too.
+    pane.model.setSelectedStartup(startupNamed(u"beta"_s));
+    // The first card is gone once the loop has turned.
+    QTRY_COMPARE(pane.view->findChildren<QWidget*>(u"generateButton"_s).size(), 1);
+    auto* generate = pane.view->findChild<QWidget*>(u"generateButton"_s);
+    QTRY_VERIFY(generate->isVisible());
+    pane.star()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(pane.star(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), generate);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), pane.note());
 }
 
 void TestWatchlist::noteIsSavedWithoutBeingAskedTo_data()

@@ -12,6 +12,7 @@
 #include "sidebar/StartupListView.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -157,6 +158,15 @@ void TestLibraryView::switchIsNamedAndWorksFromTheKeyboard()
     QTest::keyClick(f.panel.get(), Qt::Key_1, Qt::ControlModifier);
     QCOMPARE(f.panel->page(), SidebarPanel::Page::Browse);
     QCOMPARE(bar->currentIndex(), 0);
+
+    // Tab goes from the switch to what it shows, as the eye does: the filters, or the search.
+    bar->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(bar, Qt::Key_Tab);
+    QVERIFY(f.panel->startupList()->isAncestorOf(QApplication::focusWidget()));
+    f.panel->setPage(SidebarPanel::Page::Library);
+    bar->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(bar, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), f.panel->libraryList()->searchField());
 }
 
 void TestLibraryView::listsWhatTheLibraryKeepsNewestFirst()
