@@ -6,9 +6,11 @@
 //   open_ms      a new process opens the file (driver load, checks, schema step): median of 7
 //   list_ms      the list of every entry for the library view: median of 15 in one process (the
 //                first reads and decodes every record; later ones find them decoded)
-//   start_delta_ms  the app's first paint with that library minus with an empty one: n/a until the
-//                app opens the library
-// The last line is "library: save_ms_p99=… open_ms=… list_ms=… start_delta_ms=n/a"; the lines before
+//   start_delta_ms  the app's first paint with that library in its data folder minus with an empty
+//                one, measured in the same run: the median difference of 15 pairs of starts (under
+//                Xvfb, in a private D-Bus session with a throw-away keyring, as the startup
+//                benchmark does); n/a in a build without the app
+// The last line is "library: save_ms_p99=… open_ms=… list_ms=… start_delta_ms=…"; the lines before
 // it give the spread and, for comparison, what a full check of the file costs.
 //
 //   bench_library                 the whole benchmark
@@ -17,6 +19,10 @@
 #include "SampleAnswer.h"
 #include "SampleStartups.h"
 #include "library/AnalysisLibrary.h"
+
+#ifdef QUARNEL_STARTUP_PROBE
+#include "AppProbe.h"
+#endif
 
 #include <QCoreApplication>
 #include <QDir>
@@ -31,6 +37,8 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <optional>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -155,10 +163,75 @@ double checkMilliseconds(const QString& file, const QString& pragma)
     return milliseconds;
 }
 
+#ifdef QUARNEL_STARTUP_PROBE
+constexpr int runsEach = 15;
+
+// The app's first paint with the library of `folder` in its data folder, and with none.
+std::optional<double> startDelta(const QString& folder)
+{
+    QProcess xvfb;
+    const std::optional<QString> display = AppProbe::startXvfb(xvfb);
+    if (!display) {
+        std::fprintf(stderr, "could not start Xvfb\n");
+        return std::nullopt;
+    }
+    // Where the app looks for its library in a profile: <XDG_DATA_HOME>/<organisation>/<application>.
+    const auto withLibrary = [&folder](const QString& profile) {
+        const QString target = profile + u"/data/Quarnel/Quarnel"_s;
+        QDir().mkpath(target);
+        for (const QString& suffix : {QString(), u"-wal"_s}) {
+            const QString from = QDir(folder).filePath(AnalysisLibrary::fileName() + suffix);
+            const QString to = QDir(target).filePath(AnalysisLibrary::fileName() + suffix);
+            // A second name for the same file: no copy of hundreds of megabytes per run.
+            if (QFileInfo::exists(from)
+                && ::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {
+                QFile::copy(from, to);
+            }
+        }
+    };
+    // Nothing is asked of either server before the first paint; nothing listens at these.
+    const QUrl nowhere(u"http://127.0.0.1:9"_s);
+    const QString probe = QString::fromUtf8(QUARNEL_STARTUP_PROBE);
+    QList<double> empty;
+    QList<double> full;
+    QList<double> differences;
+    // A first pair warms the system's caches and is not counted; then each pair starts with the
+    // other kind, so neither is always the one after a pause. A pair's two runs are seconds
+    // apart: their difference leaves out what the machine's load does over the whole run.
+    for (int run = -1; run < runsEach; ++run) {
+        std::optional<double> pair[2];
+        for (const bool library : {run % 2 == 0, run % 2 != 0}) {
+            AppProbe::Probe app(probe, u"app"_s, *display, nowhere, nowhere,
+                library ? std::function<void(const QString&)>(withLibrary) : nullptr);
+            pair[int(library)] = app.firstPaintMilliseconds();
+        }
+        if (run >= 0 && pair[0] && pair[1]) {
+            empty.append(*pair[0]);
+            full.append(*pair[1]);
+            differences.append(*pair[1] - *pair[0]);
+        }
+    }
+    xvfb.terminate();
+    xvfb.waitForFinished();
+    if (empty.size() != runsEach || full.size() != runsEach) {
+        std::fprintf(stderr, "some start-up runs failed\n");
+        return std::nullopt;
+    }
+    std::printf("first paint: empty library %.1f ms, 10,000 analyses %.1f ms (medians of %d)\n",
+        median(empty), median(full), runsEach);
+    return median(differences);
+}
+#endif
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc < 2 || QByteArray(argv[1]) != "--open") {
+#ifdef QUARNEL_STARTUP_PROBE
+        AppProbe::reexecInPrivateSession(argc, argv);
+#endif
+    }
     QCoreApplication app(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.value(1) == u"--open"_s) {
@@ -220,7 +293,13 @@ int main(int argc, char** argv)
         static_cast<long long>(entries), lists.constFirst(),
         *std::min_element(lists.cbegin() + 1, lists.cend()),
         *std::max_element(lists.cbegin() + 1, lists.cend()));
-    std::printf("library: save_ms_p99=%.2f open_ms=%.1f list_ms=%.1f start_delta_ms=n/a\n",
-        percentile(saves, 0.99), median(opens), median(lists));
+    QString startDeltaText = u"n/a"_s;
+#ifdef QUARNEL_STARTUP_PROBE
+    if (const std::optional<double> delta = startDelta(folder)) {
+        startDeltaText = QString::number(*delta, 'f', 1);
+    }
+#endif
+    std::printf("library: save_ms_p99=%.2f open_ms=%.1f list_ms=%.1f start_delta_ms=%s\n",
+        percentile(saves, 0.99), median(opens), median(lists), qPrintable(startDeltaText));
     return 0;
 }

@@ -398,36 +398,6 @@ private:
     const char* const m_end;
 };
 
-// A count or a duration in nanoseconds: a whole number, not negative, that a double holds exactly.
-std::optional<qint64> wholeNumber(const QJsonValue& value)
-{
-    if (!value.isDouble())
-        return std::nullopt;
-    const double number = value.toDouble();
-    if (!(number >= 0 && number <= 9.0e15) || std::floor(number) != number)
-        return std::nullopt;
-    return qint64(number);
-}
-
-std::optional<std::chrono::nanoseconds> duration(const QJsonValue& value)
-{
-    const std::optional<qint64> nanoseconds = wholeNumber(value);
-    return nanoseconds ? std::optional(std::chrono::nanoseconds(*nanoseconds)) : std::nullopt;
-}
-
-GenerateStatistics statisticsOf(const QJsonObject& object)
-{
-    GenerateStatistics statistics;
-    statistics.doneReason = object.value("done_reason"_L1).toString();
-    statistics.promptEvalCount = wholeNumber(object.value("prompt_eval_count"_L1));
-    statistics.evalCount = wholeNumber(object.value("eval_count"_L1));
-    statistics.promptEvalDuration = duration(object.value("prompt_eval_duration"_L1));
-    statistics.evalDuration = duration(object.value("eval_duration"_L1));
-    statistics.loadDuration = duration(object.value("load_duration"_L1));
-    statistics.totalDuration = duration(object.value("total_duration"_L1));
-    return statistics;
-}
-
 std::optional<GenerateLine> parseWithQt(const QByteArray& bytes)
 {
     const QJsonDocument document = QJsonDocument::fromJson(bytes);
@@ -439,7 +409,7 @@ std::optional<GenerateLine> parseWithQt(const QByteArray& bytes)
     const QJsonValue error = object.value("error"_L1);
     GenerateLine line;
     if (object.value("done"_L1) == QJsonValue(true))
-        line.statistics = statisticsOf(object);
+        line.statistics = GenerateStatistics::fromJson(object);
     if (response.isString() || thinking.isString()) {
         line.text = response.toString();
         line.thinking = thinking.toString();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QString>
 
 #include <chrono>
@@ -27,6 +28,12 @@ struct GenerateStatistics
 
     // The answer ended at the length limit (the context or the number of tokens to predict).
     bool isCutAtLength() const { return doneReason == QLatin1StringView("length"); }
+
+    // The figures under the server's own names ("eval_count", "eval_duration" in nanoseconds, ...),
+    // as the final object carries them; what is absent is left out. fromJson() reads them back and
+    // takes only whole, non-negative numbers.
+    QJsonObject toJson() const;
+    static GenerateStatistics fromJson(const QJsonObject& object);
 
     friend bool operator==(const GenerateStatistics&, const GenerateStatistics&) = default;
 };

@@ -159,6 +159,7 @@ LibraryResult<LibraryOpening> AnalysisLibrary::open()
         return LibraryResult<LibraryOpening>::success(m_opening);
     }
     m_records.clear(); // the file may be another one now
+    m_starred.reset();
     if (!QDir().mkpath(m_folder)) {
         return LibraryResult<LibraryOpening>::failure(notWritable(QString()));
     }
@@ -850,6 +851,13 @@ LibraryStatus AnalysisLibrary::setStarred(const Startup& record, bool starred)
         return LibraryStatus::failure(writeFailed());
     }
     if (changed) {
+        if (m_starred) {
+            if (starred) {
+                m_starred->insert(record.slug);
+            } else {
+                m_starred->remove(record.slug);
+            }
+        }
         emit starredChanged(record.slug, starred);
     }
     return LibraryStatus::success({});
@@ -932,6 +940,29 @@ LibraryResult<QList<LibraryEntry>> AnalysisLibrary::loadEntries(
         return Result::failure(readFailed());
     }
     return Result::success(entries);
+}
+
+bool AnalysisLibrary::isStarred(const QString& slug)
+{
+    if (!m_starred) {
+        if (ensureOpen()) {
+            return false;
+        }
+        QSqlQuery* query = m_connection->exec(u"SELECT slug FROM startups WHERE starred <> 0"_s);
+        if (!query) {
+            return false;
+        }
+        const FinishQuery finish(*query);
+        QSet<QString> starred;
+        while (query->next()) {
+            starred.insert(query->value(0).toString());
+        }
+        if (query->lastError().isValid()) {
+            return false;
+        }
+        m_starred = std::move(starred);
+    }
+    return m_starred->contains(slug);
 }
 
 LibraryResult<std::optional<LibraryEntry>> AnalysisLibrary::entry(const QString& slug)

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QMetaType>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 
@@ -75,6 +76,14 @@ public:
     LibraryStatus setStarred(const Startup& record, bool starred);
     LibraryStatus setNote(const Startup& record, const QString& note);
 
+    // Whether the startup is starred, as this process knows it: read from the file once, then kept
+    // by setStarred(). Cheap enough for every painted row; false when the file cannot be read.
+    bool isStarred(const QString& slug);
+
+    // Whether a recorder of this process is writing that analysis now: saved as running, it is
+    // still on its way rather than cut short by a process that ended.
+    bool isRecording(qint64 id) const { return m_recording.contains(id); }
+
     // One startup's star, note and versions, if the library knows it.
     LibraryResult<std::optional<LibraryEntry>> entry(const QString& slug);
     // Every startup with a saved analysis, a star or a note, newest first (by its latest analysis,
@@ -92,6 +101,8 @@ signals:
     void noteChanged(const QString& slug, const QString& note);
 
 private:
+    friend class RunRecorder; // tells which analyses it is writing
+
     enum class Inspection { Current, Newer, Unusable, Failed };
 
     LibraryResult<std::unique_ptr<LibraryConnection>> connect(bool readOnly);
@@ -123,6 +134,8 @@ private:
     std::unique_ptr<LibraryConnection> m_connection;
     LibraryOpening m_opening;
     QCache<qint64, Startup> m_records {4096}; // decoded records by snapshot id
+    std::optional<QSet<QString>> m_starred; // read on first use
+    QSet<qint64> m_recording;
     bool m_readOnly = false;
     bool m_reopen = false; // the connection is stale: open the file again before the next call
     int m_connectionCount = 0;

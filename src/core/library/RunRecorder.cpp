@@ -20,6 +20,9 @@ RunRecorder::~RunRecorder()
         const QSignalBlocker quiet(this);
         flush();
     }
+    if (m_id) {
+        m_library.m_recording.remove(*m_id);
+    }
 }
 
 void RunRecorder::setSaveInterval(std::chrono::milliseconds interval)
@@ -110,10 +113,12 @@ void RunRecorder::flush()
             return;
         }
         m_id = begun.value();
+        m_library.m_recording.insert(*m_id);
     }
     if (m_ended) {
         if (finish()) {
             m_completed = true;
+            m_library.m_recording.remove(*m_id);
             succeeded();
             emit completed();
         }
@@ -171,6 +176,9 @@ void RunRecorder::failed(const LibraryError& error)
     if (error.kind == LibraryError::Kind::NotFound || error.kind == LibraryError::Kind::Invalid) {
         m_completed = true;
         m_timer.stop();
+        if (m_id) {
+            m_library.m_recording.remove(*m_id);
+        }
     } else {
         schedule();
     }

@@ -30,13 +30,7 @@ constexpr std::pair<AppSettings::Thinking, QLatin1StringView> thinkingNames[] = 
 // Values that are not what the preferences should hold read as the default.
 AppSettings::Thinking storedThinking(const QSettings& preferences)
 {
-    const QString stored = preferences.value(thinkingKey).toString();
-    for (const auto& [thinking, name] : thinkingNames) {
-        if (stored == name) {
-            return thinking;
-        }
-    }
-    return AppSettings::Thinking::Auto;
+    return AppSettings::thinkingFromName(preferences.value(thinkingKey).toString());
 }
 
 int storedContextLength(const QSettings& preferences)
@@ -115,6 +109,26 @@ QString AppSettings::defaultLanguage(const QStringList& preferredLanguages)
 {
     const QString first = preferredLanguages.isEmpty() ? u"en"_s : preferredLanguages.first();
     return first.startsWith(u"zh"_s, Qt::CaseSensitive) ? u"zh"_s : u"en"_s;
+}
+
+QString AppSettings::thinkingName(Thinking thinking)
+{
+    for (const auto& [value, name] : thinkingNames) {
+        if (value == thinking) {
+            return name;
+        }
+    }
+    return u"auto"_s;
+}
+
+AppSettings::Thinking AppSettings::thinkingFromName(const QString& name)
+{
+    for (const auto& [value, word] : thinkingNames) {
+        if (name == word) {
+            return value;
+        }
+    }
+    return Thinking::Auto;
 }
 
 void AppSettings::assign(
@@ -223,11 +237,7 @@ void AppSettings::onSaveFailed()
 
 void AppSettings::setOllamaThinking(Thinking thinking)
 {
-    for (const auto& [value, name] : thinkingNames) {
-        if (value == thinking) {
-            m_preferences.setValue(thinkingKey, QString(name));
-        }
-    }
+    m_preferences.setValue(thinkingKey, thinkingName(thinking));
     m_preferences.sync();
     if (std::exchange(m_ollamaThinking, thinking) != thinking) {
         emit ollamaThinkingChanged(thinking);

@@ -72,6 +72,11 @@ public:
 
     static QString defaultLanguage(const QStringList& preferredLanguages);
 
+    // The word the preferences store for a thinking setting ("auto", "on", "off"), and back; a word
+    // that names none reads as Auto.
+    static QString thinkingName(Thinking thinking);
+    static Thinking thinkingFromName(const QString& name);
+
     QString ollamaModelName() const { return m_ollamaModelName; }
     void setOllamaModelName(const QString& name);
 

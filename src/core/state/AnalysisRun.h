@@ -2,6 +2,7 @@
 
 #include "analysis/GenerateRequest.h"
 #include "analysis/GenerateStatistics.h"
+#include "service/Startup.h"
 #include "settings/AppSettings.h"
 
 #include <QDateTime>
@@ -32,6 +33,7 @@ struct AnalysisRun
     };
 
     // What was asked.
+    Startup record; // the startup as it was when the run began
     QUrl server;
     QString model;
     QString language; // of the prompt, "zh" or "en"
@@ -51,6 +53,11 @@ struct AnalysisRun
     QDateTime startedAt; // UTC
     QDateTime endedAt; // UTC, once it ended
     QElapsedTimer clock; // started with the run
+
+    // Where it is kept: its analysis in the library once saved there, and while saving fails, the
+    // words that say so (what came stays here all the same).
+    std::optional<qint64> savedId;
+    QString saveFailure;
 
     bool isRunning() const { return !ending.has_value(); }
 };

@@ -3,12 +3,15 @@
 #include "analysis/ChunkStream.h"
 #include "analysis/InsightPrompt.h"
 #include "analysis/OllamaManager.h"
+#include "library/AnalysisLibrary.h"
+#include "library/RunRecorder.h"
 #include "service/TrustMRRService.h"
 #include "settings/AppSettings.h"
 #include "state/AnalysisFailure.h"
 #include "state/AnalysisOptions.h"
 #include "state/BrowseFailure.h"
 #include "state/RevenueBounds.h"
+#include "state/SavedRun.h"
 
 #include <QPointer>
 #include <QUrl>
@@ -23,7 +26,26 @@ AppViewModel::AppViewModel(TrustMRRService& trustMRR, OllamaManager& ollama, QOb
     , m_ollama(ollama)
 { }
 
-AppViewModel::~AppViewModel() = default;
+AppViewModel::AppViewModel(
+    TrustMRRService& trustMRR, OllamaManager& ollama, AnalysisLibrary& library, QObject* parent)
+    : AppViewModel(trustMRR, ollama, parent)
+{
+    m_library = &library;
+}
+
+AppViewModel::~AppViewModel()
+{
+    // The window goes with its analyses: what they wrote is kept, marked as stopped. The recorders
+    // make their last attempt as they go, after the streams.
+    for (const auto& [slug, recorder] : m_recorders) {
+        if (recorder) {
+            recorder->disconnect(this);
+            if (m_active.contains(slug)) {
+                recorder->end(RunOutcome::Stopped, {}, SavedRun::statistics(m_runs.value(slug)));
+            }
+        }
+    }
+}
 
 void AppViewModel::setSettings(AppSettings* settings)
 {
@@ -190,6 +212,7 @@ void AppViewModel::generateAnalysis()
     const Startup startup = *m_selectedStartup;
     const QString key = startup.slug;
     AnalysisRun run;
+    run.record = startup;
     run.server = QUrl(m_settings->ollamaBaseURL());
     run.model = m_settings->ollamaModelName();
     run.language = m_settings->appLanguage();
@@ -216,7 +239,11 @@ void AppViewModel::generateAnalysis()
     ActiveRun previous = std::exchange(m_active[key], ActiveRun {id, nullptr});
     const bool wasRunning = previous.id != 0;
     previous.stream.reset();
+    if (wasRunning) {
+        endRecording(key);
+    }
     m_runs.insert(key, run);
+    startRecording(key);
     emitRunChanged(key, true);
     // Unless a slot of the change above has stopped it already.
     if (!wasRunning && isAnalysisRunning(key)) {
@@ -295,14 +322,15 @@ void AppViewModel::stopAnalysis(const QString& slug)
     const QString& key = stopped.key();
     const auto run = m_runs.find(key);
     if (run != m_runs.end()) {
+        run->ending = AnalysisRun::Ending::Stopped;
+        run->endedAt = QDateTime::currentDateTimeUtc();
+        endRecording(key);
         // Stopped before it wrote anything: no entry rather than an empty one, so the card offers
         // to generate again instead of an empty analysis.
         if (run->answer.isEmpty() && run->reasoning.isEmpty()) {
             m_runs.erase(run);
             emitRunChanged(key, true);
         } else {
-            run->ending = AnalysisRun::Ending::Stopped;
-            run->endedAt = QDateTime::currentDateTimeUtc();
             emitRunChanged(key, false);
         }
     }
@@ -337,6 +365,7 @@ void AppViewModel::endAnalysis(const QString& slug, quint64 runId, const std::op
         const bool cut = run.statistics && run.statistics->isCutAtLength();
         run.ending = cut ? AnalysisRun::Ending::CutAtLength : AnalysisRun::Ending::Finished;
     }
+    endRecording(key);
     emitRunChanged(key, false);
     // Unless a slot of the change above started it again.
     if (!isAnalysisRunning(key)) {
@@ -350,6 +379,9 @@ void AppViewModel::appendAnswer(const QString& slug, const QString& chunk)
     AnalysisRun& run = m_runs[slug];
     run.answer.append(chunk);
     run.phase = AnalysisRun::Phase::Writing;
+    if (RunRecorder* recorder = recorderOf(slug)) {
+        recorder->setAnswer(run.answer);
+    }
     emitRunChanged(slug, true);
 }
 
@@ -370,7 +402,64 @@ void AppViewModel::appendReasoning(const QString& slug, const QString& piece)
     if (run.phase != AnalysisRun::Phase::Writing) {
         run.phase = AnalysisRun::Phase::Reasoning;
     }
+    if (RunRecorder* recorder = recorderOf(slug)) {
+        recorder->setReasoning(run.reasoning);
+    }
     emitRunChanged(slug, false);
+}
+
+void AppViewModel::startRecording(const QString& slug)
+{
+    if (!m_library) {
+        return;
+    }
+    auto* recorder = new RunRecorder(*m_library, this);
+    m_recorders[slug] = recorder;
+    connect(recorder, &RunRecorder::completed, recorder, &QObject::deleteLater);
+    const auto report = [this, slug, recorder] { recorderReported(slug, recorder); };
+    connect(recorder, &RunRecorder::saved, this, report);
+    connect(recorder, &RunRecorder::saveFailed, this, report);
+    connect(recorder, &RunRecorder::saveResumed, this, report);
+    // The run's first change is announced by the caller, with what the first save came to.
+    m_startingRecorder = true;
+    recorder->start(SavedRun::start(m_runs[slug]));
+    m_startingRecorder = false;
+}
+
+void AppViewModel::endRecording(const QString& slug)
+{
+    RunRecorder* recorder = recorderOf(slug);
+    const auto run = m_runs.constFind(slug);
+    if (!recorder || run == m_runs.cend()) {
+        return;
+    }
+    recorder->end(SavedRun::outcome(run->ending.value_or(AnalysisRun::Ending::Stopped)),
+        SavedRun::failure(*run), SavedRun::statistics(*run));
+}
+
+RunRecorder* AppViewModel::recorderOf(const QString& slug) const
+{
+    const auto it = m_recorders.find(slug);
+    return it == m_recorders.end() ? nullptr : it->second.data();
+}
+
+void AppViewModel::recorderReported(const QString& slug, const RunRecorder* recorder)
+{
+    // A recorder of a run since replaced saves on, but no longer speaks for the startup's run.
+    const auto run = m_runs.find(slug);
+    if (recorderOf(slug) != recorder || run == m_runs.end()) {
+        return;
+    }
+    const std::optional<qint64> savedId = recorder->analysisId();
+    const QString failure = recorder->failure() ? recorder->failure()->message : QString();
+    if (run->savedId == savedId && run->saveFailure == failure) {
+        return;
+    }
+    run->savedId = savedId;
+    run->saveFailure = failure;
+    if (!m_startingRecorder) {
+        emitRunChanged(slug, false);
+    }
 }
 
 void AppViewModel::emitRunChanged(const QString& slug, bool answerChanged)

@@ -17,8 +17,10 @@
 #include <set>
 #include <utility>
 
+class AnalysisLibrary;
 class ChunkStream;
 class OllamaManager;
+class RunRecorder;
 class TrustMRRService;
 struct ModelCapabilities;
 struct StreamError;
@@ -28,7 +30,9 @@ struct StreamError;
 // three operations, which return at once and report only through the properties.
 //
 // Each startup has at most one analysis run (AnalysisRun): its answer, which is what aiInsight()
-// gives, its reasoning apart from it, its phase, statistics and how it ended.
+// gives, its reasoning apart from it, its phase, statistics and how it ended. With the
+// application's library, every run is saved there as it happens (a RunRecorder per run, owned
+// here with the run it records); a window that closes ends its running analyses as stopped.
 class AppViewModel final : public QObject
 {
     Q_OBJECT
@@ -51,7 +55,13 @@ public:
     // The clients are shared by every window; the state object sets their addresses from the
     // settings each time it uses them.
     AppViewModel(TrustMRRService& trustMRR, OllamaManager& ollama, QObject* parent = nullptr);
+    // Saves every analysis in the library, which must outlive this object. The screens of the
+    // window read the library's saved analyses, stars and notes through library().
+    AppViewModel(TrustMRRService& trustMRR, OllamaManager& ollama, AnalysisLibrary& library,
+        QObject* parent = nullptr);
     ~AppViewModel() override;
+
+    AnalysisLibrary* library() const { return m_library; }
 
     AppSettings* settings() const { return m_settings; }
     void setSettings(AppSettings* settings);
@@ -149,9 +159,15 @@ private:
     static void endRequest(std::unique_ptr<QObject>& slot);
     void endAnalysis(const QString& slug, quint64 runId, const std::optional<StreamError>& failure,
         std::chrono::milliseconds idleTimeout);
+    // The recorder of each startup's current run: begun with the run, fed its texts, told its end.
+    void startRecording(const QString& slug);
+    void endRecording(const QString& slug);
+    RunRecorder* recorderOf(const QString& slug) const;
+    void recorderReported(const QString& slug, const RunRecorder* recorder);
 
     TrustMRRService& m_trustMRR;
     OllamaManager& m_ollama;
+    AnalysisLibrary* m_library = nullptr;
 
     QPointer<AppSettings> m_settings;
     QList<Startup> m_startups;
@@ -180,6 +196,10 @@ private:
     };
     std::map<QString, ActiveRun> m_active;
     quint64 m_lastRunId = 0;
+    // The recorder of each startup's latest run. An ended run's recorder stays until all of it is
+    // saved (it tries again while the library cannot write); each deletes itself then.
+    std::map<QString, QPointer<RunRecorder>> m_recorders;
+    bool m_startingRecorder = false;
     // Server and model whose abilities to ask again: a request built on them was refused.
     std::set<std::pair<QString, QString>> m_staleCapabilities;
 };

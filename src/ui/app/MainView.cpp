@@ -5,6 +5,7 @@
 #include "detail/DetailView.h"
 #include "settings/AppSettings.h"
 #include "setup/SetupView.h"
+#include "sidebar/SidebarPanel.h"
 #include "sidebar/StartupListView.h"
 #include "sidebar/StartupProxyModel.h"
 
@@ -37,11 +38,11 @@ QWidget* keyLoadingPlaceholder()
 } // namespace
 
 MainView::MainView(AppSettings& settings, TrustMRRService& trustMRR, OllamaManager& ollama, LogoCache& logos,
-    QWidget* parent)
+    AnalysisLibrary& library, QWidget* parent)
     : QWidget(parent)
     , m_settings(settings)
     , m_logos(logos)
-    , m_viewModel(trustMRR, ollama)
+    , m_viewModel(trustMRR, ollama, library)
     , m_splitter(new QSplitter(Qt::Horizontal, this))
     , m_sidebar(new QWidget)
     , m_detail(new DetailView(m_viewModel))
@@ -78,7 +79,8 @@ void MainView::showEvent(QShowEvent* event)
 
 StartupListView* MainView::startupList() const
 {
-    return qobject_cast<StartupListView*>(m_sidebar);
+    const auto* panel = qobject_cast<SidebarPanel*>(m_sidebar);
+    return panel ? panel->startupList() : nullptr;
 }
 
 void MainView::saveViewState(SavedWindow& into) const
@@ -160,13 +162,14 @@ void MainView::chooseSidebar()
         break;
     }
     case Sidebar::StartupList: {
-        auto* list = new StartupListView(m_viewModel, m_logos);
-        list->setAccessibleName(tr("筛选与项目列表"));
+        // The browse list, and a switch to the library above it.
+        auto* panel = new SidebarPanel(m_viewModel, m_logos);
+        panel->setAccessibleName(tr("筛选与项目列表"));
         if (m_pendingSidebar) {
-            restoreSidebar(*list, *m_pendingSidebar);
+            restoreSidebar(*panel->startupList(), *m_pendingSidebar);
             m_pendingSidebar.reset();
         }
-        next = list;
+        next = panel;
         break;
     }
     }

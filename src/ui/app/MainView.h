@@ -7,6 +7,7 @@
 
 #include <optional>
 
+class AnalysisLibrary;
 class AppSettings;
 class DetailView;
 class LogoCache;
@@ -32,7 +33,7 @@ public:
     static constexpr int initialSidebarWidth = 360;
 
     MainView(AppSettings& settings, TrustMRRService& trustMRR, OllamaManager& ollama, LogoCache& logos,
-        QWidget* parent = nullptr);
+        AnalysisLibrary& library, QWidget* parent = nullptr);
     ~MainView() override;
 
     AppViewModel& viewModel() { return m_viewModel; }

@@ -4,17 +4,25 @@
 #include "app/MainView.h"
 #include "app/QuarnelApp.h"
 #include "app/WindowPlacement.h"
+#include "common/Icons.h"
+#include "common/Theme.h"
+#include "detail/AnalysisExporter.h"
+#include "detail/DetailView.h"
 #include "sidebar/StartupListView.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDir>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QScreen>
+#include <QStatusBar>
+#include <QToolButton>
 #include <QWebEngineView>
 
 using namespace Qt::StringLiterals;
@@ -60,8 +68,9 @@ QKeySequence preferencesShortcut()
 
 MainWindow::MainWindow(QuarnelApp& app, QWidget* parent)
     : QMainWindow(parent)
-    , m_view(new MainView(app.settings(), app.trustMRR(), app.ollama(), app.logoCache()))
-    , m_exporter(new ListExporter(*this, this))
+    , m_view(new MainView(app.settings(), app.trustMRR(), app.ollama(), app.logoCache(), app.library()))
+    , m_exporter(new AnalysisExporter(*this, this))
+    , m_listExporter(new ListExporter(*this, this))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(tr("Quarnel 💰"));
@@ -70,6 +79,16 @@ MainWindow::MainWindow(QuarnelApp& app, QWidget* parent)
     resize(1180, 760);
     buildMenus(app);
     connect(qApp, &QApplication::focusChanged, this, &MainWindow::updateCopyAction);
+
+    DetailView* detail = m_view->detailView();
+    connect(detail, &DetailView::exportRequested, this, &MainWindow::exportShown);
+    connect(detail, &DetailView::exportableAnalysisChanged, this, &MainWindow::updateExportAction);
+    connect(m_exporter, &AnalysisExporter::exported, this, [this](const QString& path) {
+        statusBar()->showMessage(tr("已导出到 %1").arg(QDir::toNativeSeparators(path)), 8000);
+    });
+    connect(m_exporter, &AnalysisExporter::exportFailed, this,
+        [this](const QString& message) { statusBar()->showMessage(message); });
+    updateExportAction();
 }
 
 MainWindow::~MainWindow()
@@ -86,14 +105,16 @@ void MainWindow::buildMenus(QuarnelApp& app)
     m_closeWindow = file->addAction(tr("关闭窗口"), this, &QWidget::close);
     m_closeWindow->setShortcut(QKeySequence::Close);
     file->addSeparator();
+    m_export = file->addAction(tr("导出分析…"), this, &MainWindow::exportShown);
+    m_export->setShortcut(QKeySequence::SaveAs);
     m_exportList = file->addAction(tr("导出列表…"), this, &MainWindow::exportList);
     m_exportList->setObjectName(u"exportListAction"_s);
     // Menus show what there is to export when they open; the list's own changes count at once.
-    connect(file, &QMenu::aboutToShow, this, &MainWindow::updateExportAction);
-    connect(&m_view->viewModel(), &AppViewModel::startupsChanged, this, &MainWindow::updateExportAction,
+    connect(file, &QMenu::aboutToShow, this, &MainWindow::updateExportListAction);
+    connect(&m_view->viewModel(), &AppViewModel::startupsChanged, this, &MainWindow::updateExportListAction,
         Qt::QueuedConnection); // once the list has taken them
-    connect(m_view, &MainView::sidebarChanged, this, &MainWindow::updateExportAction);
-    updateExportAction();
+    connect(m_view, &MainView::sidebarChanged, this, &MainWindow::updateExportListAction);
+    updateExportListAction();
     file->addSeparator();
     m_settings = file->addAction(tr("设置…"), &app, [&app] { app.showSettingsWindow(); });
     m_settings->setShortcut(preferencesShortcut());
@@ -109,6 +130,52 @@ void MainWindow::buildMenus(QuarnelApp& app)
     // Menus show what Copy would do when they open.
     connect(edit, &QMenu::aboutToShow, this, &MainWindow::updateCopyAction);
     updateCopyAction();
+}
+
+void MainWindow::exportShown()
+{
+    if (const std::optional<AnalysisRun> shown = m_view->detailView()->exportableAnalysis()) {
+        m_exporter->exportAnalysis(*shown);
+    }
+}
+
+void MainWindow::updateExportAction()
+{
+    m_export->setEnabled(m_view->detailView()->exportableAnalysis().has_value());
+}
+
+void MainWindow::showNotice(const QString& text)
+{
+    delete m_notice;
+    auto* notice = new QWidget;
+    notice->setObjectName(u"windowNotice"_s);
+    auto* layout = new QHBoxLayout(notice);
+    layout->setContentsMargins(8, 2, 4, 2);
+    auto* icon = new QLabel(notice);
+    const int size = QFontMetrics(font()).height();
+    icon->setPixmap(Icons::pixmap(u"exclamationmark.triangle", size - 2,
+        Theme::color(Theme::Color::Orange, palette()), devicePixelRatioF()));
+    auto* label = new QLabel(text, notice);
+    label->setObjectName(u"windowNoticeText"_s);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto* dismiss = new QToolButton(notice);
+    dismiss->setObjectName(u"windowNoticeDismiss"_s);
+    dismiss->setAutoRaise(true);
+    dismiss->setIcon(Icons::icon(u"xmark", Theme::Color::Secondary));
+    dismiss->setToolTip(tr("知道了"));
+    dismiss->setAccessibleName(tr("关闭这条提示"));
+    layout->addWidget(icon, 0, Qt::AlignTop);
+    layout->addWidget(label, 1);
+    layout->addWidget(dismiss, 0, Qt::AlignTop);
+    statusBar()->addPermanentWidget(notice, 1);
+    statusBar()->show();
+    m_notice = notice;
+    connect(dismiss, &QToolButton::clicked, this, [this] {
+        m_notice->deleteLater();
+        m_notice = nullptr;
+    });
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* event)
@@ -149,7 +216,7 @@ void MainWindow::copyFromFocus()
     }
 }
 
-void MainWindow::updateExportAction()
+void MainWindow::updateExportListAction()
 {
     const StartupListView* list = m_view->startupList();
     m_exportList->setEnabled(list && list->shownCount() > 0);
@@ -160,7 +227,7 @@ void MainWindow::exportList()
     if (const StartupListView* list = m_view->startupList()) {
         const QList<Startup> rows = list->shownStartups();
         if (!rows.isEmpty()) {
-            m_exporter->exportList(rows);
+            m_listExporter->exportList(rows);
         }
     }
 }

@@ -4,10 +4,12 @@
 
 #include <QMainWindow>
 
+class AnalysisExporter;
 class ListExporter;
 class MainView;
 class QuarnelApp;
 class QAction;
+class QLabel;
 
 // One main window: the window around a MainView, with the menus every window carries.
 class MainWindow final : public QMainWindow
@@ -20,14 +22,20 @@ public:
     ~MainWindow() override;
 
     MainView& mainView() { return *m_view; }
+    AnalysisExporter& exporter() { return *m_exporter; }
+
+    // A message for the user that stays until dismissed, along the window's foot.
+    void showNotice(const QString& text);
+    QWidget* notice() const { return m_notice; }
 
     QAction* newWindowAction() const { return m_newWindow; }
     QAction* closeWindowAction() const { return m_closeWindow; }
     QAction* settingsAction() const { return m_settings; }
     QAction* quitAction() const { return m_quit; }
     QAction* copyAction() const { return m_copy; }
+    QAction* exportAction() const { return m_export; }
     QAction* exportListAction() const { return m_exportList; }
-    ListExporter& listExporter() { return *m_exporter; }
+    ListExporter& listExporter() { return *m_listExporter; }
 
     // Where the window is and what it shows, to open it again so in a later run.
     SavedWindow savedWindow() const;
@@ -40,23 +48,26 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-
-protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void buildMenus(QuarnelApp& app);
-    void updateExportAction();
+    void updateExportListAction();
     void exportList();
     void updateCopyAction();
     void copyFromFocus();
+    void exportShown();
+    void updateExportAction();
 
     MainView* m_view;
+    AnalysisExporter* m_exporter;
+    QWidget* m_notice = nullptr;
     QAction* m_newWindow = nullptr;
     QAction* m_closeWindow = nullptr;
     QAction* m_settings = nullptr;
     QAction* m_quit = nullptr;
     QAction* m_copy = nullptr;
+    QAction* m_export = nullptr;
     QAction* m_exportList = nullptr;
-    ListExporter* m_exporter;
+    ListExporter* m_listExporter;
 };

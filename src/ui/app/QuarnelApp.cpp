@@ -2,6 +2,7 @@
 
 #include "analysis/OllamaManager.h"
 #include "app/MainWindow.h"
+#include "library/AnalysisLibrary.h"
 #include "service/TrustMRRService.h"
 #include "settings/SettingsView.h"
 #include "sidebar/LogoCache.h"
@@ -12,6 +13,7 @@
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QShortcut>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -44,14 +46,29 @@ void QuarnelApp::prepareRendering()
     }
 }
 
+QString QuarnelApp::defaultLibraryFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
 QuarnelApp::QuarnelApp(const AppSettings::Environment& environment, QObject* parent)
+    : QuarnelApp(environment, defaultLibraryFolder(), parent)
+{ }
+
+QuarnelApp::QuarnelApp(
+    const AppSettings::Environment& environment, const QString& libraryFolder, QObject* parent)
     : QObject(parent)
     , m_settings(std::make_unique<AppSettings>(environment))
     , m_network(std::make_unique<QNetworkAccessManager>())
     , m_trustMRR(std::make_unique<TrustMRRService>(*m_network))
     , m_ollama(std::make_unique<OllamaManager>(*m_network))
     , m_logoCache(std::make_unique<LogoCache>())
+    , m_library(std::make_unique<AnalysisLibrary>(libraryFolder))
 {
+    // Whoever opens the file first (this app after the first paint, or a window that needs it
+    // sooner), what the opening found is told.
+    connect(m_library.get(), &AnalysisLibrary::opened, this,
+        [this](const LibraryOpening& opening) { tellOnce(opening.notice); });
     QIcon icon(u":/app/quarnel.svg"_s);
     for (const int size : {16, 24, 32, 48, 64, 128, 256, 512}) {
         icon.addFile(u":/app/quarnel-%1.png"_s.arg(size), QSize(size, size));
@@ -75,6 +92,13 @@ QuarnelApp::QuarnelApp(const AppSettings::Environment& environment, QObject* par
 
 bool QuarnelApp::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_firstWindow && event->type() == QEvent::Paint && !m_libraryScheduled) {
+        // After this paint reaches the screen.
+        m_libraryScheduled = true;
+        m_firstWindow->removeEventFilter(this);
+        QTimer::singleShot(0, this, &QuarnelApp::openLibrary);
+        return false;
+    }
     // A quit from the platform (its application menu, the end of the desktop session) finds the
     // windows still open.
     if (event->type() == QEvent::Quit && watched == QCoreApplication::instance() && !m_sessionSaved) {
@@ -104,9 +128,37 @@ void QuarnelApp::releaseQuit()
     QCoreApplication::quit();
 }
 
+void QuarnelApp::openLibrary()
+{
+    if (m_library->isOpen()) {
+        return;
+    }
+    const LibraryResult<LibraryOpening> opened = m_library->open();
+    if (!opened.ok()) {
+        tellOnce(tr("资料库无法打开：%1 分析照常显示，但不会被保存。").arg(opened.error().message));
+        return;
+    }
+    // The first list of the library reads every saved record: done now, while nothing waits on it.
+    QTimer::singleShot(0, this, [this] { m_library->entries(); });
+}
+
+void QuarnelApp::tellOnce(const QString& notice)
+{
+    if (notice.isEmpty() || m_noticeTold) {
+        return;
+    }
+    const QList<MainWindow*> windows = mainWindows();
+    if (windows.isEmpty()) {
+        return;
+    }
+    m_noticeTold = true;
+    windows.first()->showNotice(notice);
+}
+
 QuarnelApp::~QuarnelApp()
 {
-    // Windows and their state objects go before the clients and the settings they refer to.
+    // Windows and their state objects go before the library, the clients and the settings they
+    // refer to: a closing window saves what it has not saved yet.
     for (const QPointer<QObject>& window : std::as_const(m_windows)) {
         delete window.data();
     }
@@ -122,6 +174,10 @@ MainWindow* QuarnelApp::openMainWindow(const std::optional<SavedWindow>& saved)
     // A quit that left windows open is over: their closing counts again.
     m_sessionSaved = false;
     connect(window, &MainWindow::closing, this, &QuarnelApp::windowClosing);
+    if (!m_libraryScheduled && !m_firstWindow) {
+        m_firstWindow = window;
+        window->installEventFilter(this);
+    }
     m_windows.removeIf([](const QPointer<QObject>& w) { return w.isNull(); });
     m_windows.append(window);
     // The settings window has no menus of its own: it does not outlive the last main window.

@@ -12,14 +12,18 @@
 #include <memory>
 #include <optional>
 
+class AnalysisLibrary;
 class LogoCache;
 class MainWindow;
 class OllamaManager;
 class TrustMRRService;
 
 // The application: owns, for the whole run, the one settings object, the network manager and the
-// two clients every window shares, and it opens the main windows and the one settings window.
-// Windows hold references; on teardown every window goes before the clients and the settings.
+// two clients every window shares, the one analysis library, and it opens the main windows and the
+// one settings window. Windows hold references; on teardown every window goes before the library,
+// the clients and the settings. The library's file is opened once the first window has painted
+// (its checks stay off the start), and what the opening found (a file moved aside, a newer one
+// only read) is told once, in the first window.
 // Quitting waits, keySaveWaitLimit at most, for a key still on its way to the credential store: the
 // old key may already be gone from it, and the new one would be lost with the process.
 class QuarnelApp final : public QObject
@@ -40,12 +44,19 @@ public:
 
     explicit QuarnelApp(const AppSettings::Environment& environment = AppSettings::Environment::system(),
         QObject* parent = nullptr);
+    // With the library in `libraryFolder` rather than the user's data folder.
+    QuarnelApp(
+        const AppSettings::Environment& environment, const QString& libraryFolder, QObject* parent = nullptr);
+
+    // Where the library lives unless told otherwise: the application's data folder.
+    static QString defaultLibraryFolder();
     ~QuarnelApp() override;
 
     AppSettings& settings() { return *m_settings; }
     TrustMRRService& trustMRR() { return *m_trustMRR; }
     OllamaManager& ollama() { return *m_ollama; }
     LogoCache& logoCache() { return *m_logoCache; }
+    AnalysisLibrary& library() { return *m_library; }
 
     // A new main window with a state object of its own, shown; as it was saved, if given.
     MainWindow* openMainWindow(const std::optional<SavedWindow>& saved = std::nullopt);
@@ -71,6 +82,8 @@ private:
     // A window closes on its own: the session is the windows that stay, or this one when it is
     // the last.
     void windowClosing(MainWindow* window);
+    void openLibrary();
+    void tellOnce(const QString& notice);
 
     // Destroyed in reverse order: the clients before the network manager, all before the settings.
     std::unique_ptr<AppSettings> m_settings;
@@ -78,6 +91,7 @@ private:
     std::unique_ptr<TrustMRRService> m_trustMRR;
     std::unique_ptr<OllamaManager> m_ollama;
     std::unique_ptr<LogoCache> m_logoCache;
+    std::unique_ptr<AnalysisLibrary> m_library;
     // Kept as plain objects: a window announces its end when it is no longer a MainWindow, and a
     // pointer to one would then have to be cast to a type the object has stopped being.
     QList<QPointer<QObject>> m_windows;
@@ -86,4 +100,7 @@ private:
     bool m_quitReleased = false;
     // Every window was remembered on the way out: the windows closing now are not a choice.
     bool m_sessionSaved = false;
+    QPointer<QWidget> m_firstWindow; // watched for its first paint
+    bool m_libraryScheduled = false;
+    bool m_noticeTold = false;
 };

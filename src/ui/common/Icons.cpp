@@ -41,6 +41,13 @@ constexpr Symbol symbols[] = {
     {"chevron.down"_L1, "chevron-down"_L1, false},
     {"scissors"_L1, "scissors"_L1, false},
     {"exclamationmark.triangle"_L1, "triangle-alert"_L1, false},
+    {"chevron.left"_L1, "chevron-left"_L1, false},
+    {"trash"_L1, "trash-2"_L1, false},
+    {"star"_L1, "star"_L1, false},
+    {"star.fill"_L1, "star"_L1, true},
+    {"square.and.arrow.down"_L1, "download"_L1, false},
+    {"magnifyingglass"_L1, "search"_L1, false},
+    {"xmark"_L1, "x"_L1, false},
 };
 
 const Symbol* find(QStringView name)
@@ -57,7 +64,8 @@ const Symbol* find(QStringView name)
 QByteArray svgSource(const Symbol& symbol, Weight weight)
 {
     static QHash<QString, QByteArray> sources;
-    const QString key = symbol.file + (weight == Weight::Bold ? u"#bold"_s : QString());
+    const QString key = symbol.file + (symbol.filled ? u"#filled"_s : QString())
+        + (weight == Weight::Bold ? u"#bold"_s : QString());
     auto it = sources.constFind(key);
     if (it != sources.cend()) {
         return *it;
@@ -163,7 +171,7 @@ QPixmap pixmap(QStringView symbol, int size, const QColor& color, qreal devicePi
         return {};
     }
     const int pixels = qMax(1, qRound(size * devicePixelRatio));
-    const QString key = u"quarnel-symbol:%1:%2:%3:%4"_s.arg(found->file)
+    const QString key = u"quarnel-symbol:%1:%2:%3:%4"_s.arg(found->name)
                             .arg(pixels)
                             .arg(color.rgba(), 8, 16)
                             .arg(weight == Weight::Bold ? 1 : 0);

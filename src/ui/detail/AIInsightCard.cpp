@@ -4,9 +4,13 @@
 #include "common/ButtonStyle.h"
 #include "common/Icons.h"
 #include "common/Theme.h"
+#include "detail/ExportRenderer.h"
 #include "detail/InsightCardState.h"
 #include "detail/RunSummary.h"
+#include "detail/VersionBar.h"
+#include "library/AnalysisLibrary.h"
 #include "state/AppViewModel.h"
+#include "state/SavedRun.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -15,6 +19,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -76,6 +81,7 @@ AIInsightCard::AIInsightCard(const Startup& startup, AppViewModel& viewModel, QW
     : QWidget(parent)
     , m_startup(startup)
     , m_viewModel(viewModel)
+    , m_library(viewModel.library())
 {
     setObjectName(u"aiInsightCard"_s);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
@@ -92,11 +98,19 @@ AIInsightCard::AIInsightCard(const Startup& startup, AppViewModel& viewModel, QW
     stack->setSpacing(12);
     outer->addWidget(m_box);
     buildHeader(*stack);
+    buildVersionRows(*stack);
     buildBody(*stack);
 
     m_tick.setInterval(1000);
     connect(&m_tick, &QTimer::timeout, this, &AIInsightCard::updateProgressText);
+    m_undoTimer.setSingleShot(true);
+    m_undoTimer.setInterval(undoVisibleMs);
+    connect(&m_undoTimer, &QTimer::timeout, this, [this] {
+        m_deleted.reset();
+        m_undoRow->hide();
+    });
 
+    reloadVersions();
     connectState();
     updateColours();
     updateCopyButton();
@@ -133,6 +147,12 @@ void AIInsightCard::buildHeader(QVBoxLayout& stack)
     m_copyButton->setObjectName(u"copyButton"_s);
     m_copyButton->setFont(Theme::font(Theme::Font::Caption));
     m_copyButton->setCursor(Qt::PointingHandCursor);
+    m_exportButton = new QPushButton(tr("导出…"), m_header);
+    m_exportButton->setObjectName(u"exportButton"_s);
+    m_exportButton->setAccessibleName(tr("导出分析"));
+    m_exportButton->setToolTip(tr("导出为 Markdown、PDF 或 HTML"));
+    m_exportButton->setFont(Theme::font(Theme::Font::Caption));
+    m_exportButton->setCursor(Qt::PointingHandCursor);
     m_regenerateButton = iconButton(u"arrow.clockwise", tr("重新生成"), m_header);
     m_regenerateButton->setObjectName(u"regenerateButton"_s);
     m_stopButton = iconButton(u"stop.fill", tr("停止生成"), m_header);
@@ -142,10 +162,46 @@ void AIInsightCard::buildHeader(QVBoxLayout& stack)
     m_stopButton->setFixedSize(m_regenerateButton->sizeHint());
     header->addWidget(m_thinkingRow);
     header->addWidget(m_copyButton);
+    header->addWidget(m_exportButton);
     header->addStretch();
     header->addWidget(m_regenerateButton);
     header->addWidget(m_stopButton);
     stack.addWidget(m_header);
+}
+
+void AIInsightCard::buildVersionRows(QVBoxLayout& stack)
+{
+    // Under the header: the saved versions, a line while the window's run is not saved, and the
+    // offer to undo a delete.
+    m_versionBar = new VersionBar(m_box);
+    stack.addWidget(m_versionBar);
+    m_libraryLine = captionLabel(u"libraryLine"_s);
+    m_libraryLine->setParent(m_box);
+    stack.addWidget(m_libraryLine);
+    m_undoRow = new QWidget(m_box);
+    m_undoRow->setObjectName(u"undoRow"_s);
+    auto* undoLayout = new QHBoxLayout(m_undoRow);
+    undoLayout->setContentsMargins(0, 0, 0, 0);
+    undoLayout->setSpacing(6);
+    m_undoLabel = captionLabel(u"undoLabel"_s);
+    m_undoLabel->setWordWrap(false);
+    m_undoButton = new QPushButton(tr("撤销"), m_undoRow);
+    m_undoButton->setObjectName(u"undoButton"_s);
+    m_undoButton->setFlat(true);
+    m_undoButton->setFont(Theme::font(Theme::Font::Caption));
+    m_undoButton->setCursor(Qt::PointingHandCursor);
+    undoLayout->addWidget(m_undoLabel);
+    undoLayout->addWidget(m_undoButton);
+    undoLayout->addStretch();
+    stack.addWidget(m_undoRow);
+    m_versionBar->hide();
+    m_libraryLine->hide();
+    m_undoRow->hide();
+
+    connect(m_versionBar, &VersionBar::olderClicked, this, [this] { step(+1); });
+    connect(m_versionBar, &VersionBar::newerClicked, this, [this] { step(-1); });
+    connect(m_versionBar, &VersionBar::deleteClicked, this, &AIInsightCard::deleteShown);
+    connect(m_undoButton, &QPushButton::clicked, this, &AIInsightCard::undoDelete);
 }
 
 void AIInsightCard::buildBody(QVBoxLayout& stack)
@@ -252,6 +308,7 @@ void AIInsightCard::connectState()
     connect(m_generateButton, &QPushButton::clicked, &m_viewModel, &AppViewModel::generateAnalysis);
     connect(m_regenerateButton, &QToolButton::clicked, &m_viewModel, &AppViewModel::generateAnalysis);
     connect(m_copyButton, &QPushButton::clicked, this, &AIInsightCard::copyReport);
+    connect(m_exportButton, &QPushButton::clicked, this, &AIInsightCard::exportRequested);
     connect(m_stopButton, &QToolButton::clicked, this, [this] { m_viewModel.stopAnalysis(m_startup.slug); });
 
     const auto refreshFor = [this](const QString& slug) {
@@ -260,8 +317,42 @@ void AIInsightCard::connectState()
         }
     };
     connect(&m_viewModel, &AppViewModel::analysisRunChanged, this, refreshFor);
-    connect(&m_viewModel, &AppViewModel::analysisRunningChanged, this, refreshFor);
+    connect(
+        &m_viewModel, &AppViewModel::analysisRunningChanged, this, [this](const QString& slug, bool running) {
+            if (slug == m_startup.slug) {
+                // A new run is the one to watch, wherever the card stood.
+                if (running) {
+                    m_chosen.reset();
+                }
+                refresh();
+            }
+        });
     connect(&m_viewModel, &AppViewModel::isAILoadingChanged, this, &AIInsightCard::refresh);
+
+    if (!m_library) {
+        return;
+    }
+    // Versions come and go in any window of the application.
+    const auto versionsChanged = [this](const QString& slug) {
+        if (slug == m_startup.slug) {
+            reloadVersions();
+            refresh();
+        }
+    };
+    connect(m_library, &AnalysisLibrary::analysisAdded, this, versionsChanged);
+    connect(m_library, &AnalysisLibrary::analysisRemoved, this, versionsChanged);
+    connect(m_library, &AnalysisLibrary::analysisFinished, this, versionsChanged);
+    // A saved analysis another window still writes grows on screen as it is saved.
+    connect(m_library, &AnalysisLibrary::analysisSaved, this, [this](const QString& slug, qint64 id) {
+        if (slug == m_startup.slug && m_saved && m_saved->version.id == id) {
+            m_saved.reset();
+            refresh();
+        }
+    });
+    connect(m_library, &AnalysisLibrary::opened, this, [this] {
+        reloadVersions();
+        refresh();
+    });
 }
 
 AIInsightCard::~AIInsightCard() = default;
@@ -279,12 +370,73 @@ void AIInsightCard::setRenderPacing(MarkdownWebView::Pacing pacing)
     }
 }
 
+void AIInsightCard::reloadVersions()
+{
+    if (!m_library) {
+        return;
+    }
+    const LibraryResult<QList<AnalysisVersion>> versions = m_library->versions(m_startup.slug);
+    if (versions.ok()) {
+        m_versions = versions.value();
+        m_readFailure.clear();
+    } else {
+        m_versions.clear();
+        m_readFailure = versions.error().message;
+    }
+}
+
+AIInsightCard::Current AIInsightCard::current()
+{
+    using namespace InsightCardState;
+    Current shown;
+    const std::optional<AnalysisRun> run = m_viewModel.analysisRun(m_startup.slug);
+    const bool isOwnRunning = m_viewModel.isAnalysisRunning(m_startup.slug);
+    std::optional<VersionList::LiveRun> live;
+    if (run) {
+        live = VersionList::LiveRun {run->savedId, isOwnRunning};
+    }
+    QList<qint64> ids;
+    ids.reserve(m_versions.size());
+    for (const AnalysisVersion& version : std::as_const(m_versions)) {
+        ids.append(version.id);
+    }
+    shown.items = VersionList::items(ids, live);
+    shown.index = VersionList::position(shown.items, m_chosen);
+    if (shown.index < 0) {
+        return shown;
+    }
+    const VersionList::Item& item = shown.items.at(shown.index);
+    if (item.live) {
+        shown.run = run;
+        shown.isOwnRunning = isOwnRunning;
+        return shown;
+    }
+    if (!m_saved || m_saved->version.id != *item.id) {
+        const LibraryResult<SavedAnalysis> saved = m_library->analysis(*item.id);
+        if (!saved.ok()) {
+            m_saved.reset();
+            m_readFailure = saved.error().message;
+            return shown;
+        }
+        m_saved = saved.value();
+    }
+    shown.run = SavedRun::fromSaved(*m_saved);
+    if (m_saved->version.outcome == RunOutcome::Running) {
+        shown.origin = m_library->isRecording(*item.id) ? Origin::Elsewhere : Origin::Unfinished;
+    } else {
+        shown.origin = Origin::Saved;
+    }
+    return shown;
+}
+
 void AIInsightCard::refresh()
 {
     using namespace InsightCardState;
-    const std::optional<AnalysisRun> run = m_viewModel.analysisRun(m_startup.slug);
-    const bool isOwnRunning = m_viewModel.isAnalysisRunning(m_startup.slug);
-    const QString answer = run ? shownAnswer(run->answer, run->isRunning()) : QString();
+    const Current now = current();
+    const std::optional<AnalysisRun>& run = now.run;
+    const bool isOwnRunning = now.isOwnRunning;
+    const bool saved = now.origin != Origin::Window;
+    const QString answer = run ? shownAnswer(run->answer, run->isRunning() && !saved) : QString();
     State state;
     state.entry = !run ? Entry::Absent : answer.isEmpty() ? Entry::Empty : Entry::Text;
     state.hasReasoning = run && !run->reasoning.isEmpty();
@@ -292,6 +444,10 @@ void AIInsightCard::refresh()
     state.isOwnRunning = isOwnRunning;
     state.ending = run ? run->ending : std::nullopt;
     state.hasStatistics = run && run->statistics.has_value();
+    state.origin = now.origin;
+    state.versionCount = static_cast<int>(now.items.size());
+    state.isSaved = run && run->savedId.has_value();
+    state.isSaveFailing = run && !saved && !run->saveFailure.isEmpty();
     // Each run starts with the reasoning shown as it comes.
     if (!run || (isOwnRunning && state.entry == Entry::Empty && !state.hasReasoning)) {
         m_reasoningChoice.reset();
@@ -306,9 +462,18 @@ void AIInsightCard::refresh()
 
     m_thinkingRow->setVisible(show.thinkingRow);
     m_copyButton->setVisible(show.copyButton);
+    m_exportButton->setVisible(show.exportButton);
     m_stopButton->setVisible(show.stopButton);
     m_regenerateButton->setVisible(show.regenerateButton);
     m_header->setVisible(show.header);
+    showVersionBar(now, show.versionBar, show.deleteButton);
+    if (show.notSavedLine) {
+        m_libraryLine->setText(
+            tr("%1这份分析仍在这里，可以复制；能写入时会自动保存。").arg(run->saveFailure));
+    } else {
+        m_libraryLine->setText(m_readFailure);
+    }
+    m_libraryLine->setVisible(!m_libraryLine->text().isEmpty());
     m_generateRow->setVisible(show.body == Body::GenerateButton);
     m_progressRow->setVisible(show.body == Body::Progress);
     showProgress(run, isOwnRunning);
@@ -316,9 +481,9 @@ void AIInsightCard::refresh()
         isOwnRunning && state.entry != Entry::Text);
     m_emptyNote->setVisible(show.emptyNote);
     if (run) {
-        showEnd(*run, show.mark != Mark::None, show.statistics);
+        showEnd(*run, show.mark, show.statistics);
     } else {
-        showEnd(AnalysisRun {}, false, false);
+        showEnd(AnalysisRun {}, Mark::None, false);
     }
 
     // An answer emptied for a new run takes its view along: the new text gets a freshly loaded page.
@@ -327,14 +492,124 @@ void AIInsightCard::refresh()
     } else {
         deleteWebView();
     }
+
+    const bool exportable = state.entry == Entry::Text && !isOwnRunning && now.origin != Origin::Elsewhere;
+    const std::optional<AnalysisRun> nowExportable = exportable ? run : std::nullopt;
+    const bool exportChanged = nowExportable.has_value() != m_exportable.has_value()
+        || (nowExportable
+            && (nowExportable->savedId != m_exportable->savedId
+                || nowExportable->answer.size() != m_exportable->answer.size()));
+    m_exportable = nowExportable;
+    if (exportChanged) {
+        emit exportableAnalysisChanged();
+    }
+
     // Qt hands the focus of a hidden button to the next in the chain, which may be anywhere.
     // While one run ends and the window still counts as busy, no button may show: the card holds
     // the focus itself until the next refresh gives it to one.
     if (hadFocus
-        && (!focused || focused == this || !focused->isVisible()
+        && (!focused || focused == this || !focused->isVisible() || !focused->isEnabled()
             || !isAncestorOf(QApplication::focusWidget()))) {
         keepFocus();
     }
+}
+
+void AIInsightCard::showVersionBar(const Current& shown, bool visible, bool deletable)
+{
+    m_versionBar->setVisible(visible);
+    if (!visible || !shown.run) {
+        return;
+    }
+    m_versionBar->setPosition(shown.index, shown.items.size());
+    m_versionBar->setDeletable(deletable);
+    const AnalysisRun& run = *shown.run;
+    QStringList parts;
+    if (run.startedAt.isValid()) {
+        parts.append(run.startedAt.toLocalTime().toString(u"yyyy-MM-dd HH:mm"_s));
+    }
+    if (!run.model.isEmpty()) {
+        parts.append(run.model);
+    }
+    if (!run.savedId) {
+        parts.append(tr("未保存"));
+    }
+    m_versionBar->setDescription(parts.join(u" · "_s));
+}
+
+void AIInsightCard::step(int towardsOlder)
+{
+    const Current now = current();
+    const qsizetype next = now.index + towardsOlder;
+    if (now.index < 0 || next < 0 || next >= now.items.size()) {
+        return;
+    }
+    const bool barHadFocus = m_versionBar->isAncestorOf(QApplication::focusWidget());
+    m_chosen = now.items.at(next);
+    refresh();
+    emit contentHeightChanged();
+    // At either end the pressed arrow gives way: the keyboard stays on the bar.
+    QWidget* pressed = towardsOlder > 0 ? m_versionBar->olderButton() : m_versionBar->newerButton();
+    QWidget* other = towardsOlder > 0 ? m_versionBar->newerButton() : m_versionBar->olderButton();
+    if (barHadFocus && !pressed->isEnabled() && other->isEnabled()) {
+        other->setFocus(Qt::TabFocusReason);
+    }
+}
+
+void AIInsightCard::deleteShown()
+{
+    const Current now = current();
+    if (!m_library || now.index < 0 || !now.run || !now.run->savedId) {
+        return;
+    }
+    const qint64 id = *now.run->savedId;
+    const LibraryResult<SavedAnalysis> removed = m_library->removeAnalysis(id);
+    if (!removed.ok()) {
+        showUndo(tr("未能删除：%1").arg(removed.error().message), false);
+        return;
+    }
+    m_deleted = removed.value();
+    // The card stays where it was: on the next older version, else on the newer one.
+    const qsizetype next = now.index + 1 < now.items.size() ? now.index + 1 : now.index - 1;
+    m_chosen = next >= 0 ? std::optional(now.items.at(next)) : std::nullopt;
+    const QDateTime at = m_deleted->version.createdAt;
+    showUndo(at.isValid() ? tr("已删除 %1 的版本").arg(at.toLocalTime().toString(u"yyyy-MM-dd HH:mm"_s))
+                          : tr("已删除这个版本"),
+        true);
+    // The library's signal has brought the list up to date.
+    refresh();
+    emit contentHeightChanged();
+    m_undoButton->setFocus(Qt::OtherFocusReason);
+}
+
+void AIInsightCard::undoDelete()
+{
+    if (!m_library || !m_deleted) {
+        return;
+    }
+    const LibraryResult<qint64> restored = m_library->restoreAnalysis(*m_deleted);
+    if (!restored.ok()) {
+        showUndo(tr("未能恢复：%1").arg(restored.error().message), true);
+        return;
+    }
+    m_chosen = VersionList::Item {restored.value(), false};
+    m_deleted.reset();
+    m_undoTimer.stop();
+    m_undoRow->hide();
+    refresh();
+    emit contentHeightChanged();
+    if (m_versionBar->isVisible()) {
+        m_versionBar->deleteButton()->setFocus(Qt::OtherFocusReason);
+    } else {
+        keepFocus();
+    }
+}
+
+void AIInsightCard::showUndo(const QString& text, bool canUndo)
+{
+    m_undoLabel->setText(text);
+    m_undoButton->setVisible(canUndo && m_deleted.has_value());
+    m_undoRow->show();
+    m_undoTimer.start();
 }
 
 void AIInsightCard::showProgress(const std::optional<AnalysisRun>& run, bool isOwnRunning)
@@ -407,33 +682,62 @@ void AIInsightCard::fitReasoningHeight()
     }
 }
 
-void AIInsightCard::showEnd(const AnalysisRun& run, bool mark, bool statistics)
+void AIInsightCard::showEnd(const AnalysisRun& run, InsightCardState::Mark mark, bool statistics)
 {
+    using InsightCardState::Mark;
     using Ending = AnalysisRun::Ending;
-    const Ending ending = run.ending.value_or(Ending::Finished);
-    m_markRow->setVisible(mark);
-    m_markLabel->setText(mark ? RunSummary::mark(ending, run.failureMessage) : QString());
-    const bool failed = mark && ending == Ending::Failed;
+    QString text;
+    switch (mark) {
+    case Mark::None:
+        break;
+    case Mark::Stopped:
+        text = RunSummary::mark(Ending::Stopped, run.failureMessage);
+        break;
+    case Mark::CutAtLength:
+        text = RunSummary::mark(Ending::CutAtLength, run.failureMessage);
+        break;
+    case Mark::Failed:
+        text = RunSummary::mark(Ending::Failed, run.failureMessage);
+        break;
+    case Mark::Unfinished:
+        text = tr("未完成：生成时应用已退出，这里是最后一次保存的内容");
+        break;
+    case Mark::Elsewhere:
+        text = tr("正在另一个窗口中生成，这里是目前已保存的内容");
+        break;
+    }
+    m_markRow->setVisible(mark != Mark::None);
+    m_markLabel->setText(text);
+    const bool failed = mark == Mark::Failed;
     m_causeLabel->setText(failed ? run.failureCause : QString());
     m_causeLabel->setVisible(failed && !run.failureCause.isEmpty());
     m_statisticsLabel->setText(statistics ? RunSummary::statistics(run) : QString());
     m_statisticsLabel->setVisible(!m_statisticsLabel->text().isEmpty());
     m_contextWarning->setText(statistics ? RunSummary::contextWarning(run) : QString());
     m_contextWarning->setVisible(!m_contextWarning->text().isEmpty());
-    m_shownEnding = ending;
+    m_shownMark = mark;
     updateEndColours();
 }
 
 void AIInsightCard::updateEndColours()
 {
-    // Stopped or cut: orange, the answer is there but not whole; failed: red.
+    // Stopped, cut or unfinished: orange, the answer is there but not whole; failed: red; still
+    // being written elsewhere: blue.
+    using InsightCardState::Mark;
     const QPalette& p = palette();
-    const bool failed = m_shownEnding == AnalysisRun::Ending::Failed;
-    const QColor colour = Theme::color(failed ? Theme::Color::Red : Theme::Color::Orange, p);
+    const Theme::Color tint = m_shownMark == Mark::Failed ? Theme::Color::Red
+        : m_shownMark == Mark::Elsewhere                  ? Theme::Color::Blue
+                                                          : Theme::Color::Orange;
+    const QColor colour = Theme::color(tint, p);
     Theme::setPaletteColor(m_markLabel, QPalette::WindowText, colour);
-    const QStringView symbol = failed                       ? u"exclamationmark.triangle"
-        : m_shownEnding == AnalysisRun::Ending::CutAtLength ? u"scissors"
-                                                            : u"stop.fill";
+    QStringView symbol = u"stop.fill";
+    if (m_shownMark == Mark::Failed || m_shownMark == Mark::Unfinished) {
+        symbol = u"exclamationmark.triangle";
+    } else if (m_shownMark == Mark::CutAtLength) {
+        symbol = u"scissors";
+    } else if (m_shownMark == Mark::Elsewhere) {
+        symbol = u"arrow.clockwise";
+    }
     // A filled square weighs more than a line drawing of the same size.
     const int textHeight = QFontMetrics(m_markLabel->font()).height();
     const int size = symbol == u"stop.fill" ? textHeight / 2 + 1 : textHeight - 2;
@@ -476,14 +780,38 @@ void AIInsightCard::deleteWebView()
 
 void AIInsightCard::copyReport()
 {
-    const std::optional<QString> entry = m_viewModel.aiInsight(m_startup.slug);
-    if (!entry) {
+    const std::optional<AnalysisRun> shown = current().run;
+    if (!shown) {
         return;
     }
-    QGuiApplication::clipboard()->setText(*entry);
+    // The Markdown at once; the rendered page joins it when it is ready.
+    QGuiApplication::clipboard()->setText(shown->answer);
+    copyRenderedHtml(shown->answer);
     setShowCopiedAlert(true);
     // Each press ends its own confirmation; a later press does not extend an earlier one.
     QTimer::singleShot(copiedConfirmationMs, this, [this] { setShowCopiedAlert(false); });
+}
+
+void AIInsightCard::copyRenderedHtml(const QString& markdown)
+{
+    delete m_clipboardRenderer.data();
+    auto* renderer = new ExportRenderer(this);
+    m_clipboardRenderer = renderer;
+    connect(renderer, &ExportRenderer::failed, renderer, &QObject::deleteLater);
+    connect(renderer, &ExportRenderer::htmlReady, this, [renderer, markdown](const QString& html) {
+        renderer->deleteLater();
+        // Only beside the text it renders: the user may have copied something else meanwhile.
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        const QMimeData* now = clipboard->mimeData();
+        if (!now || now->hasHtml() || now->text() != markdown) {
+            return;
+        }
+        auto* both = new QMimeData;
+        both->setText(markdown);
+        both->setHtml(u"<meta charset=\"utf-8\">"_s + html);
+        clipboard->setMimeData(both);
+    });
+    renderer->renderHtml(markdown);
 }
 
 void AIInsightCard::setShowCopiedAlert(bool show)
@@ -504,6 +832,9 @@ void AIInsightCard::updateCopyButton()
     const QColor colour = Theme::color(tint, palette());
     const QColor focusRing = Theme::withOpacity(Theme::color(Theme::Color::Blue, palette()), 0.6);
     m_copyButton->setStyleSheet(ButtonStyle::tinted(colour, focusRing).styleSheet());
+    const QColor blue = Theme::color(Theme::Color::Blue, palette());
+    m_exportButton->setIcon(Icons::icon(u"square.and.arrow.down", blue, Icons::Weight::Bold));
+    m_exportButton->setStyleSheet(ButtonStyle::tinted(blue, focusRing).styleSheet());
 }
 
 void AIInsightCard::updateColours()
@@ -511,9 +842,11 @@ void AIInsightCard::updateColours()
     const QPalette& p = palette();
     const QColor secondary = Theme::color(Theme::Color::Secondary, p);
     for (QWidget* quiet : std::initializer_list<QWidget*> {
-             m_thinkingLabel, m_progressLabel, m_emptyNote, m_causeLabel, m_statisticsLabel}) {
+             m_thinkingLabel, m_progressLabel, m_emptyNote, m_causeLabel, m_statisticsLabel, m_undoLabel}) {
         Theme::setPaletteColor(quiet, QPalette::WindowText, secondary);
     }
+    Theme::setPaletteColor(m_libraryLine, QPalette::WindowText, Theme::color(Theme::Color::Orange, p));
+    Theme::setPaletteColor(m_undoButton, QPalette::ButtonText, Theme::color(Theme::Color::Blue, p));
     m_reasoningToggle->setStyleSheet(
         u"QToolButton { color: %1; background: transparent; border: 1px solid transparent; border-radius: "
         u"4px; "

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "detail/InsightCardState.h"
+#include "detail/VersionList.h"
+#include "library/SavedAnalysis.h"
 #include "markdown/MarkdownWebView.h"
 #include "service/Startup.h"
 #include "state/AnalysisRun.h"
@@ -12,19 +15,26 @@
 #include <optional>
 
 class ActivityIndicator;
+class AnalysisLibrary;
 class AppViewModel;
+class ExportRenderer;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QTextEdit;
 class QToolButton;
 class QVBoxLayout;
+class VersionBar;
 
 // The box in the detail pane that offers, shows and manages the AI analysis of one startup. It
 // holds no analysis of its own: what it shows comes from the state object's run for the startup
 // and its loading flag (InsightCardState), and its buttons only start the state object's
 // operations. Around the answer it shows the model's reasoning, kept apart, where the run is and
 // for how long, and once it ended whether the answer is whole and how it was made.
+//
+// With the window's library it also shows the startup's saved analyses: the latest at once, the
+// others a step away (VersionList), each deletable with undo; and it says when the window's run
+// cannot be saved. Copy puts the rendered page's HTML on the clipboard beside the Markdown.
 class AIInsightCard final : public QWidget
 {
     Q_OBJECT
@@ -45,9 +55,19 @@ public:
     // The stop button in the header, shown while the startup's own analysis runs.
     QWidget* stopButton() const;
 
+    // The analysis shown, when it can be exported: it has an answer and is no longer written.
+    const std::optional<AnalysisRun>& exportableAnalysis() const { return m_exportable; }
+
+    // How long the line that offers to undo a delete stays.
+    static constexpr int undoVisibleMs = 15000;
+
 signals:
     // The height of the rendered analysis changed.
     void contentHeightChanged();
+    // The export button was pressed.
+    void exportRequested();
+    // Whether an analysis can be exported, or which one, changed.
+    void exportableAnalysisChanged();
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -61,29 +81,57 @@ private:
     void buildEnd();
     void connectState();
 
+    void buildVersionRows(QVBoxLayout& stack);
+
+    // What the card stands on among the startup's versions, and what it shows there.
+    struct Current
+    {
+        QList<VersionList::Item> items;
+        qsizetype index = -1;
+        std::optional<AnalysisRun> run;
+        InsightCardState::Origin origin = InsightCardState::Origin::Window;
+        bool isOwnRunning = false;
+    };
+    Current current();
+    void reloadVersions();
+    void step(int towardsOlder);
+    void deleteShown();
+    void undoDelete();
+    void showUndo(const QString& text, bool canUndo);
+
     void refresh();
+    void showVersionBar(const Current& shown, bool visible, bool deletable);
     void showProgress(const std::optional<AnalysisRun>& run, bool isOwnRunning);
     void updateProgressText();
     void showReasoning(const QString& reasoning, bool open, bool live);
     void fitReasoningHeight();
-    void showEnd(const AnalysisRun& run, bool mark, bool statistics);
+    void showEnd(const AnalysisRun& run, InsightCardState::Mark mark, bool statistics);
     void updateEndColours();
     void keepFocus();
     void showWebView(const QString& text, bool isStreaming);
     // Deletes the web view and its page at once: a later text gets a fresh page.
     void deleteWebView();
     void copyReport();
+    void copyRenderedHtml(const QString& markdown);
     void setShowCopiedAlert(bool show);
     void updateCopyButton();
     void updateColours();
 
     const Startup m_startup;
     AppViewModel& m_viewModel;
+    AnalysisLibrary* m_library;
+    QList<AnalysisVersion> m_versions; // saved, newest first
+    QString m_readFailure; // why the saved versions could not be read
+    std::optional<VersionList::Item> m_chosen; // none: the newest
+    std::optional<SavedAnalysis> m_saved; // the saved analysis last shown
+    std::optional<SavedAnalysis> m_deleted; // what undo brings back
+    std::optional<AnalysisRun> m_exportable;
+    QTimer m_undoTimer;
     bool m_showCopiedAlert = false;
     MarkdownWebView::Pacing m_pacing = MarkdownWebView::Pacing::PerFrame;
     std::optional<bool> m_reasoningChoice; // the user opened or closed the reasoning of this run
     qsizetype m_reasoningShown = 0; // how much of the run's reasoning the text field holds
-    AnalysisRun::Ending m_shownEnding = AnalysisRun::Ending::Finished;
+    InsightCardState::Mark m_shownMark = InsightCardState::Mark::None;
     QTimer m_tick; // the seconds of a running analysis
 
     QLabel* m_titleIcon = nullptr;
@@ -94,8 +142,14 @@ private:
     ActivityIndicator* m_thinkingIndicator = nullptr;
     QLabel* m_thinkingLabel = nullptr;
     QPushButton* m_copyButton = nullptr;
+    QPushButton* m_exportButton = nullptr;
     QToolButton* m_regenerateButton = nullptr;
     QToolButton* m_stopButton = nullptr;
+    VersionBar* m_versionBar = nullptr;
+    QLabel* m_libraryLine = nullptr;
+    QWidget* m_undoRow = nullptr;
+    QLabel* m_undoLabel = nullptr;
+    QPushButton* m_undoButton = nullptr;
     QVBoxLayout* m_bodyLayout = nullptr;
     QWidget* m_generateRow = nullptr;
     QPushButton* m_generateButton = nullptr;
@@ -112,4 +166,5 @@ private:
     QLabel* m_statisticsLabel = nullptr;
     QLabel* m_contextWarning = nullptr;
     QPointer<MarkdownWebView> m_webView;
+    QPointer<ExportRenderer> m_clipboardRenderer;
 };

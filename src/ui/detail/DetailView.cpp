@@ -5,8 +5,11 @@
 #include "common/WebLink.h"
 #include "detail/AIInsightCard.h"
 #include "detail/AutoScroll.h"
+#include "detail/NoteEditor.h"
+#include "detail/StarButton.h"
 #include "detail/StartupFiguresView.h"
 #include "detail/StopBar.h"
+#include "library/AnalysisLibrary.h"
 #include "state/AppViewModel.h"
 
 #include <QDesktopServices>
@@ -17,6 +20,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -128,6 +132,16 @@ QWidget* DetailView::buildContent()
     // The link follows the name; a long name wraps beside it rather than pushing it away.
     header->addWidget(m_name, 1, Qt::AlignVCenter);
     header->addWidget(m_link, 0, Qt::AlignVCenter);
+    if (AnalysisLibrary* library = m_viewModel.library()) {
+        m_star = new StarButton;
+        header->addWidget(m_star, 0, Qt::AlignVCenter);
+        connect(m_star, &StarButton::clicked, this, &DetailView::toggleStar);
+        connect(library, &AnalysisLibrary::starredChanged, this, [this](const QString& slug, bool starred) {
+            if (m_shownSlug == slug) {
+                m_star->setStarred(starred);
+            }
+        });
+    }
     header->addStretch(0);
     m_contentLayout->addLayout(header);
 
@@ -153,16 +167,53 @@ QWidget* DetailView::buildContent()
     m_anchor->setObjectName(u"aiInsightBottomAnchor"_s);
     m_anchor->setFixedHeight(1);
     m_contentLayout->addWidget(m_anchor);
+    // The note follows the card: a streaming analysis keeps the card's end in view, not the note.
+    if (AnalysisLibrary* library = m_viewModel.library()) {
+        m_note = new NoteEditor(*library);
+        m_contentLayout->addWidget(m_note);
+    }
     m_contentLayout->addStretch(1);
 
     m_scrollArea->setWidget(m_content);
     return m_scrollArea;
 }
 
+namespace {
+
+// The widgets of a subtree that take the focus, in its own chain's order: Qt moves one widget at
+// a time, and only one that takes the focus.
+QList<QWidget*> focusChainOf(QWidget* root)
+{
+    QList<QWidget*> chain;
+    for (QWidget* w = root; w == root || root->isAncestorOf(w); w = w->nextInFocusChain()) {
+        if (w->focusPolicy() != Qt::NoFocus) {
+            chain.append(w);
+        }
+    }
+    return chain;
+}
+
+} // namespace
+
+void DetailView::placeInTabOrderAfter(QWidget* before, QWidget* moved)
+{
+    const QList<QWidget*> ahead = focusChainOf(before);
+    if (ahead.isEmpty()) {
+        return;
+    }
+    QWidget* previous = ahead.constLast();
+    for (QWidget* w : focusChainOf(moved)) {
+        QWidget::setTabOrder(previous, w);
+        previous = w;
+    }
+}
+
 AIInsightCard* DetailView::createCard(const Startup& startup)
 {
     auto* card = new AIInsightCard(startup, m_viewModel);
     connect(card, &AIInsightCard::contentHeightChanged, m_autoScroll, &AutoScroll::contentGrew);
+    connect(card, &AIInsightCard::exportRequested, this, &DetailView::exportRequested);
+    connect(card, &AIInsightCard::exportableAnalysisChanged, this, &DetailView::exportableAnalysisChanged);
     return card;
 }
 
@@ -173,6 +224,9 @@ void DetailView::showSelection()
         m_shownSlug.reset();
         m_pages->setCurrentWidget(m_hint);
         m_stopBar->hide();
+        if (m_note) {
+            m_note->save();
+        }
         return;
     }
     if (m_shownSlug && *m_shownSlug != selected->slug) {
@@ -202,8 +256,49 @@ void DetailView::showStartup(const Startup& startup)
         }
         m_card = createCard(startup);
         m_contentLayout->insertWidget(m_contentLayout->indexOf(m_anchor), m_card);
+        // A new card joins the end of the window's tab order; it goes where it is on screen, after
+        // what is above it and before the note.
+        QWidget* above = m_anchor->previousInFocusChain();
+        while (above != this && (above->focusPolicy() == Qt::NoFocus || m_card->isAncestorOf(above))) {
+            above = above->previousInFocusChain();
+        }
+        placeInTabOrderAfter(above, m_card);
+        if (m_note) {
+            placeInTabOrderAfter(m_card, m_note);
+        }
         // Another startup starts at its top.
         m_autoScroll->jumpToTop();
+        emit exportableAnalysisChanged();
+    }
+    if (m_star) {
+        m_star->setStarred(m_viewModel.library()->isStarred(startup.slug));
+    }
+    if (m_note) {
+        m_note->setStartup(startup);
+    }
+}
+
+std::optional<AnalysisRun> DetailView::exportableAnalysis() const
+{
+    if (!m_card || !m_shownSlug) {
+        return std::nullopt;
+    }
+    return m_card->exportableAnalysis();
+}
+
+void DetailView::toggleStar(bool starred)
+{
+    const std::optional<Startup>& selected = m_viewModel.selectedStartup();
+    AnalysisLibrary* library = m_viewModel.library();
+    if (!selected || !library) {
+        return;
+    }
+    const LibraryStatus stored = library->setStarred(*selected, starred);
+    if (!stored.ok()) {
+        // The star shows what is stored; the user is told why it did not change.
+        m_star->setStarred(!starred);
+        QToolTip::showText(m_star->mapToGlobal(QPoint(0, m_star->height())),
+            tr("未能保存关注：%1").arg(stored.error().message), m_star);
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "state/AnalysisRun.h"
+
 #include <QTimer>
 #include <QUrl>
 #include <QWidget>
@@ -9,11 +11,13 @@
 class AIInsightCard;
 class AppViewModel;
 class AutoScroll;
+class NoteEditor;
 class QFrame;
 class QLabel;
 class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
+class StarButton;
 class StopBar;
 class StartupFiguresView;
 struct Startup;
@@ -22,7 +26,8 @@ struct Startup;
 // website link and description above its analysis card, in a scroll area that keeps the end of a
 // streaming analysis in view until the user scrolls up, and follows again once the user is back
 // at the end (AutoScroll). While the card's own analysis runs and its stop button is out of view,
-// a bar along the bottom keeps one in reach (StopBar).
+// a bar along the bottom keeps one in reach (StopBar). With the window's library, a star beside the
+// name puts the startup on the watchlist, and its note follows the card.
 class DetailView final : public QWidget
 {
     Q_OBJECT
@@ -35,17 +40,27 @@ public:
     AutoScroll& autoScroll() { return *m_autoScroll; }
     const AutoScroll& autoScroll() const { return *m_autoScroll; }
 
+    // The analysis the card shows, when it can be exported.
+    std::optional<AnalysisRun> exportableAnalysis() const;
+
+signals:
+    // The card's export button was pressed.
+    void exportRequested();
+    void exportableAnalysisChanged();
+
 protected:
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* buildContent();
+    static void placeInTabOrderAfter(QWidget* before, QWidget* moved);
     AIInsightCard* createCard(const Startup& startup);
     void showSelection();
     void showStartup(const Startup& startup);
     void updateStopBar();
     void updateColours();
+    void toggleStar(bool starred);
 
     AppViewModel& m_viewModel;
 
@@ -57,11 +72,13 @@ private:
     QVBoxLayout* m_contentLayout = nullptr;
     QLabel* m_name = nullptr;
     QLabel* m_link = nullptr;
+    StarButton* m_star = nullptr;
     QLabel* m_description = nullptr;
     StartupFiguresView* m_figures = nullptr;
     QFrame* m_divider = nullptr;
     AIInsightCard* m_card = nullptr;
     QWidget* m_anchor = nullptr;
+    NoteEditor* m_note = nullptr;
     StopBar* m_stopBar = nullptr;
     QTimer m_stopBarUpdate; // once the layouts have settled
 

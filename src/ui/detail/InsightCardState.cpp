@@ -8,13 +8,16 @@ Shown shown(const State& state)
 {
     const bool hasRun = state.entry != Entry::Absent;
     const bool hasText = state.entry == Entry::Text;
+    const bool saved = state.origin != Origin::Window;
     const bool ended = hasRun && !state.isOwnRunning && state.ending.has_value();
     Shown result;
     result.thinkingRow = state.isLoading;
-    result.copyButton = !state.isLoading && hasText;
+    result.copyButton = !state.isLoading && hasText && state.origin != Origin::Elsewhere;
+    result.exportButton = result.copyButton;
     result.stopButton = state.isOwnRunning;
     result.regenerateButton = !state.isLoading && hasRun;
     result.header = result.thinkingRow || result.copyButton || result.regenerateButton || result.stopButton;
+    result.notSavedLine = hasRun && !saved && state.isSaveFailing;
 
     if (!hasRun) {
         result.body = Body::GenerateButton;
@@ -28,8 +31,13 @@ Shown shown(const State& state)
     result.reasoning = state.hasReasoning;
     result.reasoningOpen = state.hasReasoning && state.reasoningChoice.value_or(!hasText);
     result.webView = hasText;
-    result.isStreaming = hasText && state.isLoading;
-    if (ended) {
+    result.isStreaming = hasText && state.isLoading && !saved;
+    result.versionBar = !state.isOwnRunning && (state.versionCount > 1 || state.isSaved);
+    result.deleteButton = result.versionBar && state.isSaved && state.origin != Origin::Elsewhere;
+    if (state.origin == Origin::Unfinished || state.origin == Origin::Elsewhere) {
+        result.mark = state.origin == Origin::Unfinished ? Mark::Unfinished : Mark::Elsewhere;
+        result.statistics = state.hasStatistics;
+    } else if (ended) {
         using Ending = AnalysisRun::Ending;
         const Ending ending = *state.ending;
         result.mark = ending == Ending::Stopped ? Mark::Stopped

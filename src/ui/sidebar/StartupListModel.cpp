@@ -1,6 +1,7 @@
 #include "sidebar/StartupListModel.h"
 
 #include "common/BidiIsolation.h"
+#include "library/AnalysisLibrary.h"
 #include "sidebar/RowFormatting.h"
 #include "state/AppViewModel.h"
 
@@ -12,6 +13,10 @@ StartupListModel::StartupListModel(AppViewModel& viewModel, QObject* parent)
     , m_startups(viewModel.startups())
 {
     connect(&m_viewModel, &AppViewModel::startupsChanged, this, &StartupListModel::takeStartups);
+    if (AnalysisLibrary* library = m_viewModel.library()) {
+        connect(library, &AnalysisLibrary::starredChanged, this,
+            [this](const QString& slug) { emitChanged(slug, IsStarredRole); });
+    }
 }
 
 StartupListModel::~StartupListModel() = default;
@@ -50,6 +55,9 @@ QVariant StartupListModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
         return BidiIsolation::isolate(startup->name);
     case Qt::AccessibleTextRole:
+        if (data(index, IsStarredRole).toBool()) {
+            return tr("%1，已关注").arg(RowFormatting::accessibleText(*startup));
+        }
         return RowFormatting::accessibleText(*startup);
     case SlugRole:
         return startup->slug;
@@ -66,6 +74,8 @@ QVariant StartupListModel::data(const QModelIndex& index, int role) const
         return startup->icon ? QVariant(*startup->icon) : QVariant();
     case IsSelectedRole:
         return isSelected(*startup);
+    case IsStarredRole:
+        return m_viewModel.library() && m_viewModel.library()->isStarred(startup->slug);
     default:
         return {};
     }
@@ -93,11 +103,16 @@ void StartupListModel::setSelectionSlug(const std::optional<QString>& slug)
 
 void StartupListModel::emitSelectedChanged(const QString& slug)
 {
+    emitChanged(slug, IsSelectedRole);
+}
+
+void StartupListModel::emitChanged(const QString& slug, int role)
+{
     // A slug may be listed twice (pages that shifted between requests): every such row changes.
     for (int row = 0; row < startupCount(); ++row) {
         if (m_startups.at(row).slug == slug) {
             const QModelIndex changed = index(row);
-            emit dataChanged(changed, changed, {IsSelectedRole});
+            emit dataChanged(changed, changed, {role});
         }
     }
 }

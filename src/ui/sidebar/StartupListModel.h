@@ -27,6 +27,7 @@ public:
         RevenueLineRole, // "30d: $1235"
         IconRole, // the record's icon text, or no value
         IsSelectedRole,
+        IsStarredRole, // on the watchlist of the window's library
     };
 
     explicit StartupListModel(AppViewModel& viewModel, QObject* parent = nullptr);
@@ -47,6 +48,7 @@ public:
 private:
     void takeStartups();
     void emitSelectedChanged(const QString& slug);
+    void emitChanged(const QString& slug, int role);
 
     AppViewModel& m_viewModel;
     QList<Startup> m_startups;

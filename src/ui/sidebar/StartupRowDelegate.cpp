@@ -1,5 +1,6 @@
 #include "sidebar/StartupRowDelegate.h"
 
+#include "common/Icons.h"
 #include "common/Theme.h"
 #include "sidebar/LogoPainter.h"
 #include "sidebar/StartupListModel.h"
@@ -22,6 +23,7 @@ constexpr qreal lineSpacing = 3;
 constexpr qreal badgeSpacing = 8;
 constexpr qreal highlightRadius = 10;
 constexpr qreal highlightOpacity = 0.08;
+constexpr qreal starSize = 12;
 
 } // namespace
 
@@ -112,13 +114,18 @@ void StartupRowDelegate::paint(
     const QColor primary = Theme::color(Theme::Color::Primary, palette);
     const QColor secondary = Theme::color(Theme::Color::Secondary, palette);
 
-    const QRectF position(content.left(), content.top(), positionWidth, content.height());
-    painter->setFont(m_fonts.position);
-    painter->setPen(selected ? primary : secondary);
-    painter->drawText(position, Qt::AlignRight | Qt::AlignVCenter,
-        index.data(StartupListModel::PositionLabelRole).toString());
+    // Rows without a position (the library's) start with the logo.
+    const QVariant positionLabel = index.data(StartupListModel::PositionLabelRole);
+    QRectF position(content.left(), content.top(), 0, content.height());
+    if (positionLabel.isValid()) {
+        position.setWidth(positionWidth);
+        painter->setFont(m_fonts.position);
+        painter->setPen(selected ? primary : secondary);
+        painter->drawText(position, Qt::AlignRight | Qt::AlignVCenter, positionLabel.toString());
+        position.setWidth(positionWidth + spacing);
+    }
 
-    const QRectF logo(position.right() + spacing, content.top(), LogoPainter::side, content.height());
+    const QRectF logo(position.right(), content.top(), LogoPainter::side, content.height());
     const LogoPainter logoPainter(
         icon.isValid() ? std::optional<QString>(icon.toString()) : std::nullopt, selected);
     const qreal phase = m_phase ? m_phase() : 0.0;
@@ -135,7 +142,7 @@ void StartupRowDelegate::paint(
     const qreal top = content.center().y() - textHeight / 2;
     const qreal nameBaseline = top + nameMetrics.ascent();
 
-    qreal nameWidth = textWidth;
+    qreal trailing = textLeft + textWidth; // where the name's line ends on the right
     if (const QVariant badge = index.data(StartupListModel::GrowthBadgeRole); badge.isValid()) {
         const QFontMetricsF badgeMetrics(m_fonts.badge);
         const qreal badgeWidth = badgeMetrics.horizontalAdvance(badge.toString());
@@ -143,8 +150,15 @@ void StartupRowDelegate::paint(
         const QColor green = Theme::color(Theme::Color::Green, palette);
         painter->setPen(selected ? green : Theme::withOpacity(green, 0.8));
         painter->drawText(QPointF(textLeft + textWidth - badgeWidth, nameBaseline), badge.toString());
-        nameWidth = std::max<qreal>(0, textWidth - badgeWidth - badgeSpacing);
+        trailing -= badgeWidth + badgeSpacing;
     }
+    if (index.data(StartupListModel::IsStarredRole).toBool()) {
+        const QRectF star(trailing - starSize, nameBaseline - nameMetrics.ascent() / 2 - starSize / 2 - 1,
+            starSize, starSize);
+        Icons::paint(*painter, u"star.fill", star, Theme::color(Theme::Color::Orange, palette));
+        trailing -= starSize + badgeSpacing / 2;
+    }
+    const qreal nameWidth = std::max<qreal>(0, trailing - textLeft);
 
     painter->setFont(m_fonts.name);
     painter->setPen(primary);

@@ -5,6 +5,7 @@
 #include "settings/AppSettings.h"
 
 #include <QCoreApplication>
+#include <QDir>
 
 using namespace Qt::StringLiterals;
 
@@ -41,6 +42,8 @@ AppHarness::AppHarness()
     preferences.setValue(u"trustMRRBaseURL"_s, trustServer.url().toString());
     preferences.setValue(u"ollamaBaseURL"_s, modelServer.url().toString());
     preferences.sync();
+    // Each harness starts with an empty library; the app it starts again keeps what it saved.
+    QDir(QuarnelApp::defaultLibraryFolder()).removeRecursively();
     trustServer.setHandler([logoHost = logoServer.url()](
                                const RecordedRequest& request) { return listOrLookup(request, logoHost); });
     logoServer.setHandler([](const RecordedRequest& request) {

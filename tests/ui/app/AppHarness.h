@@ -9,7 +9,8 @@
 #include <memory>
 
 // The whole application in a test: both servers and the logo host faked on loopback, preferences pointing at
-// them (Qt's throw-away test preferences) and a credential-store entry of this test's own. The list service
+// them (Qt's throw-away test preferences), a credential-store entry of this test's own and an empty
+// library in the test's data folder. The list service
 // answers every page and every lookup from the sample records unless a test sets its own handler; the model
 // server answers what a test enqueues.
 class AppHarness final

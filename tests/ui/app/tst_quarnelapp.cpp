@@ -38,6 +38,13 @@ T* child(QWidget* parent, const QString& name)
     return found;
 }
 
+// The browse list inside the sidebar, below its switch to the library.
+StartupListView* browseList(MainWindow& window)
+{
+    QWidget* sidebar = window.mainView().sidebarWidget();
+    return sidebar ? sidebar->findChild<StartupListView*>() : nullptr;
+}
+
 bool waitForSidebar(MainWindow& window, MainView::Sidebar kind)
 {
     return QTest::qWaitFor([&] { return window.mainView().sidebar() == kind; }, 10000);
@@ -51,7 +58,7 @@ bool activate(QWidget& window)
 
 void scan(MainWindow& window)
 {
-    auto* list = qobject_cast<StartupListView*>(window.mainView().sidebarWidget());
+    auto* list = browseList(window);
     QVERIFY(list);
     list->applyFilters();
     QTRY_VERIFY(!window.mainView().viewModel().startups().isEmpty());
@@ -201,7 +208,7 @@ void TestQuarnelApp::sidebarReturnsWithTheListButFreshViewState()
     MainWindow* window = harness.start().openMainWindow();
     QVERIFY(waitForSidebar(*window, MainView::Sidebar::StartupList));
     QVERIFY(QTest::qWaitForWindowExposed(window));
-    auto* list = qobject_cast<StartupListView*>(window->mainView().sidebarWidget());
+    auto* list = browseList(*window);
     child<QLineEdit>(list, u"maxRevenueField"_s)->setText(u"5000"_s);
     scan(*window);
     auto* rows = child<QListView>(list, u"startupList"_s);
@@ -221,7 +228,7 @@ void TestQuarnelApp::sidebarReturnsWithTheListButFreshViewState()
     auto* keyField = child<QLineEdit>(window->mainView().sidebarWidget(), u"apiKeyField"_s);
     keyField->setText(u"tmrr_new"_s);
     QCOMPARE(window->mainView().sidebar(), MainView::Sidebar::StartupList);
-    list = qobject_cast<StartupListView*>(window->mainView().sidebarWidget());
+    list = browseList(*window);
     QCOMPARE(child<QListView>(list, u"startupList"_s)->model()->rowCount(), 50);
     QCOMPARE(child<QLabel>(list, u"resultLabel"_s)->text(), u"共找到 120 个案例，显示 50 个"_s);
     QCOMPARE(child<QLineEdit>(list, u"minRevenueField"_s)->text(), u"0"_s);
@@ -259,8 +266,10 @@ void TestQuarnelApp::menusAndShortcuts()
     QVERIFY(activate(*window));
 
     QCOMPARE(actionTexts(window->menuBar()),
-        QStringList({u"文件"_s, u"  新建窗口"_s, u"  关闭窗口"_s, u"  导出列表…"_s, u"  设置…"_s, u"  退出"_s,
-            u"编辑"_s, u"  复制"_s}));
+        QStringList({u"文件"_s, u"  新建窗口"_s, u"  关闭窗口"_s, u"  导出分析…"_s, u"  导出列表…"_s,
+            u"  设置…"_s, u"  退出"_s, u"编辑"_s, u"  复制"_s}));
+    // Nothing to export until an analysis is shown.
+    QVERIFY(!window->exportAction()->isEnabled());
     QCOMPARE(window->settingsAction()->menuRole(), QAction::PreferencesRole);
     QCOMPARE(window->quitAction()->menuRole(), QAction::QuitRole);
     const QList<QKeySequence> preferences = QKeySequence::keyBindings(QKeySequence::Preferences);

@@ -8,6 +8,7 @@ using Ending = AnalysisRun::Ending;
 
 Q_DECLARE_METATYPE(Entry)
 Q_DECLARE_METATYPE(Body)
+Q_DECLARE_METATYPE(Origin)
 
 // The card's state table on its own: what shows for each state of the analysis.
 class TestInsightCardState final : public QObject
@@ -32,6 +33,12 @@ void TestInsightCardState::table_data()
     QTest::addColumn<std::optional<Ending>>("ending");
     QTest::addColumn<bool>("statistics");
     QTest::addColumn<std::optional<bool>>("choice");
+    // Where it comes from: this window's run or a saved analysis, how many versions there are to
+    // step through, whether the one shown is saved, whether this window's run fails to save.
+    QTest::addColumn<Origin>("origin");
+    QTest::addColumn<int>("versions");
+    QTest::addColumn<bool>("saved");
+    QTest::addColumn<bool>("saveFailing");
     // What shows: the header's left and right slots ("-" for none), the body, the reasoning
     // ("-", "open", "closed"), the answer ("-", "web view", "streaming"), what ends it ("-",
     // "stopped", "cut", "failed", "note", or two of them), and the statistics.
@@ -42,6 +49,9 @@ void TestInsightCardState::table_data()
     QTest::addColumn<QString>("answer");
     QTest::addColumn<QString>("end");
     QTest::addColumn<bool>("shownStatistics");
+    // The rows about the library: the version bar ("versions", with "delete"), and the line that
+    // says the run is not saved ("not saved"); "-" for none of them.
+    QTest::addColumn<QString>("library");
 
     const std::optional<Ending> running;
     const std::optional<bool> noChoice;
@@ -50,9 +60,19 @@ void TestInsightCardState::table_data()
                          const char* left, const char* right, Body body, const char* shownReasoning,
                          const char* answer, const char* end, bool shownStatistics) {
         QTest::newRow(name) << entry << reasoning << loading << own << ending << statistics << choice
-                            << QString::fromLatin1(left) << QString::fromLatin1(right) << body
-                            << QString::fromLatin1(shownReasoning) << QString::fromLatin1(answer)
-                            << QString::fromLatin1(end) << shownStatistics;
+                            << Origin::Window << 0 << false << false << QString::fromLatin1(left)
+                            << QString::fromLatin1(right) << body << QString::fromLatin1(shownReasoning)
+                            << QString::fromLatin1(answer) << QString::fromLatin1(end) << shownStatistics
+                            << u"-"_s;
+    };
+    const auto libraryRow = [](const char* name, Entry entry, bool loading, bool own,
+                                std::optional<Ending> ending, Origin origin, int versions, bool saved,
+                                bool saveFailing, const char* left, const char* right, Body body,
+                                const char* answer, const char* end, const char* library) {
+        QTest::newRow(name) << entry << false << loading << own << ending << false << std::optional<bool>()
+                            << origin << versions << saved << saveFailing << QString::fromLatin1(left)
+                            << QString::fromLatin1(right) << body << u"-"_s << QString::fromLatin1(answer)
+                            << QString::fromLatin1(end) << false << QString::fromLatin1(library);
     };
     // clang-format off
     row("nothing yet", Entry::Absent, false, false, false, running, false, noChoice,
@@ -93,6 +113,33 @@ void TestInsightCardState::table_data()
         "-", "regenerate", Body::Content, "-", "-", "note", true);
     row("cut while still reasoning", Entry::Empty, true, false, false, Ending::CutAtLength, true, noChoice,
         "-", "regenerate", Body::Content, "open", "-", "cut, note", true);
+
+    libraryRow("the latest saved analysis", Entry::Text, false, false, Ending::Finished, Origin::Saved, 1, true,
+        false, "copy", "regenerate", Body::Content, "web view", "-", "versions, delete");
+    libraryRow("a saved stopped version", Entry::Text, false, false, Ending::Stopped, Origin::Saved, 3, true,
+        false, "copy", "regenerate", Body::Content, "web view", "stopped", "versions, delete");
+    libraryRow("a saved version while another startup streams", Entry::Text, true, false, Ending::Finished,
+        Origin::Saved, 3, true, false, "thinking", "-", Body::Content, "web view", "-", "versions, delete");
+    libraryRow("saved as running, its process ended", Entry::Text, false, false, running, Origin::Unfinished, 2,
+        true, false, "copy", "regenerate", Body::Content, "web view", "unfinished", "versions, delete");
+    libraryRow("saved as running, unfinished without text", Entry::Empty, false, false, running,
+        Origin::Unfinished, 1, true, false, "-", "regenerate", Body::Content, "-", "unfinished",
+        "versions, delete");
+    libraryRow("saved as running, another window writes it", Entry::Text, false, false, running,
+        Origin::Elsewhere, 1, true, false, "-", "regenerate", Body::Content, "web view", "elsewhere", "versions");
+    libraryRow("this window's run, saved, among older versions", Entry::Text, false, false, Ending::Finished,
+        Origin::Window, 3, true, false, "copy", "regenerate", Body::Content, "web view", "-", "versions, delete");
+    libraryRow("this window's run cannot be saved", Entry::Text, false, false, Ending::Finished, Origin::Window,
+        1, false, true, "copy", "regenerate", Body::Content, "web view", "-", "not saved");
+    libraryRow("an unsaved run above saved versions", Entry::Text, false, false, Ending::Finished,
+        Origin::Window, 2, false, true, "copy", "regenerate", Body::Content, "web view", "-",
+        "versions, not saved");
+    libraryRow("streaming, saved as it goes", Entry::Text, true, true, running, Origin::Window, 3, true, false,
+        "thinking", "stop", Body::Content, "streaming", "-", "-");
+    libraryRow("streaming while saving fails", Entry::Text, true, true, running, Origin::Window, 1, false, true,
+        "thinking", "stop", Body::Content, "streaming", "-", "not saved");
+    libraryRow("connecting, the first save failed", Entry::Empty, true, true, running, Origin::Window, 1, false,
+        true, "thinking", "stop", Body::Progress, "-", "-", "not saved");
     // clang-format on
 }
 
@@ -105,6 +152,10 @@ void TestInsightCardState::table()
     QFETCH(std::optional<Ending>, ending);
     QFETCH(bool, statistics);
     QFETCH(std::optional<bool>, choice);
+    QFETCH(Origin, origin);
+    QFETCH(int, versions);
+    QFETCH(bool, saved);
+    QFETCH(bool, saveFailing);
     QFETCH(QString, left);
     QFETCH(QString, right);
     QFETCH(Body, body);
@@ -112,9 +163,10 @@ void TestInsightCardState::table()
     QFETCH(QString, answer);
     QFETCH(QString, end);
     QFETCH(bool, shownStatistics);
+    QFETCH(QString, library);
 
-    const Shown shown
-        = InsightCardState::shown({entry, reasoning, loading, ownRunning, ending, statistics, choice});
+    const Shown shown = InsightCardState::shown({entry, reasoning, loading, ownRunning, ending, statistics,
+        choice, origin, versions, saved, saveFailing});
     QCOMPARE(shown.thinkingRow ? u"thinking"_s : shown.copyButton ? u"copy"_s : u"-"_s, left);
     QCOMPARE(shown.stopButton ? u"stop"_s : shown.regenerateButton ? u"regenerate"_s : u"-"_s, right);
     QVERIFY(!(shown.thinkingRow && shown.copyButton));
@@ -136,12 +188,29 @@ void TestInsightCardState::table()
     case Mark::Failed:
         ends.append(u"failed"_s);
         break;
+    case Mark::Unfinished:
+        ends.append(u"unfinished"_s);
+        break;
+    case Mark::Elsewhere:
+        ends.append(u"elsewhere"_s);
+        break;
     }
     if (shown.emptyNote) {
         ends.append(u"note"_s);
     }
     QCOMPARE(ends.isEmpty() ? u"-"_s : ends.join(u", "_s), end);
     QCOMPARE(shown.statistics, shownStatistics);
+    QStringList lines;
+    if (shown.versionBar) {
+        lines.append(shown.deleteButton ? u"versions, delete"_s : u"versions"_s);
+    }
+    QVERIFY(shown.versionBar || !shown.deleteButton);
+    if (shown.notSavedLine) {
+        lines.append(u"not saved"_s);
+    }
+    QCOMPARE(lines.isEmpty() ? u"-"_s : lines.join(u", "_s), library);
+    // Export goes where copy goes.
+    QCOMPARE(shown.exportButton, shown.copyButton);
 }
 
 void TestInsightCardState::shownAnswer_data()

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QPageLayout>
+#include <QString>
+#include <QTimer>
+
+#include <memory>
+
+class QWebChannel;
+class QWebEngineView;
+class MarkdownBridge;
+
+// Renders one Markdown text once, whole, for a copy or an export: a page of its own, off screen,
+// loads the same renderer page as the card's view (its renderMarkdown(text, false) and its
+// #content element), in the light theme, and gives back either the rendered HTML or the page
+// printed to PDF. One job per object; its result or its failure comes once, on a later turn.
+class ExportRenderer final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ExportRenderer)
+
+public:
+    // A job that has not ended by then has failed.
+    static constexpr int timeoutMs = 30000;
+
+    explicit ExportRenderer(QObject* parent = nullptr);
+    ~ExportRenderer() override;
+
+    // The inner HTML of the page's #content once it shows the text.
+    void renderHtml(const QString& markdown);
+    // The page as the engine prints it, on paper of that layout.
+    void printPdf(const QString& markdown, const QPageLayout& layout);
+
+signals:
+    void htmlReady(const QString& html);
+    void pdfReady(const QByteArray& pdf);
+    void failed(const QString& message);
+
+private:
+    enum class Job { None, Html, Pdf };
+
+    void start(Job job, const QString& markdown);
+    void onReady();
+    void waitForContent(int attempt);
+    void deliver();
+    void fail(const QString& message);
+    void finish();
+
+    Job m_job = Job::None;
+    QString m_markdown;
+    QPageLayout m_layout;
+    bool m_done = false;
+    QTimer m_timeout;
+    MarkdownBridge* m_bridge = nullptr;
+    QWebChannel* m_channel = nullptr;
+    std::unique_ptr<QWebEngineView> m_view;
+};

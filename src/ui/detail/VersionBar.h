@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QToolButton;
+
+// The card's row for the saved versions of an analysis: older and newer (‹ 2 / 3 ›), when and by
+// which model the one shown was made, and deleting it.
+class VersionBar final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(VersionBar)
+
+public:
+    explicit VersionBar(QWidget* parent = nullptr);
+    ~VersionBar() override;
+
+    // `index` counts from the newest (0); the label counts from the oldest (1).
+    void setPosition(qsizetype index, qsizetype count);
+    // When and by which model, e.g. "2024-05-01 14:32 · qwen3:8b".
+    void setDescription(const QString& description);
+    void setDeletable(bool deletable);
+
+    QToolButton* olderButton() const { return m_older; }
+    QToolButton* newerButton() const { return m_newer; }
+    QToolButton* deleteButton() const { return m_delete; }
+
+signals:
+    void olderClicked();
+    void newerClicked();
+    void deleteClicked();
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void updateColours();
+
+    QToolButton* m_older;
+    QLabel* m_position;
+    QToolButton* m_newer;
+    QLabel* m_description;
+    QToolButton* m_delete;
+};

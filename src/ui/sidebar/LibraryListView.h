@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QTimer>
+#include <QWidget>
+
+class AppViewModel;
+class LibraryListModel;
+class LogoCache;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QStackedWidget;
+class SelectionFade;
+class StartupRowDelegate;
+
+// The 资料库 side of the sidebar: a search field over the names and slugs of every startup the
+// library keeps (a saved analysis, a star or a note), newest first, each from its saved record.
+// Picking one shows it in the detail pane as a browsed one would be; nothing here needs the network.
+class LibraryListView final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(LibraryListView)
+
+public:
+    // What the area under the search field shows.
+    enum class Content { List, Empty, NoMatch, Failure };
+
+    static constexpr int searchDelayMs = 150;
+
+    LibraryListView(AppViewModel& viewModel, LogoCache& logos, QWidget* parent = nullptr);
+    ~LibraryListView() override;
+
+    Content content() const;
+    LibraryListModel& model() { return *m_model; }
+    QLineEdit* searchField() const { return m_search; }
+    QListView* list() const { return m_list; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void selectRow(int row);
+    int pickedRow() const;
+    void updateContent();
+    void updateColours();
+
+    AppViewModel& m_viewModel;
+    LibraryListModel* m_model;
+    StartupRowDelegate* m_delegate;
+    SelectionFade* m_selectionFade;
+    QLineEdit* m_search = nullptr;
+    QTimer m_searchDelay;
+    QWidget* m_header = nullptr;
+    QLabel* m_countLabel = nullptr;
+    QStackedWidget* m_content = nullptr;
+    QListView* m_list = nullptr;
+    QLabel* m_emptyLabel = nullptr;
+    QLabel* m_noMatchLabel = nullptr;
+    QLabel* m_failureLabel = nullptr;
+    int m_keptScroll = 0;
+};

@@ -1,0 +1,298 @@
+#include "FakeHttpServer.h"
+#include "ModelStream.h"
+#include "SampleStartups.h"
+#include "analysis/OllamaManager.h"
+#include "library/AnalysisLibrary.h"
+#include "service/TrustMRRService.h"
+#include "settings/AppSettings.h"
+#include "state/AppViewModel.h"
+#include "state/SavedRun.h"
+
+#include <QDir>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QStringList answerPieces {u"## 一、商业模式\n\n"_s, u"按月订阅，"_s, u"客户以自由职业者为主。"_s};
+
+// The first pieces, then silence: the model is still at work.
+FakeHttpScript unfinished(const QStringList& pieces)
+{
+    FakeHttpScript script = FakeHttpScript::head(
+        200, {{"Content-Type", "application/x-ndjson"}, {"Transfer-Encoding", "chunked"}});
+    for (const QString& piece : pieces) {
+        script.chunk(ModelStream::generateLine(piece));
+    }
+    return script.hold();
+}
+
+FakeHttpScript failingAfter(const QStringList& pieces)
+{
+    FakeHttpScript script = FakeHttpScript::head(
+        200, {{"Content-Type", "application/x-ndjson"}, {"Transfer-Encoding", "chunked"}});
+    for (const QString& piece : pieces) {
+        script.chunk(ModelStream::generateLine(piece));
+    }
+    return script.abort();
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(FakeHttpScript)
+
+// Every analysis a window runs is saved in the library as it happens, through the real clients
+// against a fake model server, into a real library file.
+class TestRunSaving final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void runIsSavedWithHowItEnded_data();
+    void runIsSavedWithHowItEnded();
+    void savedRunReadsBackAsTheRun();
+    void regeneratingAddsAVersion();
+    void windowClosedMidRunKeepsWhatCameAsStopped();
+    void unwritableFolderIsSaidAndSavingResumes();
+
+private:
+    void generate(const Startup& startup)
+    {
+        m_model->setSelectedStartup(startup);
+        m_model->generateAnalysis();
+    }
+    bool waitAIIdle()
+    {
+        return QTest::qWaitFor([this] { return !m_model->isAILoading(); }, 10000);
+    }
+    void makeModel(const QString& folder)
+    {
+        m_library = std::make_unique<AnalysisLibrary>(folder);
+        m_model = std::make_unique<AppViewModel>(*m_trustClient, *m_ollamaClient, *m_library);
+        m_model->setSettings(m_settings.get());
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<FakeHttpServer> m_ollama;
+    std::unique_ptr<QNetworkAccessManager> m_network;
+    std::unique_ptr<AppSettings> m_settings;
+    std::unique_ptr<TrustMRRService> m_trustClient;
+    std::unique_ptr<OllamaManager> m_ollamaClient;
+    std::unique_ptr<AnalysisLibrary> m_library;
+    std::unique_ptr<AppViewModel> m_model;
+};
+
+void TestRunSaving::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+}
+
+void TestRunSaving::init()
+{
+    QSettings(QSettings::NativeFormat, QSettings::UserScope, u"Quarnel"_s, u"Quarnel"_s).clear();
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_ollama = std::make_unique<FakeHttpServer>();
+    m_network = std::make_unique<QNetworkAccessManager>();
+    m_settings = std::make_unique<AppSettings>(
+        AppSettings::Environment {{u"zh-Hans-CN"_s}, u"Quarnel-tests-runsaving"_s});
+    m_settings->setOllamaBaseURL(m_ollama->url().toString());
+    m_settings->setOllamaModelName(u"gemma3:4b"_s);
+    m_settings->setOllamaTemperature(0.5);
+    m_trustClient = std::make_unique<TrustMRRService>(*m_network);
+    m_ollamaClient = std::make_unique<OllamaManager>(*m_network);
+    makeModel(m_dir->filePath(u"library"_s));
+}
+
+void TestRunSaving::cleanup()
+{
+    m_model.reset();
+    m_library.reset();
+    m_ollamaClient.reset();
+    m_trustClient.reset();
+    m_settings.reset();
+    m_network.reset();
+    m_ollama.reset();
+    m_dir.reset();
+}
+
+void TestRunSaving::runIsSavedWithHowItEnded_data()
+{
+    QTest::addColumn<FakeHttpScript>("script");
+    QTest::addColumn<bool>("stop");
+    QTest::addColumn<bool>("kept");
+    QTest::addColumn<RunOutcome>("outcome");
+    QTest::addColumn<bool>("statistics");
+
+    QTest::newRow("finished") << ModelStream::generateStreamScript(answerPieces) << false << true
+                              << RunOutcome::Finished << true;
+    QTest::newRow("cut at the length limit") << FakeHttpScript::chunked(200,
+        ModelStream::generateLines(answerPieces, u"length"_s), {{"Content-Type", "application/x-ndjson"}})
+                                             << false << true << RunOutcome::CutAtLimit << true;
+    QTest::newRow("failed after some text")
+        << failingAfter(answerPieces) << false << true << RunOutcome::Failed << false;
+    QTest::newRow("stopped after some text")
+        << unfinished(answerPieces) << true << true << RunOutcome::Stopped << false;
+    QTest::newRow("stopped before any text")
+        << unfinished({}) << true << false << RunOutcome::Stopped << false;
+}
+
+void TestRunSaving::runIsSavedWithHowItEnded()
+{
+    QFETCH(FakeHttpScript, script);
+    QFETCH(bool, stop);
+    QFETCH(bool, kept);
+    QFETCH(RunOutcome, outcome);
+    QFETCH(bool, statistics);
+
+    const Startup startup = SampleStartups::detailStartup();
+    m_ollama->enqueue(script);
+    generate(startup);
+    // Saved as soon as it starts.
+    const std::optional<AnalysisRun> begun = m_model->analysisRun(startup.slug);
+    QVERIFY(begun && begun->savedId);
+    QCOMPARE(m_library->analysis(*begun->savedId).value().version.outcome, RunOutcome::Running);
+
+    if (stop) {
+        const QString expected = answerPieces.join(QString());
+        if (kept) {
+            QTRY_COMPARE(m_model->aiInsight(startup.slug).value_or(QString()), expected);
+        } else {
+            QTRY_COMPARE(m_ollama->requests().size(), 1);
+        }
+        m_model->stopAnalysis(startup.slug);
+    }
+    QVERIFY(waitAIIdle());
+
+    const QList<AnalysisVersion> versions = m_library->versions(startup.slug).value();
+    if (!kept) {
+        QVERIFY2(versions.isEmpty(), "a run stopped before any text leaves no version");
+        return;
+    }
+    QCOMPARE(versions.size(), 1);
+    const SavedAnalysis saved = m_library->analysis(versions.first().id).value();
+    const AnalysisRun run = *m_model->analysisRun(startup.slug);
+    QCOMPARE(run.savedId, std::optional<qint64>(saved.version.id));
+    QVERIFY(run.saveFailure.isEmpty());
+    QCOMPARE(saved.version.outcome, outcome);
+    QCOMPARE(saved.answer, run.answer);
+    QCOMPARE(saved.record, startup);
+    QCOMPARE(saved.version.settings.model, u"gemma3:4b"_s);
+    QCOMPARE(saved.version.settings.options.value(u"temperature"_s).toDouble(), 0.5);
+    QCOMPARE(!saved.version.statistics.isEmpty(), statistics);
+    QCOMPARE(saved.version.failure.isEmpty(), outcome != RunOutcome::Failed);
+}
+
+void TestRunSaving::savedRunReadsBackAsTheRun()
+{
+    // A reasoning model's run, read back from the library, shows as the run did.
+    const Startup startup = SampleStartups::detailStartup();
+    m_ollama->enqueue(ModelStream::thinkingStreamScript({u"先看收入。"_s}, answerPieces));
+    generate(startup);
+    QVERIFY(waitAIIdle());
+    const AnalysisRun run = *m_model->analysisRun(startup.slug);
+    const AnalysisRun read = SavedRun::fromSaved(m_library->analysis(*run.savedId).value());
+    QCOMPARE(read.answer, run.answer);
+    QCOMPARE(read.reasoning, run.reasoning);
+    QCOMPARE(read.statistics, run.statistics);
+    QCOMPARE(read.statistics, std::optional(ModelStream::finalStatistics()));
+    QCOMPARE(read.ending, run.ending);
+    QCOMPARE(read.model, run.model);
+    QCOMPARE(read.language, run.language);
+    QCOMPARE(read.thinking, run.thinking);
+    QCOMPARE(read.options, run.options);
+    QCOMPARE(read.record, run.record);
+    QCOMPARE(read.startedAt, run.startedAt);
+    QCOMPARE(read.savedId, run.savedId);
+}
+
+void TestRunSaving::regeneratingAddsAVersion()
+{
+    const Startup startup = SampleStartups::detailStartup();
+    m_ollama->enqueue(ModelStream::generateStreamScript({u"第一版"_s}));
+    generate(startup);
+    QVERIFY(waitAIIdle());
+    const qint64 first = *m_model->analysisRun(startup.slug)->savedId;
+
+    // A second run replaced while it streams ends as stopped, and a third one follows.
+    m_ollama->enqueue(unfinished({u"第二版"_s}));
+    m_model->generateAnalysis();
+    QTRY_COMPARE(m_model->aiInsight(startup.slug).value_or(QString()), u"第二版"_s);
+    const qint64 second = *m_model->analysisRun(startup.slug)->savedId;
+    m_ollama->enqueue(ModelStream::generateStreamScript({u"第三版"_s}));
+    m_model->generateAnalysis();
+    QVERIFY(waitAIIdle());
+    const qint64 third = *m_model->analysisRun(startup.slug)->savedId;
+
+    const QList<AnalysisVersion> versions = m_library->versions(startup.slug).value();
+    QCOMPARE(versions.size(), 3);
+    QCOMPARE(versions.at(0).id, third);
+    QCOMPARE(versions.at(1).id, second);
+    QCOMPARE(versions.at(2).id, first);
+    QCOMPARE(versions.at(1).outcome, RunOutcome::Stopped);
+    QCOMPARE(m_library->analysis(second).value().answer, u"第二版"_s);
+    QCOMPARE(m_library->analysis(third).value().answer, u"第三版"_s);
+}
+
+void TestRunSaving::windowClosedMidRunKeepsWhatCameAsStopped()
+{
+    const Startup startup = SampleStartups::detailStartup();
+    m_ollama->enqueue(unfinished(answerPieces));
+    generate(startup);
+    QTRY_COMPARE(m_model->aiInsight(startup.slug).value_or(QString()), answerPieces.join(QString()));
+    const qint64 id = *m_model->analysisRun(startup.slug)->savedId;
+    QVERIFY(m_library->isRecording(id));
+
+    // Closed within the save interval: the text since the last save is not lost.
+    m_model.reset();
+    QVERIFY(!m_library->isRecording(id));
+    const SavedAnalysis saved = m_library->analysis(id).value();
+    QCOMPARE(saved.version.outcome, RunOutcome::Stopped);
+    QCOMPARE(saved.answer, answerPieces.join(QString()));
+}
+
+void TestRunSaving::unwritableFolderIsSaidAndSavingResumes()
+{
+    // A file where the library's folder should be: nothing can be written there, whoever runs the
+    // test (permissions do not hold for root).
+    const QString blocked = m_dir->filePath(u"blocked"_s);
+    QFile blocker(blocked);
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    m_model.reset();
+    makeModel(blocked + u"/library"_s);
+
+    const Startup startup = SampleStartups::detailStartup();
+    m_ollama->enqueue(ModelStream::generateStreamScript(answerPieces));
+    QSignalSpy changed(m_model.get(), &AppViewModel::analysisRunChanged);
+    generate(startup);
+    QVERIFY(!m_model->analysisRun(startup.slug)->saveFailure.isEmpty());
+    QVERIFY(!m_model->analysisRun(startup.slug)->savedId);
+    QVERIFY(waitAIIdle());
+    // The answer is all there, only not saved.
+    QCOMPARE(m_model->aiInsight(startup.slug), std::optional(answerPieces.join(QString())));
+    QVERIFY(m_model->analysisRun(startup.slug)->saveFailure.contains(u"无法写入"_s));
+
+    QVERIFY(QFile::remove(blocked));
+    QTRY_VERIFY_WITH_TIMEOUT(m_model->analysisRun(startup.slug)->saveFailure.isEmpty(), 10000);
+    const std::optional<qint64> id = m_model->analysisRun(startup.slug)->savedId;
+    QVERIFY(id);
+    const SavedAnalysis saved = m_library->analysis(*id).value();
+    QCOMPARE(saved.answer, answerPieces.join(QString()));
+    QCOMPARE(saved.version.outcome, RunOutcome::Finished);
+}
+
+QTEST_GUILESS_MAIN(TestRunSaving)
+#include "tst_runsaving.moc"
