@@ -1,18 +1,18 @@
 #include "markdown/MarkdownWebView.h"
 
-#include "common/Theme.h"
 #include "markdown/MarkdownBridge.h"
 #include "markdown/PassThroughWebView.h"
+#include "markdown/RenderPacer.h"
 #include "markdown/RendererPage.h"
 #include "markdown/RendererScript.h"
+#include "markdown/RendererTheme.h"
 
 #include <QEvent>
 #include <QFile>
-#include <QFontDatabase>
-#include <QFontInfo>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QWebChannel>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
@@ -40,40 +40,20 @@ void printDiagnostic(const QString& text)
     std::fflush(stdout);
 }
 
-// The first installed face of those the page names for Chinese text, found once: the engine
-// looks for each missing face before it reaches an installed one, for every run of text.
-QString chineseTextFace()
-{
-    static const QString face = [] {
-        const QStringList installed = QFontDatabase::families();
-        for (const QString& candidate : {u"PingFang SC"_s, u"Hiragino Sans GB"_s, u"Microsoft YaHei UI"_s,
-                 u"Microsoft YaHei"_s, u"Noto Sans CJK SC"_s, u"Noto Sans SC"_s, u"Source Han Sans SC"_s,
-                 u"Source Han Sans CN"_s, u"WenQuanYi Micro Hei"_s}) {
-            if (installed.contains(candidate)) {
-                return candidate;
-            }
-        }
-        return QString();
-    }();
-    return face;
-}
-
 } // namespace
 
 MarkdownWebView::MarkdownWebView(QWidget* parent)
     : QWidget(parent)
     , m_bridge(new MarkdownBridge(this))
     , m_channel(new QWebChannel(this))
+    , m_pacer(new RenderPacer(this))
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(static_cast<int>(initialHeight));
 
-    m_frame.setSingleShot(true);
-    m_frame.setTimerType(Qt::PreciseTimer);
-    m_frame.setInterval(16);
-    connect(&m_frame, &QTimer::timeout, this, &MarkdownWebView::pushPending);
+    connect(m_pacer, &RenderPacer::due, this, &MarkdownWebView::onRenderDue);
 
-    m_bridge->setTheme(theme());
+    m_bridge->setTheme(RendererTheme::forPalette(palette()));
     m_channel->registerObject(u"bridge"_s, m_bridge);
     // Page messages are handled in a later turn of the event loop, never inside the channel's
     // delivery.
@@ -128,7 +108,7 @@ void MarkdownWebView::createWebView()
             }
             if (m_rendererRestarts >= maxRendererRestarts) {
                 m_isReady = false; // nothing more is sent to the dead page
-                m_renderPending = false;
+                m_pacer->clear();
                 qWarning("analysis page: renderer ended again (status %d, code %d); left blank", int(status),
                     exitCode);
                 return;
@@ -138,8 +118,7 @@ void MarkdownWebView::createWebView()
                 exitCode);
             restartPage(*page);
         });
-    m_bandTop = 0;
-    m_bandHeight = 0;
+    m_band = {};
     updateBand();
     m_webView->show();
 
@@ -154,8 +133,9 @@ void MarkdownWebView::restartPage(QWebEnginePage& page)
 {
     // The new page renders the current text and flag once it is ready.
     m_isReady = false;
-    m_renderPending = false;
-    m_bandTop = 0;
+    m_pacer->clear();
+    m_band.rect.moveTop(0);
+    m_band.pageOffset = 0;
     updateBand();
     page.load(rendererUrl());
 }
@@ -169,15 +149,8 @@ void MarkdownWebView::setContent(const QString& content)
     if (!m_isReady) {
         return;
     }
-    if (m_pacing == Pacing::PerChange) {
-        sendRender(m_isStreaming, true);
-        return;
-    }
-    m_renderPending = true;
     m_pendingStreaming = m_isStreaming;
-    if (!m_frame.isActive()) {
-        pushPending();
-    }
+    m_pacer->changed();
 }
 
 void MarkdownWebView::setStreaming(bool isStreaming)
@@ -186,32 +159,29 @@ void MarkdownWebView::setStreaming(bool isStreaming)
         return;
     }
     m_isStreaming = isStreaming;
-    // While a render waits for its frame, the flag follows it (see pushPending), so the page
+    // While a render waits for its frame, the flag follows it (see onRenderDue), so the page
     // still sees the text first and the flag after.
-    if (m_isReady && !m_renderPending) {
+    if (m_isReady && !m_pacer->isPending()) {
         sendStreamingFlag(isStreaming);
     }
 }
 
-void MarkdownWebView::setPacing(Pacing pacing)
+MarkdownWebView::Pacing MarkdownWebView::pacing() const
 {
-    m_pacing = pacing;
-    if (pacing == Pacing::PerChange && m_renderPending) {
-        pushPending();
-    }
+    return m_pacer->isPerFrame() ? Pacing::PerFrame : Pacing::PerChange;
 }
 
-void MarkdownWebView::pushPending()
+void MarkdownWebView::setPacing(Pacing pacing)
 {
-    if (!m_renderPending) {
-        return;
-    }
-    m_renderPending = false;
+    m_pacer->setPerFrame(pacing == Pacing::PerFrame);
+}
+
+void MarkdownWebView::onRenderDue()
+{
     sendRender(m_pendingStreaming, true);
     if (m_isStreaming != m_pendingStreaming) {
         sendStreamingFlag(m_isStreaming);
     }
-    m_frame.start();
 }
 
 void MarkdownWebView::onReady()
@@ -220,14 +190,12 @@ void MarkdownWebView::onReady()
         return;
     }
     m_isReady = true;
-    m_renderPending = false;
+    m_pacer->clear();
     sendRender(m_isStreaming, false);
-    if (m_bandTop != 0) {
-        m_webView->page()->runJavaScript(u"window.setViewTop(%1);"_s.arg(m_bandTop));
+    if (m_band.pageOffset != 0) {
+        m_webView->page()->runJavaScript(u"window.setViewTop(%1);"_s.arg(m_band.pageOffset));
     }
-    if (m_pacing == Pacing::PerFrame) {
-        m_frame.start();
-    }
+    m_pacer->startFrame();
 }
 
 void MarkdownWebView::sendRender(bool isStreaming, bool reportFailure)
@@ -328,71 +296,23 @@ void MarkdownWebView::updateBand()
     if (!m_webView) {
         return;
     }
-    const int total = height();
-    int top = 0;
-    int bandHeight = total;
-    if (QWidget* viewport = m_viewport.data(); viewport && viewport->height() > 0) {
-        const int seen = viewport->height();
-        // A band of up to four screens: the visible part and a screen or more on either side, so
-        // ordinary scrolling moves the band along without touching the page.
-        const int longest = 4 * std::max(seen, 200);
-        if (total > longest) {
-            const QRect visible
-                = rect().intersected(QRect(mapFrom(viewport, QPoint(0, 0)), viewport->size()));
-            top = m_bandTop;
-            bandHeight = std::min(m_bandHeight, total - top);
-            const bool covered
-                = !visible.isEmpty() && visible.top() >= top && visible.bottom() < top + bandHeight;
-            if (!visible.isEmpty() && !covered) {
-                // Grow the band downwards where possible (the page keeps its offset: nothing can
-                // jump); move its top only when it would grow too long.
-                const int wantedTop = std::max(0, visible.top() - seen);
-                const int wantedBottom = std::min(total, visible.bottom() + 1 + seen);
-                if (wantedTop >= top && wantedBottom - top <= longest) {
-                    bandHeight = wantedBottom - top;
-                } else {
-                    top = wantedTop;
-                    bandHeight = wantedBottom - wantedTop;
-                }
-            } else if (visible.isEmpty() && bandHeight <= 0) {
-                top = 0;
-                bandHeight = longest;
-            }
-            bandHeight = std::clamp(bandHeight, 1, longest);
-        }
+    QRect viewport;
+    if (m_viewport) {
+        viewport = QRect(mapFrom(m_viewport, QPoint(0, 0)), m_viewport->size());
     }
-    if (top != m_bandTop && m_webView->page()) {
-        m_webView->page()->runJavaScript(u"window.setViewTop && window.setViewTop(%1);"_s.arg(top));
+    const BandGeometry::Band band = BandGeometry::place(size(), viewport, m_band);
+    if (band.pageOffset != m_band.pageOffset && m_webView->page()) {
+        m_webView->page()->runJavaScript(
+            u"window.setViewTop && window.setViewTop(%1);"_s.arg(band.pageOffset));
     }
-    m_bandTop = top;
-    m_bandHeight = bandHeight;
-    m_webView->setGeometry(0, top, width(), bandHeight);
+    m_band = band;
+    m_webView->setGeometry(band.rect);
 }
 
 void MarkdownWebView::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange) {
-        m_bridge->setTheme(theme());
+        m_bridge->setTheme(RendererTheme::forPalette(palette()));
     }
     QWidget::changeEvent(event);
-}
-
-QVariantMap MarkdownWebView::theme() const
-{
-    using Theme::Color;
-    const QPalette& p = palette();
-    const bool dark = Theme::isDark(p);
-    const QColor text = Theme::color(Color::Primary, p);
-    return {
-        {u"dark"_s, dark},
-        {u"text"_s, Theme::cssColor(text)},
-        {u"secondary"_s, Theme::cssColor(Theme::color(Color::Secondary, p))},
-        {u"link"_s, Theme::cssColor(Theme::color(Color::Blue, p))},
-        {u"accent"_s, Theme::cssColor(Theme::color(Color::Orange, p))},
-        {u"border"_s, Theme::cssColor(Theme::color(Color::Separator, p))},
-        {u"codeBackground"_s, Theme::cssColor(Theme::withOpacity(text, dark ? 0.08 : 0.05))},
-        {u"fontSize"_s, QFontInfo(Theme::font(Theme::Font::Body)).pixelSize()},
-        {u"textFace"_s, chineseTextFace()},
-        {u"codeFace"_s, QFontInfo(Theme::monospacedFont()).family()},
-    };
 }
