@@ -131,6 +131,8 @@ void MarkdownWebView::createWebView()
 
 void MarkdownWebView::restartPage(QWebEnginePage& page)
 {
+    // Answers from the page that goes are no longer awaited.
+    ++m_pageLoads;
     // The new page renders the current text and flag once it is ready.
     m_isReady = false;
     m_pacer->clear();
@@ -145,7 +147,13 @@ void MarkdownWebView::setContent(const QString& content)
     if (content == m_content) {
         return;
     }
-    m_content = content;
+    // A streamed text grows at its end. Its new part goes into a text of this view's own: holding
+    // the caller's text itself would make the caller copy all of it to append the next piece.
+    if (content.size() > m_content.size() && QStringView(content).startsWith(m_content)) {
+        m_content.append(QStringView(content).sliced(m_content.size()));
+    } else {
+        m_content = content;
+    }
     if (!m_isReady) {
         return;
     }
@@ -176,6 +184,17 @@ void MarkdownWebView::setPacing(Pacing pacing)
     m_pacer->setPerFrame(pacing == Pacing::PerFrame);
 }
 
+void MarkdownWebView::setFullRendering(bool fullRendering)
+{
+    if (fullRendering == m_fullRendering) {
+        return;
+    }
+    m_fullRendering = fullRendering;
+    if (m_isReady && m_webView && m_webView->page()) {
+        m_webView->page()->runJavaScript(RendererScript::fullRenderingStatement(fullRendering));
+    }
+}
+
 void MarkdownWebView::onRenderDue()
 {
     sendRender(m_pendingStreaming, true);
@@ -191,11 +210,14 @@ void MarkdownWebView::onReady()
     }
     m_isReady = true;
     m_pacer->clear();
+    ++m_pageLoads;
+    if (m_fullRendering) {
+        m_webView->page()->runJavaScript(RendererScript::fullRenderingStatement(true));
+    }
     sendRender(m_isStreaming, false);
     if (m_band.pageOffset != 0) {
         m_webView->page()->runJavaScript(u"window.setViewTop(%1);"_s.arg(m_band.pageOffset));
     }
-    m_pacer->startFrame();
 }
 
 void MarkdownWebView::sendRender(bool isStreaming, bool reportFailure)
@@ -204,16 +226,17 @@ void MarkdownWebView::sendRender(bool isStreaming, bool reportFailure)
     if (!page) {
         return;
     }
-    const QString call = RendererScript::renderCall(m_content, isStreaming);
-    if (!reportFailure) {
-        page->runJavaScript(call);
-        return;
-    }
     // runJavaScript reports no errors of its own: the call is wrapped so that an exception comes
-    // back as its text and a normal end as true.
+    // back as its text and a normal end as true. Its answer also says that the page has finished
+    // the render (the page renders a text as it gets it), so the next one may go.
+    const QString call = RendererScript::renderCall(m_content, isStreaming);
     page->runJavaScript(u"try {\n"_s + call + u"\ntrue;\n} catch (error) {\nString(error);\n}"_s,
-        [self = QPointer<MarkdownWebView>(this)](const QVariant& result) {
-            if (!self || self->m_destroying || result.typeId() == QMetaType::Bool) {
+        [self = QPointer<MarkdownWebView>(this), load = m_pageLoads, reportFailure](const QVariant& result) {
+            if (!self || self->m_destroying || load != self->m_pageLoads) {
+                return;
+            }
+            self->m_pacer->finished();
+            if (!reportFailure || result.typeId() == QMetaType::Bool) {
                 return;
             }
             const QString description = result.typeId() == QMetaType::QString
@@ -221,6 +244,7 @@ void MarkdownWebView::sendRender(bool isStreaming, bool reportFailure)
                 : u"the page did not run the script"_s;
             printDiagnostic(u"更新内容失败: "_s + description);
         });
+    m_pacer->started();
 }
 
 void MarkdownWebView::sendStreamingFlag(bool isStreaming)

@@ -20,8 +20,9 @@ class QWebChannel;
 //
 // Nothing is sent before the page reports ready; it then renders the text and flag current at
 // that moment. Afterwards a content change sends the whole text again, at most once per frame
-// with the latest text (a fast model would otherwise flood the page), and a change of the flag
-// alone sends only the flag.
+// and only once the page has finished the previous one, with the latest text (see RenderPacer: a
+// fast model would otherwise flood the page), and a change of the flag alone sends only the flag.
+// The page renders only what can still change at the end of the text.
 //
 // Inside a scroll area the engine's view covers only a band around the visible part (see
 // BandGeometry): a view as tall as a long answer would cost hundreds of megabytes.
@@ -33,7 +34,7 @@ class MarkdownWebView final : public QWidget
 public:
     // How content changes reach the page.
     enum class Pacing {
-        PerFrame, // at most one render call per frame, carrying the latest text
+        PerFrame, // at most one render call per frame (RenderPacer), carrying the latest text
         PerChange, // one render call for every change (kept for comparison in measurements)
     };
     Q_ENUM(Pacing)
@@ -58,6 +59,11 @@ public:
 
     Pacing pacing() const;
     void setPacing(Pacing pacing);
+
+    // Whether the page parses and compares the whole text for every render instead of only what
+    // can still change at its end (kept for comparison in measurements).
+    bool isFullRendering() const { return m_fullRendering; }
+    void setFullRendering(bool fullRendering);
 
     // The part of this widget the engine's view covers, in this widget's coordinates.
     QRect band() const { return m_band.rect; }
@@ -88,12 +94,15 @@ private:
     bool m_isStreaming = false;
     bool m_isReady = false;
     qreal m_webViewHeight = initialHeight;
+    bool m_fullRendering = false;
 
     // The flag the latest content change was made under: a render waiting for its frame carries it.
     bool m_pendingStreaming = false;
 
     bool m_destroying = false;
     int m_rendererRestarts = 0;
+    // Counts the page's loads and readiness: a script's answer from an earlier one is ignored.
+    int m_pageLoads = 0;
     BandGeometry::Band m_band;
     // The viewport of the scroll area around this view, if any: the band follows what it shows.
     QPointer<QWidget> m_viewport;

@@ -13,7 +13,8 @@ void RenderPacer::setPerFrame(bool perFrame)
 {
     m_perFrame = perFrame;
     if (!perFrame && m_pending) {
-        fire();
+        m_pending = false;
+        emit due();
     }
 }
 
@@ -24,29 +25,34 @@ void RenderPacer::changed()
         return;
     }
     m_pending = true;
-    if (!m_frame.isActive()) {
-        fire();
-    }
+    fire();
 }
 
-void RenderPacer::clear()
+void RenderPacer::started()
 {
-    m_pending = false;
-}
-
-void RenderPacer::startFrame()
-{
+    m_rendering = true;
     if (m_perFrame) {
         m_frame.start();
     }
 }
 
+void RenderPacer::finished()
+{
+    m_rendering = false;
+    fire();
+}
+
+void RenderPacer::clear()
+{
+    m_pending = false;
+    m_rendering = false;
+}
+
 void RenderPacer::fire()
 {
-    if (!m_pending) {
+    if (!m_pending || m_rendering || m_frame.isActive()) {
         return;
     }
     m_pending = false;
     emit due();
-    m_frame.start();
 }

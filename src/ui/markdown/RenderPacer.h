@@ -3,35 +3,43 @@
 #include <QObject>
 #include <QTimer>
 
-// Decides when a changed text goes to the renderer page. Per frame, the first change of a quiet
-// spell is due at once and later ones wait for the frame to end, so a model writing faster than the
-// screen refreshes costs one render per frame, carrying the latest text. Otherwise every change is
-// due at once.
+// Decides when a changed text goes to the renderer page. Per frame, a change is due once the frame
+// of the previous render has ended and the page has finished that render, always with the latest
+// text: a model writing faster than that costs one render per frame, and a page that falls behind
+// (a long answer) gets fewer. Otherwise every change is due at once.
+//
+// A frame is 50 ms. Every render makes the engine compose and hand over a new picture of its whole
+// view, which in software costs far more than the rendering itself; twenty updates a second
+// still show the text flowing.
 class RenderPacer final : public QObject
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(RenderPacer)
 
 public:
-    static constexpr int frameMs = 16;
+    static constexpr int frameMs = 50;
 
     explicit RenderPacer(QObject* parent = nullptr);
 
     bool isPerFrame() const { return m_perFrame; }
     void setPerFrame(bool perFrame);
 
-    // A change waits for its frame.
+    // A change waits for its turn.
     bool isPending() const { return m_pending; }
 
-    // The text changed: `due` now or at the end of the frame.
+    // The text changed: `due` now or once the page is free and the frame has ended.
     void changed();
-    // The page takes nothing for now (it is loading again): what waits is dropped.
+    // A render was sent (by `due` or otherwise): a frame starts, and the page is busy until
+    // finished().
+    void started();
+    // The page has finished the render sent last.
+    void finished();
+    // The page takes nothing for now (it is loading again): what waits is dropped, and no render
+    // is awaited.
     void clear();
-    // Something was sent outside the pacer (the ready-time render): a frame starts.
-    void startFrame();
 
 signals:
-    // Send the latest text now.
+    // Send the latest text now, and call started() if it was sent.
     void due();
 
 private:
@@ -39,5 +47,6 @@ private:
 
     bool m_perFrame = true;
     bool m_pending = false;
+    bool m_rendering = false;
     QTimer m_frame;
 };
