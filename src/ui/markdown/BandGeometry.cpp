@@ -12,34 +12,32 @@ int longestBand(int viewportHeight)
 Band place(QSize size, const QRect& viewport, const Band& previous)
 {
     const int total = size.height();
-    int top = 0;
-    int height = total;
-    if (viewport.height() > 0) {
-        const int seen = viewport.height();
-        const int longest = longestBand(seen);
-        if (total > longest) {
-            const QRect visible = QRect(QPoint(0, 0), size).intersected(viewport);
-            top = previous.rect.top();
-            height = std::min(previous.rect.height(), total - top);
-            const bool covered
-                = !visible.isEmpty() && visible.top() >= top && visible.bottom() < top + height;
-            if (!visible.isEmpty() && !covered) {
-                const int wantedTop = std::max(0, visible.top() - seen);
-                const int wantedBottom = std::min(total, visible.bottom() + 1 + seen);
-                if (wantedTop >= top && wantedBottom - top <= longest) {
-                    height = wantedBottom - top;
-                } else {
-                    top = wantedTop;
-                    height = wantedBottom - wantedTop;
-                }
-            } else if (visible.isEmpty() && height <= 0) {
-                top = 0;
-                height = longest;
-            }
-            height = std::clamp(height, 1, longest);
-        }
+    if (viewport.height() <= 0) {
+        return {QRect(0, 0, size.width(), total), 0};
     }
-    return {QRect(0, top, size.width(), height), top};
+    const int seen = viewport.height();
+    const int longest = longestBand(seen);
+    // The band may reach a screen past the end of the text: a growing answer then changes the
+    // engine's view only once a screen, not with every line.
+    const int limit = total + seen;
+    const QRect visible = QRect(QPoint(0, 0), size).intersected(viewport);
+    int top = previous.rect.top();
+    int height = std::min(previous.rect.height(), limit - top);
+    const bool covered = !visible.isEmpty() && visible.top() >= top && visible.bottom() < top + height;
+    if (!visible.isEmpty() && !covered) {
+        const int wantedTop = std::max(0, visible.top() - seen);
+        const int wantedBottom = std::min(limit, visible.bottom() + 1 + seen);
+        if (wantedTop >= top && wantedBottom - top <= longest) {
+            height = wantedBottom - top;
+        } else {
+            top = wantedTop;
+            height = wantedBottom - wantedTop;
+        }
+    } else if (visible.isEmpty() && height <= 0) {
+        top = 0;
+        height = std::min(limit, longest);
+    }
+    return {QRect(0, top, size.width(), std::clamp(height, 1, longest)), top};
 }
 
 } // namespace BandGeometry

@@ -44,13 +44,14 @@ void TestBandGeometry::place_data()
     QTest::addColumn<Band>("previous");
     QTest::addColumn<Band>("expected");
 
-    // A viewport of 400 allows bands of up to 1600.
+    // A viewport of 400 allows bands of up to 1600, reaching up to 400 past the end of the text.
     QTest::newRow("outside a scroll area: the whole view") << 9000 << QRect() << band(0, 0) << band(0, 9000);
     QTest::newRow("viewport of no height: the whole view")
         << 9000 << viewportAt(0, 0) << band(0, 0) << band(0, 9000);
-    QTest::newRow("short text: the whole view") << 1600 << viewportAt(0) << band(0, 0) << band(0, 1600);
-    QTest::newRow("a low viewport counts as 200 high")
-        << 800 << viewportAt(0, 100) << band(0, 0) << band(0, 800);
+    QTest::newRow("short text: all of it and a screen of room below")
+        << 300 << viewportAt(0) << band(0, 0) << band(0, 700);
+    QTest::newRow("short text growing into the room keeps the band")
+        << 500 << viewportAt(0) << band(0, 700) << band(0, 700);
     QTest::newRow("long text at its top: the visible part and a screen below")
         << 9000 << viewportAt(0) << band(0, 0) << band(0, 800);
     QTest::newRow("view starting below the viewport's top")
@@ -63,16 +64,22 @@ void TestBandGeometry::place_data()
         << 9000 << viewportAt(1100) << band(0, 1400) << band(700, 1200);
     QTest::newRow("a jump back up moves the band up")
         << 9000 << viewportAt(0) << band(2000, 1200) << band(0, 800);
-    QTest::newRow("a jump far down moves the band down")
-        << 9000 << viewportAt(8600) << band(0, 800) << band(8200, 800);
-    QTest::newRow("content shrunk under the band: the band is cut at the end")
-        << 6000 << viewportAt(5800) << band(5000, 1600) << band(5000, 1000);
+    QTest::newRow("a jump to the end: a screen above and the room below")
+        << 9000 << viewportAt(8600) << band(0, 800) << band(8200, 1200);
+    QTest::newRow("text growing at the end inside the room keeps the band")
+        << 5000 << viewportAt(4600) << band(4180, 1200) << band(4180, 1200);
+    QTest::newRow("text grown past the room moves the band")
+        << 5400 << viewportAt(5000) << band(4180, 1200) << band(4600, 1200);
+    QTest::newRow("content shrunk under the band: the band ends a screen past the text")
+        << 6000 << viewportAt(5600) << band(5000, 1600) << band(5000, 1400);
     QTest::newRow("scrolled out of sight: the band stays")
         << 9000 << viewportAt(-2000) << band(1000, 1200) << band(1000, 1200);
     QTest::newRow("out of sight before any band: one at the top")
         << 9000 << viewportAt(-2000) << band(0, 0) << band(0, 1600);
     QTest::newRow("a band longer than allowed is cut")
         << 9000 << viewportAt(0, 200) << band(0, 1600) << band(0, 800);
+    QTest::newRow("a low viewport counts as 200 high")
+        << 9000 << viewportAt(0, 100) << band(0, 1600) << band(0, 800);
 }
 
 void TestBandGeometry::place()
