@@ -1,5 +1,6 @@
 #include "markdown/MarkdownWebView.h"
 
+#include "common/Theme.h"
 #include "markdown/MarkdownBridge.h"
 #include "markdown/PassThroughWebView.h"
 #include "markdown/RenderPacer.h"
@@ -9,6 +10,7 @@
 
 #include <QEvent>
 #include <QFile>
+#include <QImage>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -40,6 +42,29 @@ void printDiagnostic(const QString& text)
     std::fflush(stdout);
 }
 
+// The colour the widgets behind `widget` paint at its centre, each ancestor drawn alone and the
+// outermost first; invalid where they leave it see-through.
+QColor colourBehind(QWidget& widget)
+{
+    QList<QWidget*> ancestors;
+    for (QWidget* ancestor = widget.parentWidget(); ancestor;
+         ancestor = ancestor->isWindow() ? nullptr : ancestor->parentWidget()) {
+        ancestors.prepend(ancestor);
+    }
+    QImage pixel(1, 1, QImage::Format_ARGB32_Premultiplied);
+    pixel.fill(Qt::transparent);
+    for (QWidget* ancestor : std::as_const(ancestors)) {
+        const QPoint at = widget.mapTo(ancestor, widget.rect().center());
+        // Only what the widget itself paints: the window's background under all, and the
+        // background of a widget that fills its own.
+        const bool fills = ancestor->isWindow() || ancestor->autoFillBackground();
+        ancestor->render(&pixel, QPoint(), QRegion(at.x(), at.y(), 1, 1),
+            fills ? QWidget::DrawWindowBackground : QWidget::RenderFlags());
+    }
+    const QColor colour = pixel.pixelColor(0, 0);
+    return colour.alpha() == 255 ? colour : QColor();
+}
+
 } // namespace
 
 MarkdownWebView::MarkdownWebView(QWidget* parent)
@@ -53,7 +78,7 @@ MarkdownWebView::MarkdownWebView(QWidget* parent)
 
     connect(m_pacer, &RenderPacer::due, this, &MarkdownWebView::onRenderDue);
 
-    m_bridge->setTheme(RendererTheme::forPalette(palette()));
+    publishTheme();
     m_channel->registerObject(u"bridge"_s, m_bridge);
     // Page messages are handled in a later turn of the event loop, never inside the channel's
     // delivery.
@@ -120,6 +145,7 @@ void MarkdownWebView::createWebView()
         });
     m_band = {};
     updateBand();
+    updateBackdrop();
     m_webView->show();
 
     if (!QFile::exists(rendererResource)) {
@@ -283,6 +309,28 @@ void MarkdownWebView::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     watchScrollArea();
     updateBand();
+    updateBackdrop();
+}
+
+void MarkdownWebView::updateBackdrop()
+{
+    // A see-through page makes every frame of the engine repaint the widgets behind it too: the
+    // page takes the colour they paint there instead, which looks the same on a plain card.
+    if (QWebEnginePage* page = m_webView ? m_webView->page() : nullptr) {
+        const QColor behind = colourBehind(*this);
+        m_backdrop = behind.isValid() ? behind : QColor(Qt::transparent);
+        page->setBackgroundColor(m_backdrop);
+        publishTheme();
+    }
+}
+
+void MarkdownWebView::publishTheme()
+{
+    // The page paints the backdrop itself as well: in a dark colour scheme the engine would put its
+    // own dark canvas in place of an opaque background colour.
+    QVariantMap theme = RendererTheme::forPalette(palette());
+    theme.insert(u"background"_s, Theme::cssColor(m_backdrop));
+    m_bridge->setTheme(theme);
 }
 
 bool MarkdownWebView::eventFilter(QObject* watched, QEvent* event)
@@ -336,7 +384,11 @@ void MarkdownWebView::updateBand()
 void MarkdownWebView::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange) {
-        m_bridge->setTheme(RendererTheme::forPalette(palette()));
+        publishTheme();
+    }
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ParentChange) {
+        // The widgets behind may take their new colours after this one: look once they have.
+        QTimer::singleShot(0, this, &MarkdownWebView::updateBackdrop);
     }
     QWidget::changeEvent(event);
 }

@@ -2,6 +2,7 @@
 
 #include "markdown/BandGeometry.h"
 
+#include <QColor>
 #include <QPointer>
 #include <QRect>
 #include <QString>
@@ -89,6 +90,8 @@ private:
     void applyHeight();
     void watchScrollArea();
     void updateBand();
+    void updateBackdrop();
+    void publishTheme();
 
     QString m_content;
     bool m_isStreaming = false;
@@ -104,6 +107,8 @@ private:
     // Counts the page's loads and readiness: a script's answer from an earlier one is ignored.
     int m_pageLoads = 0;
     BandGeometry::Band m_band;
+    // What the widgets behind paint where the page is: the page's background.
+    QColor m_backdrop = Qt::transparent;
     // The viewport of the scroll area around this view, if any: the band follows what it shows.
     QPointer<QWidget> m_viewport;
     QMetaObject::Connection m_scrollConnection;

@@ -181,6 +181,7 @@ private slots:
     void longAnswerInAScrollAreaShowsABandAlignedWithThePage();
     void failedUpdateIsReportedOnStandardOutput();
     void pageFollowsThePalette();
+    void pageTakesTheColourBehindIt();
 };
 
 void TestMarkdownWebView::initTestCase()
@@ -761,6 +762,38 @@ void TestMarkdownWebView::pageFollowsThePalette()
     QVERIFY(WebEngineWait::until([&] { return bodyColour() == u"rgb(16, 17, 18)"_s; }));
     QCOMPARE(bodyColour(), u"rgb(16, 17, 18)"_s);
     QVERIFY(!darkCode());
+}
+
+void TestMarkdownWebView::pageTakesTheColourBehindIt()
+{
+    // The page is drawn in the colour its surroundings paint behind it (a see-through page would
+    // have them repainted with every frame), and follows them.
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* view = new MarkdownWebView;
+    layout->addWidget(view);
+    window.setAutoFillBackground(true);
+    const auto paint = [&](const QColor& colour) {
+        QPalette palette = window.palette();
+        palette.setColor(QPalette::Window, colour);
+        window.setPalette(palette);
+    };
+    paint(QColor(0xf2, 0xea, 0xd8));
+    window.resize(480, 300);
+    window.show();
+    view->setContent(u"正文"_s);
+    QVERIFY(WebEngineWait::until([&] { return view->isReady(); }));
+    const auto page = [&] { return view->findChild<QWebEngineView*>()->page(); };
+    QCOMPARE(page()->backgroundColor(), QColor(0xf2, 0xea, 0xd8));
+
+    paint(QColor(0x22, 0x24, 0x28));
+    QVERIFY(WebEngineWait::until([&] { return page()->backgroundColor() == QColor(0x22, 0x24, 0x28); }));
+
+    // Where the surroundings leave it see-through, so is the page.
+    QPalette clear = window.palette();
+    clear.setColor(QPalette::Window, Qt::transparent);
+    window.setPalette(clear);
+    QVERIFY(WebEngineWait::until([&] { return page()->backgroundColor().alpha() == 0; }));
 }
 
 QUARNEL_UI_TEST_MAIN(TestMarkdownWebView)

@@ -408,6 +408,7 @@ function applyTheme(theme) {
     }
     const root = document.documentElement.style;
     const colours = {
+        background: '--page-background',
         text: '--text',
         secondary: '--secondary',
         link: '--link',
