@@ -29,10 +29,12 @@ void QuarnelApp::prepareRendering()
     // The page is text. Drawn by Chromium's software compositor into a plain widget, it streams as
     // fast as through GL and the process tree holds about 60 MB less once an analysis is shown;
     // with GL the whole window would also be composed through it. Qt's own variables still choose
-    // a GL path, which needs the contexts shared.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // a GL path, which needs the contexts shared; drawing in software, no GL context is made at
+    // all (sharing them would load the GL driver, and with it tens of megabytes, at start).
     if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") && qEnvironmentVariableIsEmpty("QSG_RHI_BACKEND")) {
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    } else {
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     }
 }
 
