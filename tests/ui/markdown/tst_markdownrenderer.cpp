@@ -191,8 +191,9 @@ void TestMarkdownRenderer::grownTextEndsAsTheWholeText()
 
 void TestMarkdownRenderer::finishedBlocksKeepTheirElements()
 {
-    // Grown one character at a time, every element of the page stays but the last one's (the block
-    // still being written): finished blocks are never built again.
+    // Grown one character at a time, no element of the page is ever built again: finished blocks
+    // stay as they are, and the block being written is updated in place (a selection in it
+    // survives) unless it turns into another kind of block.
     const QString text = SampleAnswer::markdown() + u"\n\n结尾段落。"_s;
     const QVariant result = m_shown->run(uR"JS((() => {
         const text = %1;
@@ -203,9 +204,9 @@ void TestMarkdownRenderer::finishedBlocksKeepTheirElements()
         for (let i = 1; i <= text.length; ++i) {
             renderer.render(text.slice(0, i), true);
             const now = Array.from(container.children);
-            let kept = 0;
-            while (kept < previous.length && now[kept] === previous[kept]) ++kept;
-            rebuilt += Math.max(0, previous.length - 1 - kept);
+            for (let k = 0; k < Math.min(previous.length, now.length); ++k) {
+                if (now[k] !== previous[k] && now[k].tagName === previous[k].tagName) ++rebuilt;
+            }
             previous = now;
         }
         return [rebuilt, previous.length];

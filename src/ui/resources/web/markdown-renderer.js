@@ -146,6 +146,40 @@ function elementsOf(html) {
     return Array.from(template.content.childNodes).filter((node) => node.nodeType === Node.ELEMENT_NODE);
 }
 
+// Makes the element `target` like `source` (same tag), keeping every node of it that stays: a block
+// still being written changes only at its end, and the engine then lays out only that end again.
+function morph(target, source) {
+    const attributes = (element) => Array.from(element.attributes, ({ name, value }) => name + '=' + value).join('\u0000');
+    if (attributes(target) !== attributes(source)) {
+        for (const { name } of Array.from(target.attributes)) {
+            target.removeAttribute(name);
+        }
+        for (const { name, value } of Array.from(source.attributes)) {
+            target.setAttribute(name, value);
+        }
+    }
+    let kept = target.firstChild;
+    for (const node of Array.from(source.childNodes)) {
+        const alike = kept && kept.nodeType === node.nodeType && kept.nodeName === node.nodeName;
+        if (alike && node.nodeType === Node.ELEMENT_NODE) {
+            morph(kept, node);
+        } else if (alike) {
+            if (kept.nodeValue !== node.nodeValue) {
+                kept.nodeValue = node.nodeValue;
+            }
+        } else {
+            target.insertBefore(node, kept);
+            continue;
+        }
+        kept = kept.nextSibling;
+    }
+    while (kept) {
+        const next = kept.nextSibling;
+        kept.remove();
+        kept = next;
+    }
+}
+
 function sameReferences(a, b) {
     const labels = Object.keys(a);
     return labels.length === Object.keys(b).length
@@ -266,19 +300,30 @@ function createRenderer(container) {
             }
         });
 
-        // Elements stay for the leading blocks whose HTML is unchanged; the rest is replaced.
+        // Elements stay for the leading blocks whose HTML is unchanged; a changed block of the same
+        // kind is brought up to date in place, and the rest is replaced.
         let same = 0;
         while (same < html.length && same < open.length && open[same].html === html[same]) {
             ++same;
         }
-        for (let i = same; i < open.length; ++i) {
+        const shown = open.slice(0, same);
+        let patched = same;
+        for (; patched < html.length && patched < open.length; ++patched) {
+            const nodes = elementsOf(html[patched]);
+            const old = open[patched].nodes;
+            if (nodes.length !== 1 || old.length !== 1 || nodes[0].tagName !== old[0].tagName) {
+                break;
+            }
+            morph(old[0], nodes[0]);
+            shown.push({ html: html[patched], nodes: old });
+        }
+        for (let i = patched; i < open.length; ++i) {
             for (const node of open[i].nodes) {
                 node.remove();
             }
         }
-        const shown = open.slice(0, same);
         const fragment = document.createDocumentFragment();
-        for (let i = same; i < html.length; ++i) {
+        for (let i = patched; i < html.length; ++i) {
             const nodes = elementsOf(html[i]);
             fragment.append(...nodes);
             shown.push({ html: html[i], nodes });
