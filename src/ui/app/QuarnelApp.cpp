@@ -15,6 +15,22 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+QtMessageHandler previousMessageHandler = nullptr;
+
+// The one warning of the context the engine fails to make without GL is no news to the user.
+void withoutFailedGlContext(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtWarningMsg
+        && message.startsWith("QXcbIntegration: Cannot create platform OpenGL context"_L1)) {
+        return;
+    }
+    previousMessageHandler(type, context, message);
+}
+
+} // namespace
+
 void QuarnelApp::prepare()
 {
     prepareRendering();
@@ -29,12 +45,18 @@ void QuarnelApp::prepareRendering()
     // The page is text. Drawn by Chromium's software compositor into a plain widget, it streams as
     // fast as through GL and the process tree holds about 60 MB less once an analysis is shown;
     // with GL the whole window would also be composed through it. Qt's own variables still choose
-    // a GL path, which needs the contexts shared; drawing in software, no GL context is made at
-    // all (sharing them would load the GL driver, and with it tens of megabytes, at start).
-    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") && qEnvironmentVariableIsEmpty("QSG_RHI_BACKEND")) {
-        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-    } else {
+    // a GL path, which needs the contexts shared.
+    if (!qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") || !qEnvironmentVariableIsEmpty("QSG_RHI_BACKEND")) {
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+        return;
+    }
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    // The web engine still makes a GL context as the application starts, which on X11 loads the GL
+    // driver (with a software driver, libLLVM): over 30 MB for a context nothing draws with.
+    // Without Qt's GL integration for X11 no context is made, and the engine draws as before.
+    if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION")) {
+        qputenv("QT_XCB_GL_INTEGRATION", "none");
+        previousMessageHandler = qInstallMessageHandler(withoutFailedGlContext);
     }
 }
 
