@@ -13,11 +13,15 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace {
 
 QtMessageHandler previousMessageHandler = nullptr;
+// Set by prepareRendering(); taken back once the application object has read it.
+bool glIntegrationTurnedOff = false;
 
 // The one warning of the context the engine fails to make without GL is no news to the user.
 void withoutFailedGlContext(QtMsgType type, const QMessageLogContext& context, const QString& message)
@@ -56,6 +60,7 @@ void QuarnelApp::prepareRendering()
     // Without Qt's GL integration for X11 no context is made, and the engine draws as before.
     if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION")) {
         qputenv("QT_XCB_GL_INTEGRATION", "none");
+        glIntegrationTurnedOff = true;
         previousMessageHandler = qInstallMessageHandler(withoutFailedGlContext);
     }
 }
@@ -68,6 +73,11 @@ QuarnelApp::QuarnelApp(const AppSettings::Environment& environment, QObject* par
     , m_ollama(std::make_unique<OllamaManager>(*m_network))
     , m_logoCache(std::make_unique<LogoCache>())
 {
+    // The platform has read it by now; a program the app starts (the browser for a link) must not
+    // inherit it.
+    if (std::exchange(glIntegrationTurnedOff, false)) {
+        qunsetenv("QT_XCB_GL_INTEGRATION");
+    }
     QIcon icon(u":/app/quarnel.svg"_s);
     for (const int size : {16, 24, 32, 48, 64, 128, 256, 512}) {
         icon.addFile(u":/app/quarnel-%1.png"_s.arg(size), QSize(size, size));
