@@ -1,13 +1,13 @@
 #include "AppProbe.h"
 
 #include "MonotonicClock.h"
+#include "ProcessTree.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QHash>
 
 #include <algorithm>
 #include <cstdio>
@@ -18,42 +18,10 @@ using namespace Qt::StringLiterals;
 
 namespace AppProbe {
 
-namespace {
-
-// The process and all its descendants, from /proc.
-QList<qint64> processTree(qint64 root)
-{
-    QHash<qint64, QList<qint64>> children;
-    for (const QString& entry : QDir(u"/proc"_s).entryList(QDir::Dirs)) {
-        bool numeric = false;
-        const qint64 pid = entry.toLongLong(&numeric);
-        if (!numeric) {
-            continue;
-        }
-        QFile stat(u"/proc/%1/stat"_s.arg(pid));
-        if (!stat.open(QIODevice::ReadOnly)) {
-            continue;
-        }
-        const QByteArray text = stat.readAll();
-        // The command name may hold blanks; the fields after its closing parenthesis do not.
-        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 1) {
-            children[fields[1].toLongLong()].append(pid);
-        }
-    }
-    QList<qint64> tree {root};
-    for (qsizetype i = 0; i < tree.size(); ++i) {
-        tree.append(children.value(tree[i]));
-    }
-    return tree;
-}
-
-} // namespace
-
 double pssMegabytes(qint64 root, bool breakdown)
 {
     qint64 kilobytes = 0;
-    for (const qint64 pid : processTree(root)) {
+    for (const qint64 pid : ProcessTree::members(root)) {
         qint64 own = 0;
         QFile rollup(u"/proc/%1/smaps_rollup"_s.arg(pid));
         if (!rollup.open(QIODevice::ReadOnly)) {

@@ -1,9 +1,13 @@
 #include "StreamServer.h"
 
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
+#include <algorithm>
+#include <ctime>
 #include <memory>
 #include <utility>
 
@@ -92,4 +96,43 @@ void StreamServer::release()
             socket->disconnectFromHost();
         }
     });
+}
+
+void StreamServer::releasePaced(const QList<QByteArray>& pieces, int perSecond)
+{
+    QMetaObject::invokeMethod(m_context, [this, pieces, perSecond] {
+        QTcpSocket* socket = std::exchange(m_waiting, nullptr);
+        if (!socket) {
+            return;
+        }
+        // Each tick writes the pieces whose time has come: the rate holds on average even when
+        // the timer is late.
+        auto* tick = new QTimer(socket);
+        tick->setTimerType(Qt::PreciseTimer);
+        auto clock = std::make_shared<QElapsedTimer>();
+        auto sent = std::make_shared<qsizetype>(0);
+        QObject::connect(tick, &QTimer::timeout, socket, [socket, tick, pieces, perSecond, clock, sent] {
+            const qsizetype due = std::min(pieces.size(), clock->nsecsElapsed() * perSecond / 1000000000 + 1);
+            QByteArray bytes;
+            for (; *sent < due; ++*sent) {
+                bytes += pieces.at(*sent);
+            }
+            socket->write(bytes);
+            if (*sent == pieces.size()) {
+                tick->stop();
+                socket->disconnectFromHost();
+            }
+        });
+        clock->start();
+        tick->start(2);
+    });
+}
+
+std::chrono::nanoseconds StreamServer::cpuTime() const
+{
+    timespec spent {};
+    QMetaObject::invokeMethod(
+        m_context, [&spent] { clock_gettime(CLOCK_THREAD_CPUTIME_ID, &spent); },
+        Qt::BlockingQueuedConnection);
+    return std::chrono::seconds(spent.tv_sec) + std::chrono::nanoseconds(spent.tv_nsec);
 }

@@ -10,35 +10,25 @@
 //
 // bench_live_render [ROUNDS]   (default 5; runs on the offscreen platform unless told otherwise)
 #include "ModelStream.h"
+#include "PageBench.h"
 #include "SampleAnswer.h"
 #include "SampleStartups.h"
 #include "StreamServer.h"
-#include "analysis/OllamaManager.h"
-#include "app/QuarnelApp.h"
 #include "detail/AIInsightCard.h"
 #include "markdown/MarkdownWebView.h"
-#include "service/TrustMRRService.h"
-#include "settings/AppSettings.h"
-#include "state/AppViewModel.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QNetworkAccessManager>
-#include <QStandardPaths>
 #include <QTextStream>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWebEnginePage>
-#include <QWebEngineProfile>
-#include <QWebEngineScript>
-#include <QWebEngineScriptCollection>
 #include <QWebEngineView>
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -58,11 +48,6 @@ document.addEventListener('DOMContentLoaded', () => {
     }).observe(content, { childList: true, subtree: true, characterData: true });
 });
 )JS"_s;
-
-QByteArray chunkFrame(const QByteArray& data)
-{
-    return QByteArray::number(data.size(), 16) + "\r\n" + data + "\r\n";
-}
 
 // Runs the event loop until `done` holds; false after `timeoutMs`.
 bool runUntil(const std::function<bool()>& done, int timeoutMs = 60000)
@@ -104,16 +89,8 @@ public:
     Bench(const QStringList& pieces, StreamServer& server)
         : m_pieces(pieces)
         , m_server(server)
-        , m_settings(AppSettings::Environment {{u"zh-Hans-CN"_s}, u"Quarnel-bench"_s})
-        , m_trustMRR(m_network)
-        , m_ollama(m_network)
-        , m_viewModel(m_trustMRR, m_ollama)
     {
-        QUrl base(u"http://127.0.0.1"_s);
-        base.setPort(server.port());
-        m_settings.setOllamaBaseURL(base.toString());
-        m_viewModel.setSettings(&m_settings);
-        m_viewModel.setSelectedStartup(SampleStartups::detailStartup());
+        m_core.useModelServer(server.port());
         m_window.resize(720, 900);
         m_window.show();
     }
@@ -122,7 +99,7 @@ public:
     std::optional<Round> run(MarkdownWebView::Pacing pacing)
     {
         const QString slug = SampleStartups::detailStartup().slug;
-        auto* card = new AIInsightCard(SampleStartups::detailStartup(), m_viewModel, &m_window);
+        auto* card = new AIInsightCard(SampleStartups::detailStartup(), m_core.viewModel, &m_window);
         card->setRenderPacing(pacing);
         card->resize(m_window.width(), 800);
         card->show();
@@ -131,20 +108,21 @@ public:
         int chunks = 0;
         QElapsedTimer clock;
         qint64 lastChunkNs = -1;
-        QObject::connect(&m_viewModel, &AppViewModel::aiInsightChanged, card, [&](const QString& changed) {
-            if (changed == slug) {
-                ++chunks;
-            }
-        });
         QObject::connect(
-            &m_viewModel, &AppViewModel::analysisRunningChanged, card, [&](const QString&, bool running) {
+            &m_core.viewModel, &AppViewModel::aiInsightChanged, card, [&](const QString& changed) {
+                if (changed == slug) {
+                    ++chunks;
+                }
+            });
+        QObject::connect(&m_core.viewModel, &AppViewModel::analysisRunningChanged, card,
+            [&](const QString&, bool running) {
                 if (!running && clock.isValid()) {
                     lastChunkNs = clock.nsecsElapsed();
                 }
             });
 
         // The first chunk makes the card show its web view; the flood starts once its page is ready.
-        m_viewModel.generateAnalysis();
+        m_core.viewModel.generateAnalysis();
         MarkdownWebView* view = nullptr;
         if (!runUntil([&] {
                 view = card->findChild<MarkdownWebView*>();
@@ -179,7 +157,7 @@ public:
             return std::nullopt;
         }
         watchdog.stop();
-        if (m_viewModel.aiInsight(slug) != m_pieces.join(QString()) || lastChunkNs < 0) {
+        if (m_core.viewModel.aiInsight(slug) != m_pieces.join(QString()) || lastChunkNs < 0) {
             std::fprintf(stderr, "the analysis is not the answer sent (%d changes)\n", chunks);
             return std::nullopt;
         }
@@ -193,11 +171,7 @@ public:
 private:
     QStringList m_pieces;
     StreamServer& m_server;
-    QNetworkAccessManager m_network;
-    AppSettings m_settings;
-    TrustMRRService m_trustMRR;
-    OllamaManager m_ollama;
-    AppViewModel m_viewModel;
+    PageBench::Core m_core;
     QWidget m_window;
 };
 
@@ -205,16 +179,7 @@ private:
 
 int main(int argc, char** argv)
 {
-    // The bench runs where the tests run: on the offscreen platform, and as root without Chromium's
-    // sandbox (which refuses to start as root). Neither is ever set by the application.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")) {
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    }
-    QuarnelApp::prepareRendering();
-    QStandardPaths::setTestModeEnabled(true);
+    PageBench::prepare();
     QApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 5;
     QTextStream out(stdout);
@@ -224,21 +189,15 @@ int main(int argc, char** argv)
     const QList<QByteArray> lines = ModelStream::generateLines(pieces); // the pieces and the final line
     QByteArray opening
         = "HTTP/1.1 200 OK\r\nContent-Type: application/x-ndjson\r\nTransfer-Encoding: chunked\r\n\r\n"
-        + chunkFrame(lines.first());
+        + PageBench::chunkFrame(lines.first());
     QByteArray rest;
     for (qsizetype i = 1; i < lines.size(); ++i) {
-        rest += chunkFrame(lines[i]);
+        rest += PageBench::chunkFrame(lines[i]);
     }
     rest += "0\r\n\r\n";
     StreamServer server(opening, rest);
 
-    QWebEngineScript watch;
-    watch.setName(u"bench-watch"_s);
-    watch.setSourceCode(watchSource.arg(endMark));
-    watch.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    watch.setWorldId(QWebEngineScript::MainWorld);
-    watch.setRunsOnSubFrames(false);
-    QWebEngineProfile::defaultProfile()->scripts()->insert(watch);
+    PageBench::installPageScript(u"bench-watch"_s, watchSource.arg(endMark));
 
     out << "answer: " << answer.toUtf8().size() << " bytes in " << pieces.size() << " chunks, "
         << rest.size() + opening.size() << " bytes on the wire; " << rounds << " rounds of each form\n";

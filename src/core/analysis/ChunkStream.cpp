@@ -47,6 +47,9 @@ void ChunkStream::start(const QUrl& url, const QByteArray& request, const QNetwo
     m_socket = new QTcpSocket;
 #endif
     m_socket->setProxy(proxy);
+    // A server writing faster than the answer is shown would otherwise have all of its lines
+    // delivered in one turn of the event loop, freezing the window: each turn reads this much.
+    m_socket->setReadBufferSize(qint64(64) * 1024);
     connect(m_socket, &QTcpSocket::readyRead, this, &ChunkStream::readAvailable);
     connect(m_socket, &QTcpSocket::disconnected, this, &ChunkStream::connectionClosed);
     connect(m_socket, &QTcpSocket::errorOccurred, this, &ChunkStream::socketFailed);

@@ -18,8 +18,27 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+QtMessageHandler previousMessageHandler = nullptr;
+// Set by prepareRendering(); taken back once the application object has read it.
+bool glIntegrationTurnedOff = false;
+
+// The one warning of the context the engine fails to make without GL is no news to the user.
+void withoutFailedGlContext(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtWarningMsg
+        && message.startsWith("QXcbIntegration: Cannot create platform OpenGL context"_L1)) {
+        return;
+    }
+    previousMessageHandler(type, context, message);
+}
+
+} // namespace
 
 void QuarnelApp::prepare()
 {
@@ -40,9 +59,18 @@ void QuarnelApp::prepareRendering()
     // fast as through GL and the process tree holds about 60 MB less once an analysis is shown;
     // with GL the whole window would also be composed through it. Qt's own variables still choose
     // a GL path, which needs the contexts shared.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") && qEnvironmentVariableIsEmpty("QSG_RHI_BACKEND")) {
-        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    if (!qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") || !qEnvironmentVariableIsEmpty("QSG_RHI_BACKEND")) {
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+        return;
+    }
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    // The web engine still makes a GL context as the application starts, which on X11 loads the GL
+    // driver (with a software driver, libLLVM): over 30 MB for a context nothing draws with.
+    // Without Qt's GL integration for X11 no context is made, and the engine draws as before.
+    if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION")) {
+        qputenv("QT_XCB_GL_INTEGRATION", "none");
+        glIntegrationTurnedOff = true;
+        previousMessageHandler = qInstallMessageHandler(withoutFailedGlContext);
     }
 }
 
@@ -69,6 +97,11 @@ QuarnelApp::QuarnelApp(
     // sooner), what the opening found is told.
     connect(m_library.get(), &AnalysisLibrary::opened, this,
         [this](const LibraryOpening& opening) { tellOnce(opening.notice); });
+    // The platform has read it by now; a program the app starts (the browser for a link) must not
+    // inherit it.
+    if (std::exchange(glIntegrationTurnedOff, false)) {
+        qunsetenv("QT_XCB_GL_INTEGRATION");
+    }
     QIcon icon(u":/app/quarnel.svg"_s);
     for (const int size : {16, 24, 32, 48, 64, 128, 256, 512}) {
         icon.addFile(u":/app/quarnel-%1.png"_s.arg(size), QSize(size, size));

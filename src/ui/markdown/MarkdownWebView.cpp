@@ -3,16 +3,18 @@
 #include "common/Theme.h"
 #include "markdown/MarkdownBridge.h"
 #include "markdown/PassThroughWebView.h"
+#include "markdown/RenderPacer.h"
 #include "markdown/RendererPage.h"
 #include "markdown/RendererScript.h"
+#include "markdown/RendererTheme.h"
 
 #include <QEvent>
 #include <QFile>
-#include <QFontDatabase>
-#include <QFontInfo>
+#include <QImage>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QWebChannel>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
@@ -40,22 +42,27 @@ void printDiagnostic(const QString& text)
     std::fflush(stdout);
 }
 
-// The first installed face of those the page names for Chinese text, found once: the engine
-// looks for each missing face before it reaches an installed one, for every run of text.
-QString chineseTextFace()
+// The colour the widgets behind `widget` paint at its centre, each ancestor drawn alone and the
+// outermost first; invalid where they leave it see-through.
+QColor colourBehind(QWidget& widget)
 {
-    static const QString face = [] {
-        const QStringList installed = QFontDatabase::families();
-        for (const QString& candidate : {u"PingFang SC"_s, u"Hiragino Sans GB"_s, u"Microsoft YaHei UI"_s,
-                 u"Microsoft YaHei"_s, u"Noto Sans CJK SC"_s, u"Noto Sans SC"_s, u"Source Han Sans SC"_s,
-                 u"Source Han Sans CN"_s, u"WenQuanYi Micro Hei"_s}) {
-            if (installed.contains(candidate)) {
-                return candidate;
-            }
-        }
-        return QString();
-    }();
-    return face;
+    QList<QWidget*> ancestors;
+    for (QWidget* ancestor = widget.parentWidget(); ancestor;
+         ancestor = ancestor->isWindow() ? nullptr : ancestor->parentWidget()) {
+        ancestors.prepend(ancestor);
+    }
+    QImage pixel(1, 1, QImage::Format_ARGB32_Premultiplied);
+    pixel.fill(Qt::transparent);
+    for (QWidget* ancestor : std::as_const(ancestors)) {
+        const QPoint at = widget.mapTo(ancestor, widget.rect().center());
+        // Only what the widget itself paints: the window's background under all, and the
+        // background of a widget that fills its own.
+        const bool fills = ancestor->isWindow() || ancestor->autoFillBackground();
+        ancestor->render(&pixel, QPoint(), QRegion(at.x(), at.y(), 1, 1),
+            fills ? QWidget::DrawWindowBackground : QWidget::RenderFlags());
+    }
+    const QColor colour = pixel.pixelColor(0, 0);
+    return colour.alpha() == 255 ? colour : QColor();
 }
 
 } // namespace
@@ -64,16 +71,14 @@ MarkdownWebView::MarkdownWebView(QWidget* parent)
     : QWidget(parent)
     , m_bridge(new MarkdownBridge(this))
     , m_channel(new QWebChannel(this))
+    , m_pacer(new RenderPacer(this))
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(static_cast<int>(initialHeight));
 
-    m_frame.setSingleShot(true);
-    m_frame.setTimerType(Qt::PreciseTimer);
-    m_frame.setInterval(16);
-    connect(&m_frame, &QTimer::timeout, this, &MarkdownWebView::pushPending);
+    connect(m_pacer, &RenderPacer::due, this, &MarkdownWebView::onRenderDue);
 
-    m_bridge->setTheme(theme());
+    publishTheme();
     m_channel->registerObject(u"bridge"_s, m_bridge);
     // Page messages are handled in a later turn of the event loop, never inside the channel's
     // delivery.
@@ -128,7 +133,7 @@ void MarkdownWebView::createWebView()
             }
             if (m_rendererRestarts >= maxRendererRestarts) {
                 m_isReady = false; // nothing more is sent to the dead page
-                m_renderPending = false;
+                m_pacer->clear();
                 qWarning("analysis page: renderer ended again (status %d, code %d); left blank", int(status),
                     exitCode);
                 return;
@@ -138,9 +143,9 @@ void MarkdownWebView::createWebView()
                 exitCode);
             restartPage(*page);
         });
-    m_bandTop = 0;
-    m_bandHeight = 0;
+    m_band = {};
     updateBand();
+    updateBackdrop();
     m_webView->show();
 
     if (!QFile::exists(rendererResource)) {
@@ -152,10 +157,13 @@ void MarkdownWebView::createWebView()
 
 void MarkdownWebView::restartPage(QWebEnginePage& page)
 {
+    // Answers from the page that goes are no longer awaited.
+    ++m_pageLoads;
     // The new page renders the current text and flag once it is ready.
     m_isReady = false;
-    m_renderPending = false;
-    m_bandTop = 0;
+    m_pacer->clear();
+    m_band.rect.moveTop(0);
+    m_band.pageOffset = 0;
     updateBand();
     page.load(rendererUrl());
 }
@@ -165,19 +173,18 @@ void MarkdownWebView::setContent(const QString& content)
     if (content == m_content) {
         return;
     }
-    m_content = content;
+    // A streamed text grows at its end. Its new part goes into a text of this view's own: holding
+    // the caller's text itself would make the caller copy all of it to append the next piece.
+    if (content.size() > m_content.size() && QStringView(content).startsWith(m_content)) {
+        m_content.append(QStringView(content).sliced(m_content.size()));
+    } else {
+        m_content = content;
+    }
     if (!m_isReady) {
         return;
     }
-    if (m_pacing == Pacing::PerChange) {
-        sendRender(m_isStreaming, true);
-        return;
-    }
-    m_renderPending = true;
     m_pendingStreaming = m_isStreaming;
-    if (!m_frame.isActive()) {
-        pushPending();
-    }
+    m_pacer->changed();
 }
 
 void MarkdownWebView::setStreaming(bool isStreaming)
@@ -186,32 +193,40 @@ void MarkdownWebView::setStreaming(bool isStreaming)
         return;
     }
     m_isStreaming = isStreaming;
-    // While a render waits for its frame, the flag follows it (see pushPending), so the page
+    // While a render waits for its frame, the flag follows it (see onRenderDue), so the page
     // still sees the text first and the flag after.
-    if (m_isReady && !m_renderPending) {
+    if (m_isReady && !m_pacer->isPending()) {
         sendStreamingFlag(isStreaming);
     }
 }
 
+MarkdownWebView::Pacing MarkdownWebView::pacing() const
+{
+    return m_pacer->isPerFrame() ? Pacing::PerFrame : Pacing::PerChange;
+}
+
 void MarkdownWebView::setPacing(Pacing pacing)
 {
-    m_pacing = pacing;
-    if (pacing == Pacing::PerChange && m_renderPending) {
-        pushPending();
+    m_pacer->setPerFrame(pacing == Pacing::PerFrame);
+}
+
+void MarkdownWebView::setFullRendering(bool fullRendering)
+{
+    if (fullRendering == m_fullRendering) {
+        return;
+    }
+    m_fullRendering = fullRendering;
+    if (m_isReady && m_webView && m_webView->page()) {
+        m_webView->page()->runJavaScript(RendererScript::fullRenderingStatement(fullRendering));
     }
 }
 
-void MarkdownWebView::pushPending()
+void MarkdownWebView::onRenderDue()
 {
-    if (!m_renderPending) {
-        return;
-    }
-    m_renderPending = false;
     sendRender(m_pendingStreaming, true);
     if (m_isStreaming != m_pendingStreaming) {
         sendStreamingFlag(m_isStreaming);
     }
-    m_frame.start();
 }
 
 void MarkdownWebView::onReady()
@@ -220,13 +235,14 @@ void MarkdownWebView::onReady()
         return;
     }
     m_isReady = true;
-    m_renderPending = false;
-    sendRender(m_isStreaming, false);
-    if (m_bandTop != 0) {
-        m_webView->page()->runJavaScript(u"window.setViewTop(%1);"_s.arg(m_bandTop));
+    m_pacer->clear();
+    ++m_pageLoads;
+    if (m_fullRendering) {
+        m_webView->page()->runJavaScript(RendererScript::fullRenderingStatement(true));
     }
-    if (m_pacing == Pacing::PerFrame) {
-        m_frame.start();
+    sendRender(m_isStreaming, false);
+    if (m_band.pageOffset != 0) {
+        m_webView->page()->runJavaScript(u"window.setViewTop(%1);"_s.arg(m_band.pageOffset));
     }
 }
 
@@ -236,16 +252,17 @@ void MarkdownWebView::sendRender(bool isStreaming, bool reportFailure)
     if (!page) {
         return;
     }
-    const QString call = RendererScript::renderCall(m_content, isStreaming);
-    if (!reportFailure) {
-        page->runJavaScript(call);
-        return;
-    }
     // runJavaScript reports no errors of its own: the call is wrapped so that an exception comes
-    // back as its text and a normal end as true.
+    // back as its text and a normal end as true. Its answer also says that the page has finished
+    // the render (the page renders a text as it gets it), so the next one may go.
+    const QString call = RendererScript::renderCall(m_content, isStreaming);
     page->runJavaScript(u"try {\n"_s + call + u"\ntrue;\n} catch (error) {\nString(error);\n}"_s,
-        [self = QPointer<MarkdownWebView>(this)](const QVariant& result) {
-            if (!self || self->m_destroying || result.typeId() == QMetaType::Bool) {
+        [self = QPointer<MarkdownWebView>(this), load = m_pageLoads, reportFailure](const QVariant& result) {
+            if (!self || self->m_destroying || load != self->m_pageLoads) {
+                return;
+            }
+            self->m_pacer->finished();
+            if (!reportFailure || result.typeId() == QMetaType::Bool) {
                 return;
             }
             const QString description = result.typeId() == QMetaType::QString
@@ -253,6 +270,7 @@ void MarkdownWebView::sendRender(bool isStreaming, bool reportFailure)
                 : u"the page did not run the script"_s;
             printDiagnostic(u"更新内容失败: "_s + description);
         });
+    m_pacer->started();
 }
 
 void MarkdownWebView::sendStreamingFlag(bool isStreaming)
@@ -291,6 +309,28 @@ void MarkdownWebView::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     watchScrollArea();
     updateBand();
+    updateBackdrop();
+}
+
+void MarkdownWebView::updateBackdrop()
+{
+    // A see-through page makes every frame of the engine repaint the widgets behind it too: the
+    // page takes the colour they paint there instead, which looks the same on a plain card.
+    if (QWebEnginePage* page = m_webView ? m_webView->page() : nullptr) {
+        const QColor behind = colourBehind(*this);
+        m_backdrop = behind.isValid() ? behind : QColor(Qt::transparent);
+        page->setBackgroundColor(m_backdrop);
+        publishTheme();
+    }
+}
+
+void MarkdownWebView::publishTheme()
+{
+    // The page paints the backdrop itself as well: in a dark colour scheme the engine would put its
+    // own dark canvas in place of an opaque background colour.
+    QVariantMap theme = RendererTheme::forPalette(palette());
+    theme.insert(u"background"_s, Theme::cssColor(m_backdrop));
+    m_bridge->setTheme(theme);
 }
 
 bool MarkdownWebView::eventFilter(QObject* watched, QEvent* event)
@@ -328,71 +368,27 @@ void MarkdownWebView::updateBand()
     if (!m_webView) {
         return;
     }
-    const int total = height();
-    int top = 0;
-    int bandHeight = total;
-    if (QWidget* viewport = m_viewport.data(); viewport && viewport->height() > 0) {
-        const int seen = viewport->height();
-        // A band of up to four screens: the visible part and a screen or more on either side, so
-        // ordinary scrolling moves the band along without touching the page.
-        const int longest = 4 * std::max(seen, 200);
-        if (total > longest) {
-            const QRect visible
-                = rect().intersected(QRect(mapFrom(viewport, QPoint(0, 0)), viewport->size()));
-            top = m_bandTop;
-            bandHeight = std::min(m_bandHeight, total - top);
-            const bool covered
-                = !visible.isEmpty() && visible.top() >= top && visible.bottom() < top + bandHeight;
-            if (!visible.isEmpty() && !covered) {
-                // Grow the band downwards where possible (the page keeps its offset: nothing can
-                // jump); move its top only when it would grow too long.
-                const int wantedTop = std::max(0, visible.top() - seen);
-                const int wantedBottom = std::min(total, visible.bottom() + 1 + seen);
-                if (wantedTop >= top && wantedBottom - top <= longest) {
-                    bandHeight = wantedBottom - top;
-                } else {
-                    top = wantedTop;
-                    bandHeight = wantedBottom - wantedTop;
-                }
-            } else if (visible.isEmpty() && bandHeight <= 0) {
-                top = 0;
-                bandHeight = longest;
-            }
-            bandHeight = std::clamp(bandHeight, 1, longest);
-        }
+    QRect viewport;
+    if (m_viewport) {
+        viewport = QRect(mapFrom(m_viewport, QPoint(0, 0)), m_viewport->size());
     }
-    if (top != m_bandTop && m_webView->page()) {
-        m_webView->page()->runJavaScript(u"window.setViewTop && window.setViewTop(%1);"_s.arg(top));
+    const BandGeometry::Band band = BandGeometry::place(size(), viewport, m_band);
+    if (band.pageOffset != m_band.pageOffset && m_webView->page()) {
+        m_webView->page()->runJavaScript(
+            u"window.setViewTop && window.setViewTop(%1);"_s.arg(band.pageOffset));
     }
-    m_bandTop = top;
-    m_bandHeight = bandHeight;
-    m_webView->setGeometry(0, top, width(), bandHeight);
+    m_band = band;
+    m_webView->setGeometry(band.rect);
 }
 
 void MarkdownWebView::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange) {
-        m_bridge->setTheme(theme());
+        publishTheme();
+    }
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ParentChange) {
+        // The widgets behind may take their new colours after this one: look once they have.
+        QTimer::singleShot(0, this, &MarkdownWebView::updateBackdrop);
     }
     QWidget::changeEvent(event);
-}
-
-QVariantMap MarkdownWebView::theme() const
-{
-    using Theme::Color;
-    const QPalette& p = palette();
-    const bool dark = Theme::isDark(p);
-    const QColor text = Theme::color(Color::Primary, p);
-    return {
-        {u"dark"_s, dark},
-        {u"text"_s, Theme::cssColor(text)},
-        {u"secondary"_s, Theme::cssColor(Theme::color(Color::Secondary, p))},
-        {u"link"_s, Theme::cssColor(Theme::color(Color::Blue, p))},
-        {u"accent"_s, Theme::cssColor(Theme::color(Color::Orange, p))},
-        {u"border"_s, Theme::cssColor(Theme::color(Color::Separator, p))},
-        {u"codeBackground"_s, Theme::cssColor(Theme::withOpacity(text, dark ? 0.08 : 0.05))},
-        {u"fontSize"_s, QFontInfo(Theme::font(Theme::Font::Body)).pixelSize()},
-        {u"textFace"_s, chineseTextFace()},
-        {u"codeFace"_s, QFontInfo(Theme::monospacedFont()).family()},
-    };
 }

@@ -1,14 +1,16 @@
 #pragma once
 
+#include "markdown/BandGeometry.h"
+
+#include <QColor>
 #include <QPointer>
 #include <QRect>
 #include <QString>
-#include <QTimer>
-#include <QVariantMap>
 #include <QWidget>
 
 class MarkdownBridge;
 class PassThroughWebView;
+class RenderPacer;
 class QWebEnginePage;
 class QWebChannel;
 
@@ -19,13 +21,12 @@ class QWebChannel;
 //
 // Nothing is sent before the page reports ready; it then renders the text and flag current at
 // that moment. Afterwards a content change sends the whole text again, at most once per frame
-// with the latest text (a fast model would otherwise flood the page), and a change of the flag
-// alone sends only the flag.
+// and only once the page has finished the previous one, with the latest text (see RenderPacer: a
+// fast model would otherwise flood the page), and a change of the flag alone sends only the flag.
+// The page renders only what can still change at the end of the text.
 //
-// The engine keeps several buffers the size of its view, so a view as tall as a long answer costs
-// hundreds of megabytes. Inside a scroll area the engine's view therefore covers only a band
-// around the visible part (the whole text when it is short), and the page is scrolled to the same
-// offset, so every line still sits where the full-height view would have drawn it.
+// Inside a scroll area the engine's view covers only a band around the visible part (see
+// BandGeometry): a view as tall as a long answer would cost hundreds of megabytes.
 class MarkdownWebView final : public QWidget
 {
     Q_OBJECT
@@ -34,7 +35,7 @@ class MarkdownWebView final : public QWidget
 public:
     // How content changes reach the page.
     enum class Pacing {
-        PerFrame, // at most one render call per frame, carrying the latest text
+        PerFrame, // at most one render call per frame (RenderPacer), carrying the latest text
         PerChange, // one render call for every change (kept for comparison in measurements)
     };
     Q_ENUM(Pacing)
@@ -57,11 +58,16 @@ public:
     // The height given to the web view: the page's content height plus 8, 24 until it reports.
     qreal webViewHeight() const { return m_webViewHeight; }
 
-    Pacing pacing() const { return m_pacing; }
+    Pacing pacing() const;
     void setPacing(Pacing pacing);
 
+    // Whether the page parses and compares the whole text for every render instead of only what
+    // can still change at its end (kept for comparison in measurements).
+    bool isFullRendering() const { return m_fullRendering; }
+    void setFullRendering(bool fullRendering);
+
     // The part of this widget the engine's view covers, in this widget's coordinates.
-    QRect band() const { return QRect(0, m_bandTop, width(), m_bandHeight); }
+    QRect band() const { return m_band.rect; }
 
 signals:
     // The applied height changed.
@@ -78,33 +84,36 @@ private:
     void restartPage(QWebEnginePage& page);
     void onReady();
     void onHeightReported(double height);
-    void pushPending();
+    void onRenderDue();
     void sendRender(bool isStreaming, bool reportFailure);
     void sendStreamingFlag(bool isStreaming);
     void applyHeight();
     void watchScrollArea();
     void updateBand();
-    QVariantMap theme() const;
+    void updateBackdrop();
+    void publishTheme();
 
     QString m_content;
     bool m_isStreaming = false;
     bool m_isReady = false;
     qreal m_webViewHeight = initialHeight;
-    Pacing m_pacing = Pacing::PerFrame;
+    bool m_fullRendering = false;
 
-    // A content change waiting for the next frame, and the flag it was made under.
-    bool m_renderPending = false;
+    // The flag the latest content change was made under: a render waiting for its frame carries it.
     bool m_pendingStreaming = false;
-    QTimer m_frame;
 
     bool m_destroying = false;
     int m_rendererRestarts = 0;
-    int m_bandTop = 0;
-    int m_bandHeight = 0;
+    // Counts the page's loads and readiness: a script's answer from an earlier one is ignored.
+    int m_pageLoads = 0;
+    BandGeometry::Band m_band;
+    // What the widgets behind paint where the page is: the page's background.
+    QColor m_backdrop = Qt::transparent;
     // The viewport of the scroll area around this view, if any: the band follows what it shows.
     QPointer<QWidget> m_viewport;
     QMetaObject::Connection m_scrollConnection;
     MarkdownBridge* m_bridge;
     QWebChannel* m_channel;
+    RenderPacer* m_pacer;
     PassThroughWebView* m_webView = nullptr;
 };

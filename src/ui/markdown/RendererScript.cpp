@@ -6,15 +6,41 @@ namespace RendererScript {
 
 QString escapeForTemplateLiteral(const QString& text)
 {
-    // Each replacement runs over the result of the previous one; the backslash goes first so the
-    // backslashes added by the later ones stay single.
-    QString escaped = text;
-    escaped.replace(u'\\', u"\\\\"_s);
-    escaped.replace(u'`', u"\\`"_s);
-    escaped.replace(u'$', u"\\$"_s);
-    escaped.replace(u'\n', u"\\n"_s);
-    escaped.replace(u'\r', u"\\r"_s);
-    escaped.replace(u'"', u"\\\""_s);
+    // One pass, copying the runs between the characters that need a backslash: the whole text goes
+    // out with every render, and a long answer is a megabyte.
+    QString escaped;
+    escaped.reserve(text.size() + text.size() / 8 + 16);
+    const QChar* const end = text.constEnd();
+    const QChar* run = text.constBegin();
+    for (const QChar* at = run; at != end; ++at) {
+        QStringView replacement;
+        switch (at->unicode()) {
+        case u'\\':
+            replacement = u"\\\\";
+            break;
+        case u'`':
+            replacement = u"\\`";
+            break;
+        case u'$':
+            replacement = u"\\$";
+            break;
+        case u'\n':
+            replacement = u"\\n";
+            break;
+        case u'\r':
+            replacement = u"\\r";
+            break;
+        case u'"':
+            replacement = u"\\\"";
+            break;
+        default:
+            continue;
+        }
+        escaped.append(run, at - run);
+        escaped.append(replacement);
+        run = at + 1;
+    }
+    escaped.append(run, end - run);
     return escaped;
 }
 
@@ -27,6 +53,11 @@ QString renderCall(const QString& content, bool isStreaming)
 QString streamingFlagStatement(bool isStreaming)
 {
     return u"window.isStreaming = "_s + (isStreaming ? u"true"_s : u"false"_s) + u";"_s;
+}
+
+QString fullRenderingStatement(bool fullRendering)
+{
+    return u"window.fullRendering = "_s + (fullRendering ? u"true"_s : u"false"_s) + u";"_s;
 }
 
 QString injectedStyleSource()

@@ -15,6 +15,9 @@ QString renderCall(const QString& content, bool isStreaming);
 // window.isStreaming = true|false;
 QString streamingFlagStatement(bool isStreaming);
 
+// window.fullRendering = true|false;
+QString fullRenderingStatement(bool fullRendering);
+
 // Hides the page's own scroll bars and overflow: the view takes the content's full height and the
 // surrounding pane does the scrolling.
 QString injectedStyleSource();

@@ -1,4 +1,5 @@
 #include "FakeHttpServer.h"
+#include "ShownView.h"
 #include "UiTestMain.h"
 #include "WebEngineWait.h"
 #include "markdown/MarkdownBridge.h"
@@ -70,72 +71,6 @@ const QString probeSource = uR"JS(
     };
 })();
 )JS"_s;
-
-// A view in a shown window (the page renders only while it is visible), with helpers to talk to
-// its page.
-class ShownView
-{
-public:
-    explicit ShownView(int width = 480)
-        : view(new MarkdownWebView(&window))
-    {
-        auto* layout = new QVBoxLayout(&window);
-        layout->addWidget(view);
-        layout->addStretch();
-        window.resize(width, 600);
-        window.show();
-    }
-
-    QWebEnginePage* page() const
-    {
-        const auto* engineView = view->findChild<QWebEngineView*>();
-        return engineView ? engineView->page() : nullptr;
-    }
-
-    bool waitUntilReady()
-    {
-        return WebEngineWait::until([this] { return view->isReady(); });
-    }
-
-    // Runs a script in the page and waits for its result.
-    QVariant run(const QString& script) const
-    {
-        struct Result
-        {
-            QVariant value;
-            bool done = false;
-        };
-        auto result = std::make_shared<Result>();
-        page()->runJavaScript(script, [result](const QVariant& value) {
-            result->value = value;
-            result->done = true;
-        });
-        if (!WebEngineWait::until([&] { return result->done; })) {
-            qWarning("the page did not answer: %s", qPrintable(script.left(80)));
-        }
-        return result->value;
-    }
-
-    // What the host has sent so far: ["render", text, flag] and ["flag", value] entries.
-    QJsonArray events() const
-    {
-        return QJsonDocument::fromJson(run(u"JSON.stringify(window.__probe.events)"_s).toString().toUtf8())
-            .array();
-    }
-
-    QString renderedText() const
-    {
-        return run(u"document.getElementById('content').textContent"_s).toString();
-    }
-
-    bool waitForRenderedText(const QString& part) const
-    {
-        return WebEngineWait::until([&] { return renderedText().contains(part); });
-    }
-
-    QWidget window;
-    MarkdownWebView* view;
-};
 
 QJsonArray renderEvent(const QString& text, bool streaming)
 {
@@ -225,6 +160,8 @@ private slots:
     void scriptTexts();
     void textArrivesUnchanged_data();
     void textArrivesUnchanged();
+    void everyKindOfChangeArrivesWhole_data();
+    void everyKindOfChangeArrivesWhole();
     void nothingIsSentBeforeReady_data();
     void nothingIsSentBeforeReady();
     void flagChangeAloneSendsOnlyTheFlag();
@@ -244,6 +181,7 @@ private slots:
     void longAnswerInAScrollAreaShowsABandAlignedWithThePage();
     void failedUpdateIsReportedOnStandardOutput();
     void pageFollowsThePalette();
+    void pageTakesTheColourBehindIt();
 };
 
 void TestMarkdownWebView::initTestCase()
@@ -314,6 +252,36 @@ void TestMarkdownWebView::textArrivesUnchanged()
     shown.view->setContent(content);
     QVERIFY(WebEngineWait::until([&] { return shown.events().size() == 2; }));
     QCOMPARE(shown.events().at(1).toArray(), renderEvent(content, false));
+}
+
+void TestMarkdownWebView::everyKindOfChangeArrivesWhole_data()
+{
+    QTest::addColumn<QStringList>("contents");
+
+    QTest::newRow("growing at the end")
+        << QStringList {u"第一段"_s, u"第一段，继续"_s, u"第一段，继续写完。"_s};
+    QTest::newRow("replaced by a longer text") << QStringList {u"原文"_s, u"另一段更长的文字"_s};
+    QTest::newRow("changed inside, then grown")
+        << QStringList {u"收入 $12,000"_s, u"收入 $13,000"_s, u"收入 $13,000，增长 8%"_s};
+    QTest::newRow("shortened") << QStringList {u"一段很长的文字"_s, u"一段"_s};
+    QTest::newRow("emptied") << QStringList {u"原文"_s, QString()};
+}
+
+void TestMarkdownWebView::everyKindOfChangeArrivesWhole()
+{
+    // However the text changes, the page gets the whole of the latest text.
+    QFETCH(QStringList, contents);
+    ShownView shown;
+    shown.view->setPacing(MarkdownWebView::Pacing::PerChange);
+    QVERIFY(shown.waitUntilReady());
+    for (const QString& content : std::as_const(contents)) {
+        shown.view->setContent(content);
+        QCOMPARE(shown.view->content(), content);
+    }
+    QVERIFY(WebEngineWait::until([&] { return shown.events().size() == contents.size() + 1; }));
+    for (qsizetype i = 0; i < contents.size(); ++i) {
+        QCOMPARE(shown.events().at(i + 1).toArray(), renderEvent(contents.at(i), false));
+    }
 }
 
 void TestMarkdownWebView::nothingIsSentBeforeReady_data()
@@ -794,6 +762,38 @@ void TestMarkdownWebView::pageFollowsThePalette()
     QVERIFY(WebEngineWait::until([&] { return bodyColour() == u"rgb(16, 17, 18)"_s; }));
     QCOMPARE(bodyColour(), u"rgb(16, 17, 18)"_s);
     QVERIFY(!darkCode());
+}
+
+void TestMarkdownWebView::pageTakesTheColourBehindIt()
+{
+    // The page is drawn in the colour its surroundings paint behind it (a see-through page would
+    // have them repainted with every frame), and follows them.
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* view = new MarkdownWebView;
+    layout->addWidget(view);
+    window.setAutoFillBackground(true);
+    const auto paint = [&](const QColor& colour) {
+        QPalette palette = window.palette();
+        palette.setColor(QPalette::Window, colour);
+        window.setPalette(palette);
+    };
+    paint(QColor(0xf2, 0xea, 0xd8));
+    window.resize(480, 300);
+    window.show();
+    view->setContent(u"正文"_s);
+    QVERIFY(WebEngineWait::until([&] { return view->isReady(); }));
+    const auto page = [&] { return view->findChild<QWebEngineView*>()->page(); };
+    QCOMPARE(page()->backgroundColor(), QColor(0xf2, 0xea, 0xd8));
+
+    paint(QColor(0x22, 0x24, 0x28));
+    QVERIFY(WebEngineWait::until([&] { return page()->backgroundColor() == QColor(0x22, 0x24, 0x28); }));
+
+    // Where the surroundings leave it see-through, so is the page.
+    QPalette clear = window.palette();
+    clear.setColor(QPalette::Window, Qt::transparent);
+    window.setPalette(clear);
+    QVERIFY(WebEngineWait::until([&] { return page()->backgroundColor().alpha() == 0; }));
 }
 
 QUARNEL_UI_TEST_MAIN(TestMarkdownWebView)
