@@ -60,6 +60,7 @@ public:
 
     // How long the line that offers to undo a delete stays.
     static constexpr int undoVisibleMs = 15000;
+    static constexpr int pieceRefreshMs = 16;
 
 signals:
     // The height of the rendered analysis changed.
@@ -133,6 +134,7 @@ private:
     qsizetype m_reasoningShown = 0; // how much of the run's reasoning the text field holds
     InsightCardState::Mark m_shownMark = InsightCardState::Mark::None;
     QTimer m_tick; // the seconds of a running analysis
+    QTimer m_pieceRefresh; // the pieces of a streaming answer, shown once a frame
 
     QLabel* m_titleIcon = nullptr;
     QLabel* m_title = nullptr;

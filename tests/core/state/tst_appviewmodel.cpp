@@ -874,7 +874,10 @@ void TestAppViewModel::failureKeepsTheTextThatCame()
     closed.stopListening();
     const FakeHttpServer& target = server == 0 ? *m_ollama : closed;
     m_settings->setOllamaBaseURL(target.url().toString());
-    m_ollamaClient->setIdleTimeout(std::chrono::seconds(1));
+    // Short, for the row that waits it out; a long line read a piece a turn must not run into it
+    // on a busy machine.
+    const bool waitsForIdle = qstrcmp(QTest::currentDataTag(), "no progress for the idle timeout") == 0;
+    m_ollamaClient->setIdleTimeout(std::chrono::seconds(waitsForIdle ? 1 : 30));
     m_ollama->enqueue(script);
     const Startup startup = SampleStartups::detailStartup();
     m_model->setSelectedStartup(startup);
