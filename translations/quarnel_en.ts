@@ -1232,7 +1232,7 @@ The loaded startups are all still here; you can export to another place.</transl
     </message>
     <message>
         <source>精准查询项目 (输入 Slug，如 brisklet)</source>
-        <translation>Look up a startup (enter a slug, e.g. brisklet)</translation>
+        <translation>Look up by slug, e.g. brisklet</translation>
     </message>
     <message>
         <source>按 Slug 精准查询</source>

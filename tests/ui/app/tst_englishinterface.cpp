@@ -4,7 +4,6 @@
 #include "ScreenGrab.h"
 #include "ScreenTexts.h"
 #include "UiTestMain.h"
-#include "WebEngineWait.h"
 #include "app/MainView.h"
 #include "app/MainWindow.h"
 #include "app/QuarnelApp.h"
@@ -16,7 +15,10 @@
 #include <QAction>
 #include <QListView>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
+#include <QTabBar>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -88,13 +90,21 @@ void serveAsciiRecords(AppHarness& harness)
     });
 }
 
+// Layouts asked for by the last changes are done before a grab.
+void grab(QWidget& widget, const QString& name)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    ScreenGrab::save(widget, name);
+}
+
 bool waitForSidebar(MainWindow& window, MainView::Sidebar kind)
 {
     return QTest::qWaitFor([&] { return window.mainView().sidebar() == kind; }, 10000);
 }
 
-// A scan, the first row chosen, and an English analysis written to the end.
-void showAnalysedStartup(MainWindow& window)
+// A scan, the first row chosen, and an English analysis that streams until it is stopped; the
+// window is checked and grabbed while it streams.
+void showAnalysedStartup(MainWindow& window, const QString& appearance)
 {
     QWidget* sidebar = window.mainView().sidebarWidget();
     QVERIFY(sidebar);
@@ -107,13 +117,22 @@ void showAnalysedStartup(MainWindow& window)
         rows->viewport(), Qt::LeftButton, {}, rows->visualRect(rows->model()->index(0, 0)).center());
     AppViewModel& state = window.mainView().viewModel();
     QTRY_VERIFY(state.selectedStartup().has_value());
+    const QString slug = state.selectedStartup()->slug;
     auto* card = window.mainView().detailView()->findChild<AIInsightCard*>();
     QVERIFY(card);
     auto* generate = card->findChild<QAbstractButton*>(u"generateButton"_s);
     QVERIFY(generate && generate->isVisible());
     QTest::mouseClick(generate, Qt::LeftButton);
-    QVERIFY(WebEngineWait::until([&] { return !state.isAILoading(); }));
-    QVERIFY(state.aiInsight(state.selectedStartup()->slug).has_value());
+    QTRY_VERIFY(!state.aiInsight(slug).value_or(QString()).isEmpty());
+
+    grab(window, u"english-streaming-%1"_s.arg(appearance));
+    const QStringList found = chineseTexts(window);
+    QVERIFY2(found.isEmpty(), qPrintable(u"while streaming: "_s + found.join(u" | "_s)));
+
+    auto* stop = card->findChild<QAbstractButton*>(u"stopButton"_s);
+    QVERIFY(stop && stop->isVisible());
+    QTest::mouseClick(stop, Qt::LeftButton);
+    QTRY_VERIFY(!state.isAnalysisRunning(slug));
 }
 
 } // namespace
@@ -146,8 +165,11 @@ void TestEnglishInterface::windowsShowNoChinese()
     QFETCH(bool, dark);
     AppHarness harness;
     serveAsciiRecords(harness);
-    harness.modelServer.enqueue(ModelStream::generateStreamScript({u"## Business model\n\n"_s,
-        u"It sells **subscriptions** to freelancers.\n\n"_s, u"## Growth\n\n- SEO\n- Word of mouth\n"_s}));
+    harness.modelServer.enqueue(
+        FakeHttpScript::head(
+            200, {{"Content-Type", "application/x-ndjson"}, {"Transfer-Encoding", "chunked"}})
+            .chunk(ModelStream::generateLine(u"## Business model\n\nIt sells **subscriptions**.\n"_s))
+            .hold());
     harness.storeKey(key);
     // Chosen before the start on a Chinese system: the first window already speaks English.
     setStoredInterfaceLanguage(Setting::English);
@@ -160,18 +182,33 @@ void TestEnglishInterface::windowsShowNoChinese()
     QVERIFY(QTest::qWaitForWindowExposed(window));
     window->resize(window->minimumSize());
     if (withKey) {
-        showAnalysedStartup(*window);
+        showAnalysedStartup(*window, dark ? u"dark"_s : u"light"_s);
     }
     QCOMPARE(window->windowTitle(), u"Quarnel 💰"_s);
     const QString appearance = dark ? u"dark"_s : u"light"_s;
-    ScreenGrab::save(*window, u"english-%1-%2"_s.arg(withKey ? u"list"_s : u"setup"_s, appearance));
+    grab(*window, u"english-%1-%2"_s.arg(withKey ? u"list"_s : u"setup"_s, appearance));
+    if (withKey) {
+        // The top of the detail and the library sidebar as well.
+        auto* detail = window->findChild<QScrollArea*>(u"detailScrollArea"_s);
+        QVERIFY(detail);
+        detail->verticalScrollBar()->setValue(0);
+        grab(*window, u"english-detail-top-%1"_s.arg(appearance));
+        auto* sidebarSwitch = window->findChild<QTabBar*>(u"sidebarSwitch"_s);
+        QVERIFY(sidebarSwitch);
+        sidebarSwitch->setCurrentIndex(1);
+        grab(*window, u"english-library-%1"_s.arg(appearance));
+    }
     QStringList found = chineseTexts(*window);
     QVERIFY2(found.isEmpty(), qPrintable(u"main window: "_s + found.join(u" | "_s)));
 
     QWidget* settings = app.showSettingsWindow();
     QVERIFY(QTest::qWaitForWindowExposed(settings));
     QCOMPARE(settings->windowTitle(), u"Settings"_s);
-    ScreenGrab::save(*settings, u"english-settings-%1"_s.arg(appearance));
+    grab(*settings, u"english-settings-%1"_s.arg(appearance));
+    if (auto* scroll = settings->findChild<QScrollArea*>(u"settingsScroll"_s)) {
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        grab(*settings, u"english-settings-end-%1"_s.arg(appearance));
+    }
     found = chineseTexts(*settings);
     QVERIFY2(found.isEmpty(), qPrintable(u"settings window: "_s + found.join(u" | "_s)));
     ScreenGrab::setAppearance(false);
