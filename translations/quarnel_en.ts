@@ -947,7 +947,7 @@ The loaded startups are all still here; you can export to another place.</transl
     </message>
     <message>
         <source>跟随系统</source>
-        <translation>System</translation>
+        <translation>Follow system</translation>
     </message>
     <message>
         <source>界面语言在此后打开的窗口中生效；分析语言不受影响。</source>
