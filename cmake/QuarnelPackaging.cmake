@@ -79,8 +79,8 @@ set(_description
     "pick, a model on your own Ollama server writes a business analysis, streamed"
     "and rendered live as Markdown, ready to copy."
     "."
-    "The interface is in Simplified Chinese; the analysis is written in Chinese or"
-    "English.")
+    "The interface is in Simplified Chinese or English; the analysis is written in"
+    "Chinese or English.")
 list(JOIN _description "\n" CPACK_PACKAGE_DESCRIPTION)
 set(CPACK_PACKAGE_CONTACT "${QUARNEL_PACKAGE_MAINTAINER}")
 set(CPACK_STRIP_FILES ON)
@@ -93,6 +93,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "libqt6webenginecore6-bin, libqt6webengine6-data, libqt6svg6, libsecret-1-0, libqt6sql6-sqlite, \
 ca-certificates, fonts-noto-cjk, fonts-noto-color-emoji")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gnome-keyring | kwalletmanager, qt6-wayland")
+# Qt's own translations put its standard dialogs into Chinese; without them they stay English.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gnome-keyring | kwalletmanager, qt6-wayland, qt6-translations-l10n")
 
 include(CPack)

@@ -40,13 +40,14 @@ ensure_node() {
     ensure_packages nodejs npm
 }
 
-# Building: the toolchain, Qt with its web engine, the credential-store library, and Node.js with
-# npm for the pinned web assets (ensure_node). Running: a Simplified Chinese font, the platform
-# plugins and Qt's SQLite driver (the analysis library). Testing also reads exported PDFs back
+# Building: the toolchain, Qt with its web engine and its translation tools (lupdate, lrelease), the
+# credential-store library, and Node.js with npm for the pinned web assets (ensure_node). Running: a
+# Simplified Chinese font, the platform plugins, Qt's SQLite driver (the analysis library) and Qt's
+# own translations (its standard dialogs in Chinese). Testing also reads exported PDFs back
 # with poppler-utils (pdfinfo, pdftotext).
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-declarative-dev qt6-webengine-dev
-    qt6-webchannel-dev qt6-svg-dev qtkeychain-qt6-dev libsecret-1-0)
-RUN_PACKAGES=(fonts-noto-cjk fonts-noto-color-emoji qt6-qpa-plugins libqt6sql6-sqlite)
+    qt6-webchannel-dev qt6-svg-dev qt6-tools-dev qt6-l10n-tools qtkeychain-qt6-dev libsecret-1-0)
+RUN_PACKAGES=(fonts-noto-cjk fonts-noto-color-emoji qt6-qpa-plugins libqt6sql6-sqlite qt6-translations-l10n)
 TEST_PACKAGES=(gnome-keyring dbus-daemon clang libclang-rt-14-dev clang-format clang-tidy libbenchmark-dev git
     poppler-utils)
 BENCH_PACKAGES=(libbenchmark-dev xvfb gnome-keyring dbus-daemon)

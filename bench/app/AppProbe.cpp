@@ -69,8 +69,9 @@ Probe::Probe(const QString& probePath, const QString& mode, const QString& displ
     QDir(m_profile.path()).mkpath(u"config/Quarnel"_s);
     QFile preferences(m_profile.filePath(u"config/Quarnel/Quarnel.conf"_s));
     if (preferences.open(QIODevice::WriteOnly)) {
+        // Both languages fixed, so that the machine's own does not change what is measured.
         preferences.write("[General]\ntrustMRRBaseURL=" + trust.toEncoded()
-            + "\nollamaBaseURL=" + model.toEncoded() + "\nappLanguage=zh\n");
+            + "\nollamaBaseURL=" + model.toEncoded() + "\nappLanguage=zh\ninterfaceLanguage=zh\n");
     }
     if (prepare) {
         prepare(m_profile.path());

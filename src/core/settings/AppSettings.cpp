@@ -14,6 +14,7 @@ namespace {
 const QString modelNameKey = u"ollamaModelName"_s;
 const QString apiKeyKey = u"trustMRRAPIKey"_s;
 const QString languageKey = u"appLanguage"_s;
+const QString interfaceLanguageKey = u"interfaceLanguage"_s;
 const QString trustMRRBaseURLKey = u"trustMRRBaseURL"_s;
 const QString ollamaBaseURLKey = u"ollamaBaseURL"_s;
 const QString thinkingKey = u"ollamaThinking"_s;
@@ -71,6 +72,8 @@ AppSettings::AppSettings(const Environment& environment, QObject* parent)
 {
     m_ollamaModelName = storedString(m_preferences, modelNameKey, u"gemma3:4b"_s);
     m_appLanguage = storedString(m_preferences, languageKey, defaultLanguage(environment.preferredLanguages));
+    m_interfaceLanguage
+        = InterfaceLanguage::settingFromName(m_preferences.value(interfaceLanguageKey).toString());
     m_trustMRRBaseURL = storedString(m_preferences, trustMRRBaseURLKey, u"https://trustmrr.com"_s);
     m_ollamaBaseURL = storedString(m_preferences, ollamaBaseURLKey, u"http://127.0.0.1:11434"_s);
     m_ollamaThinking = storedThinking(m_preferences);
@@ -151,6 +154,15 @@ void AppSettings::setOllamaModelName(const QString& name)
 void AppSettings::setAppLanguage(const QString& language)
 {
     assign(m_appLanguage, language, languageKey, &AppSettings::appLanguageChanged);
+}
+
+void AppSettings::setInterfaceLanguage(InterfaceLanguage::Setting language)
+{
+    m_preferences.setValue(interfaceLanguageKey, InterfaceLanguage::settingName(language));
+    m_preferences.sync();
+    if (std::exchange(m_interfaceLanguage, language) != language) {
+        emit interfaceLanguageChanged(language);
+    }
 }
 
 void AppSettings::setTrustMRRBaseURL(const QString& url)

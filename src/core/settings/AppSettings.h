@@ -1,5 +1,6 @@
 #pragma once
 
+#include "settings/InterfaceLanguage.h"
 #include "settings/SavedWindow.h"
 
 #include <QList>
@@ -23,6 +24,8 @@ class AppSettings final : public QObject
         QString ollamaModelName READ ollamaModelName WRITE setOllamaModelName NOTIFY ollamaModelNameChanged)
     Q_PROPERTY(QString apiKey READ apiKey WRITE setApiKey NOTIFY apiKeyChanged)
     Q_PROPERTY(QString appLanguage READ appLanguage WRITE setAppLanguage NOTIFY appLanguageChanged)
+    Q_PROPERTY(InterfaceLanguage::Setting interfaceLanguage READ interfaceLanguage WRITE setInterfaceLanguage
+            NOTIFY interfaceLanguageChanged)
     Q_PROPERTY(
         QString trustMRRBaseURL READ trustMRRBaseURL WRITE setTrustMRRBaseURL NOTIFY trustMRRBaseURLChanged)
     Q_PROPERTY(QString ollamaBaseURL READ ollamaBaseURL WRITE setOllamaBaseURL NOTIFY ollamaBaseURLChanged)
@@ -83,8 +86,13 @@ public:
     QString apiKey() const { return m_apiKey; }
     void setApiKey(const QString& key);
 
+    // The language the analysis is written in ("zh", "en"); the interface's is separate.
     QString appLanguage() const { return m_appLanguage; }
     void setAppLanguage(const QString& language);
+
+    // The language the interface speaks; read when a window opens.
+    InterfaceLanguage::Setting interfaceLanguage() const { return m_interfaceLanguage; }
+    void setInterfaceLanguage(InterfaceLanguage::Setting language);
 
     QString trustMRRBaseURL() const { return m_trustMRRBaseURL; }
     void setTrustMRRBaseURL(const QString& url);
@@ -122,6 +130,7 @@ signals:
     void ollamaModelNameChanged(const QString& name);
     void apiKeyChanged(const QString& key);
     void appLanguageChanged(const QString& language);
+    void interfaceLanguageChanged(InterfaceLanguage::Setting language);
     void trustMRRBaseURLChanged(const QString& url);
     void ollamaBaseURLChanged(const QString& url);
     void apiKeyStorageChanged(AppSettings::ApiKeyStorage storage);
@@ -145,6 +154,7 @@ private:
     QString m_ollamaModelName;
     QString m_apiKey;
     QString m_appLanguage;
+    InterfaceLanguage::Setting m_interfaceLanguage = InterfaceLanguage::Setting::System;
     QString m_trustMRRBaseURL;
     QString m_ollamaBaseURL;
     ApiKeyStorage m_apiKeyStorage = ApiKeyStorage::Loading;

@@ -87,12 +87,18 @@ QuarnelApp::QuarnelApp(
     const AppSettings::Environment& environment, const QString& libraryFolder, QObject* parent)
     : QObject(parent)
     , m_settings(std::make_unique<AppSettings>(environment))
+    , m_systemLanguages(environment.preferredLanguages)
     , m_network(std::make_unique<QNetworkAccessManager>())
     , m_trustMRR(std::make_unique<TrustMRRService>(*m_network))
     , m_ollama(std::make_unique<OllamaManager>(*m_network))
     , m_logoCache(std::make_unique<LogoCache>())
     , m_library(std::make_unique<AnalysisLibrary>(libraryFolder))
 {
+    // Windows take their texts as they are built: a new language shows in the windows opened after
+    // the change, the open ones keep theirs.
+    m_translator.apply(interfaceLanguage());
+    connect(m_settings.get(), &AppSettings::interfaceLanguageChanged, this,
+        [this] { m_translator.apply(interfaceLanguage()); });
     // Whoever opens the file first (this app after the first paint, or a window that needs it
     // sooner), what the opening found is told.
     connect(m_library.get(), &AnalysisLibrary::opened, this,
@@ -186,6 +192,11 @@ void QuarnelApp::tellOnce(const QString& notice)
     }
     m_noticeTold = true;
     windows.first()->showNotice(notice);
+}
+
+InterfaceLanguage::Language QuarnelApp::interfaceLanguage() const
+{
+    return InterfaceLanguage::choose(m_settings->interfaceLanguage(), m_systemLanguages);
 }
 
 QuarnelApp::~QuarnelApp()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/InterfaceTranslator.h"
 #include "settings/AppSettings.h"
 
 #include <QList>
@@ -70,6 +71,9 @@ public:
     QWidget* showSettingsWindow();
     QWidget* settingsWindow() const { return m_settingsWindow; }
 
+    // The language the interface speaks now: windows opened from now on speak it.
+    InterfaceLanguage::Language interfaceLanguage() const;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -87,6 +91,10 @@ private:
 
     // Destroyed in reverse order: the clients before the network manager, all before the settings.
     std::unique_ptr<AppSettings> m_settings;
+    // Set before the first window and kept after the last: a window's texts are asked for up to its
+    // end.
+    QStringList m_systemLanguages;
+    InterfaceTranslator m_translator;
     std::unique_ptr<QNetworkAccessManager> m_network;
     std::unique_ptr<TrustMRRService> m_trustMRR;
     std::unique_ptr<OllamaManager> m_ollama;

@@ -189,6 +189,31 @@ QWidget* SettingsView::buildPreferencesSection()
     card.addLayout(row);
 
     addNote(card, tr("决定 AI 深度分析时使用的语言，默认跟随系统语言。"));
+
+    card.addSpacing(6);
+    auto* interfaceRow = new QHBoxLayout;
+    auto* interfaceLabel = new QLabel(tr("界面语言 (Interface Language)"));
+    interfaceLabel->setFont(Theme::font(Theme::Font::Body));
+    m_interfaceLanguage = new QComboBox(section);
+    m_interfaceLanguage->setObjectName(u"interfaceLanguageMenu"_s);
+    m_interfaceLanguage->setAccessibleName(interfaceLabel->text());
+    interfaceLabel->setBuddy(m_interfaceLanguage);
+    using InterfaceLanguage::Setting;
+    m_interfaceLanguage->addItem(tr("跟随系统"), QVariant::fromValue(Setting::System));
+    // Each language under its own name, so that a reader finds it whatever the interface speaks.
+    m_interfaceLanguage->addItem(u"简体中文"_s, QVariant::fromValue(Setting::Chinese));
+    m_interfaceLanguage->addItem(u"English"_s, QVariant::fromValue(Setting::English));
+    connect(m_interfaceLanguage, &QComboBox::activated, this, [this](int index) {
+        m_settings.setInterfaceLanguage(m_interfaceLanguage->itemData(index).value<Setting>());
+    });
+    connect(&m_settings, &AppSettings::interfaceLanguageChanged, this, &SettingsView::showInterfaceLanguage);
+    showInterfaceLanguage(m_settings.interfaceLanguage());
+    interfaceRow->addWidget(interfaceLabel);
+    interfaceRow->addStretch(1);
+    interfaceRow->addWidget(m_interfaceLanguage);
+    card.addLayout(interfaceRow);
+
+    addNote(card, tr("界面语言在此后打开的窗口中生效；分析语言不受影响。"));
     return section;
 }
 
@@ -321,6 +346,11 @@ void SettingsView::showLanguage(const QString& language)
         index = optionCount;
     }
     m_language->setCurrentIndex(index);
+}
+
+void SettingsView::showInterfaceLanguage(InterfaceLanguage::Setting language)
+{
+    m_interfaceLanguage->setCurrentIndex(m_interfaceLanguage->findData(QVariant::fromValue(language)));
 }
 
 void SettingsView::updateStorageLine()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/ServerAddress.h"
+#include "settings/InterfaceLanguage.h"
 
 #include <QStringList>
 #include <QTimer>
@@ -18,9 +19,10 @@ class QStringListModel;
 class QVBoxLayout;
 class SectionCard;
 
-// The content of the settings window: the API key, the model with its options, the analysis
-// language and the server addresses. Every edit is stored at once; every control follows changes made
-// elsewhere. The model field offers the names of the models installed on the configured server.
+// The content of the settings window: the API key, the model with its options, the analysis and
+// interface languages and the server addresses. Every edit is stored at once; every control follows
+// changes made elsewhere. The model field offers the names of the models installed on the
+// configured server.
 class SettingsView final : public QWidget
 {
     Q_OBJECT
@@ -63,6 +65,7 @@ private:
         const AddressField& address, ServerAddress::Service service, const QString& stored);
 
     void showLanguage(const QString& language);
+    void showInterfaceLanguage(InterfaceLanguage::Setting language);
     void updateStorageLine();
     void fetchModelNames();
     void applyColors();
@@ -77,6 +80,7 @@ private:
     QCompleter* m_completer = nullptr;
     ModelOptionsView* m_modelOptions = nullptr;
     QComboBox* m_language = nullptr;
+    QComboBox* m_interfaceLanguage = nullptr;
     AddressField m_ollamaAddress;
     AddressField m_trustMRRAddress;
     QList<QLabel*> m_notes;

@@ -55,7 +55,7 @@ QString LibraryListModel::summary(const LibraryEntry& entry)
 {
     if (entry.versionCount > 0) {
         const QString latest = entry.latestAt.toLocalTime().toString(u"yyyy-MM-dd HH:mm"_s);
-        return tr("%1 个版本 · 最近 %2").arg(entry.versionCount).arg(latest);
+        return tr("%1 个版本 · 最近 %2", nullptr, entry.versionCount).arg(entry.versionCount).arg(latest);
     }
     if (entry.starred) {
         return tr("已关注，尚无分析");

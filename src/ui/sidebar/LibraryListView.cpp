@@ -230,8 +230,8 @@ void LibraryListView::updateContent()
         m_search->setFocus(Qt::OtherFocusReason);
     }
     const int count = m_model->rowCount();
-    m_countLabel->setText(
-        m_model->search().isEmpty() ? tr("共 %1 个项目").arg(count) : tr("找到 %1 个项目").arg(count));
+    m_countLabel->setText(m_model->search().isEmpty() ? tr("共 %1 个项目", nullptr, count).arg(count)
+                                                      : tr("找到 %1 个项目", nullptr, count).arg(count));
     m_countLabel->setVisible(m_model->failure().isEmpty() && (count > 0 || !m_model->search().isEmpty()));
 }
 

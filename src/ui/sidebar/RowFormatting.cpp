@@ -47,7 +47,8 @@ QString accessibleText(const Startup& startup)
         parts << QCoreApplication::translate("StartupListView", "增长 %1").arg(*badge);
     }
     parts << revenueLine(startup.revenue.last30Days);
-    return parts.join(u"，"_s);
+    return parts.join(
+        QCoreApplication::translate("StartupListView", "，", "between the parts of a row read aloud"));
 }
 
 } // namespace RowFormatting

@@ -28,6 +28,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <limits>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -647,8 +650,11 @@ void StartupListView::updateResultRow()
     const qint64 total = m_viewModel.totalCount();
     const int shown = m_proxy->rowCount();
     m_resultRow->setVisible(total > 0);
-    m_resultLabel->setText(shown == total ? tr("共找到 %1 个案例").arg(total)
-                                          : tr("共找到 %1 个案例，显示 %2 个").arg(total).arg(shown));
+    // The count only picks the plural form; the figure shown is the whole total.
+    const int form = static_cast<int>(std::min<qint64>(total, std::numeric_limits<int>::max()));
+    m_resultLabel->setText(shown == total
+            ? tr("共找到 %1 个案例", nullptr, form).arg(total)
+            : tr("共找到 %1 个案例，显示 %2 个", nullptr, form).arg(total).arg(shown));
     m_clearButton->setVisible(m_viewModel.startups().size() == 1 && !m_slugField->text().isEmpty());
 }
 

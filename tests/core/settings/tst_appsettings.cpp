@@ -20,6 +20,7 @@ private slots:
     void derivedLanguage_data();
     void derivedLanguage();
     void derivedLanguageIsNotPersisted();
+    void interfaceLanguagePersistsApartFromTheAnalysisLanguage();
     void equalAssignmentWritesWithoutSignal();
     void storedValuesAreKeptAsAssigned();
     void addressSettingsPersist();
@@ -101,6 +102,30 @@ void TestAppSettings::derivedLanguageIsNotPersisted()
 
     makeSettings({u"zh-Hans-CN"_s})->setAppLanguage(u"en"_s);
     QCOMPARE(makeSettings({u"zh-Hans-CN"_s})->appLanguage(), u"en"_s);
+}
+
+void TestAppSettings::interfaceLanguagePersistsApartFromTheAnalysisLanguage()
+{
+    using InterfaceLanguage::Setting;
+    {
+        auto settings = makeSettings({u"zh-Hans-CN"_s});
+        QCOMPARE(settings->interfaceLanguage(), Setting::System);
+        QSignalSpy changed(settings.get(), &AppSettings::interfaceLanguageChanged);
+        settings->setInterfaceLanguage(Setting::English);
+        settings->setInterfaceLanguage(Setting::English);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(preferences().value(u"interfaceLanguage"_s).toString(), u"en"_s);
+        // The analysis keeps its own language and its own default.
+        QCOMPARE(settings->appLanguage(), u"zh"_s);
+        QVERIFY(!preferences().contains(u"appLanguage"_s));
+    }
+    QCOMPARE(makeSettings()->interfaceLanguage(), Setting::English);
+
+    // A word the app never writes reads as following the system.
+    QSettings edited = preferences();
+    edited.setValue(u"interfaceLanguage"_s, u"klingon"_s);
+    edited.sync();
+    QCOMPARE(makeSettings()->interfaceLanguage(), Setting::System);
 }
 
 void TestAppSettings::equalAssignmentWritesWithoutSignal()

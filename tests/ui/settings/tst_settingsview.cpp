@@ -109,6 +109,7 @@ private slots:
     void languageMenuShowsStoredValue_data();
     void languageMenuShowsStoredValue();
     void languageMenuStoresChoice();
+    void interfaceLanguageMenuIsItsOwnSetting();
     void viewsFollowEachOther();
     void cursorStaysOnItsCharacters_data();
     void cursorStaysOnItsCharacters();
@@ -303,6 +304,30 @@ void TestSettingsView::languageMenuStoresChoice()
 
     QTest::keyClick(&menu, Qt::Key_Down);
     QCOMPARE(core.settings.appLanguage(), u"en"_s);
+}
+
+void TestSettingsView::interfaceLanguageMenuIsItsOwnSetting()
+{
+    using InterfaceLanguage::Setting;
+    CoreFixture core({u"zh-Hans-CN"_s});
+    auto view = showView(core);
+    auto& menu = child<QComboBox>(*view, u"interfaceLanguageMenu"_s);
+    // Each language under its own name; following the system until chosen.
+    QCOMPARE(menu.count(), 3);
+    QCOMPARE(menu.itemText(1), u"简体中文"_s);
+    QCOMPARE(menu.itemText(2), u"English"_s);
+    QCOMPARE(menu.currentIndex(), 0);
+    QCOMPARE(core.settings.interfaceLanguage(), Setting::System);
+
+    menu.setFocus();
+    QTest::keyClick(&menu, Qt::Key_End);
+    QCOMPARE(core.settings.interfaceLanguage(), Setting::English);
+    // The analysis language is another setting and keeps its value.
+    QCOMPARE(core.settings.appLanguage(), u"zh"_s);
+    QCOMPARE(child<QComboBox>(*view, u"languageMenu"_s).currentText(), u"中文 (Chinese)"_s);
+
+    core.settings.setInterfaceLanguage(Setting::Chinese);
+    QCOMPARE(menu.currentText(), u"简体中文"_s);
 }
 
 void TestSettingsView::viewsFollowEachOther()
