@@ -201,6 +201,12 @@ InterfaceLanguage::Language QuarnelApp::interfaceLanguage() const
 
 QuarnelApp::~QuarnelApp()
 {
+    // The members go one by one below, and tearing some down sends events: none may reach a filter
+    // whose state is half gone.
+    QCoreApplication::instance()->removeEventFilter(this);
+    if (m_firstWindow) {
+        m_firstWindow->removeEventFilter(this);
+    }
     // Windows and their state objects go before the library, the clients and the settings they
     // refer to: a closing window saves what it has not saved yet.
     for (const QPointer<QObject>& window : std::as_const(m_windows)) {
