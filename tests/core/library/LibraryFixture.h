@@ -46,35 +46,70 @@ inline RunStart runOf(const QString& slug)
         record(slug), RunSettings {u"qwen3:8b"_s, u"zh"_s, u"auto"_s, {{u"num_ctx"_s, 8192}}}, {}};
 }
 
-// What each of two processes writes at once, run number i over seven startups named after
+// What each of two processes writes at once, run after run over seven startups named after
 // `prefix`: begun, saved three times and finished (its answer ends with prefix and number), then a
-// star and a note.
-inline std::optional<LibraryError> writeRun(AnalysisLibrary& library, const QString& prefix, int i)
+// star and a note. A step the other process kept waiting past the busy timeout is tried again on
+// the next call, as the app's recorder does; any other failure ends the writing.
+class RunWriter
 {
-    const QString slug = prefix + u'-' + QString::number(i % 7);
-    const LibraryResult<qint64> begun = library.beginRun(runOf(slug));
-    if (!begun.ok()) {
-        return begun.error();
-    }
-    for (int part = 1; part <= 3; ++part) {
-        if (const LibraryStatus saved = library.saveProgress(begun.value(), {streamedText(part * 3), {}});
-            !saved.ok()) {
-            return saved.error();
+public:
+    RunWriter(AnalysisLibrary& library, const QString& prefix)
+        : m_library(library)
+        , m_prefix(prefix)
+    { }
+
+    // Writes until the current run is complete; the failure of a step, if one failed.
+    std::optional<LibraryError> writeNext()
+    {
+        while (m_step <= lastStep) {
+            if (std::optional<LibraryError> error = step(); error) {
+                return error;
+            }
+            ++m_step;
         }
+        m_step = 0;
+        ++m_written;
+        return std::nullopt;
     }
-    const RunEnd end {RunOutcome::Finished, {}, {{u"eval_count"_s, i}},
-        {streamedText(10) + prefix + QString::number(i), u"思考"_s}};
-    if (const LibraryStatus finished = library.finishRun(begun.value(), end); !finished.ok()) {
-        return finished.error();
+
+    int written() const { return m_written; }
+
+private:
+    static constexpr int lastStep = 6;
+
+    std::optional<LibraryError> step()
+    {
+        const int i = m_written;
+        const QString slug = m_prefix + u'-' + QString::number(i % 7);
+        if (m_step == 0) {
+            const LibraryResult<qint64> begun = m_library.beginRun(runOf(slug));
+            if (!begun.ok()) {
+                return begun.error();
+            }
+            m_id = begun.value();
+            return std::nullopt;
+        }
+        LibraryStatus status = LibraryStatus::success(Done {});
+        if (m_step <= 3) {
+            status = m_library.saveProgress(m_id, {streamedText(m_step * 3), {}});
+        } else if (m_step == 4) {
+            status = m_library.finishRun(m_id,
+                RunEnd {RunOutcome::Finished, {}, {{u"eval_count"_s, i}},
+                    {streamedText(10) + m_prefix + QString::number(i), u"思考"_s}});
+        } else if (m_step == 5) {
+            status = m_library.setStarred(record(slug), i % 2 == 0);
+        } else {
+            status = m_library.setNote(record(slug), u"笔记 %1"_s.arg(i));
+        }
+        return status.ok() ? std::nullopt : std::optional<LibraryError>(status.error());
     }
-    if (const LibraryStatus starred = library.setStarred(record(slug), i % 2 == 0); !starred.ok()) {
-        return starred.error();
-    }
-    if (const LibraryStatus noted = library.setNote(record(slug), u"笔记 %1"_s.arg(i)); !noted.ok()) {
-        return noted.error();
-    }
-    return std::nullopt;
-}
+
+    AnalysisLibrary& m_library;
+    QString m_prefix;
+    int m_written = 0;
+    int m_step = 0;
+    qint64 m_id = 0;
+};
 
 // A failure's kind as the helper prints it.
 inline QString kindName(LibraryError::Kind kind)

@@ -95,17 +95,19 @@ int write(const QString& folder, const QString& prefix, int intervalMs)
         fail(opened.error());
         return 1;
     }
-    int runs = 0;
+    RunWriter writer(library, prefix);
     QTimer pace;
     pace.setInterval(std::chrono::milliseconds(intervalMs));
+    bool saidWriting = false;
     QObject::connect(&pace, &QTimer::timeout, &library, [&] {
-        if (const std::optional<LibraryError> error = writeRun(library, prefix, runs)) {
+        if (!saidWriting) {
+            saidWriting = true;
+            say(u"writing"_s);
+        }
+        if (const std::optional<LibraryError> error = writer.writeNext();
+            error && error->kind != LibraryError::Kind::Busy) {
             pace.stop();
             fail(*error);
-            return;
-        }
-        if (runs++ == 0) {
-            say(u"writing"_s);
         }
     });
     // The first line starts the writing, the second ends it.
@@ -117,7 +119,7 @@ int write(const QString& folder, const QString& prefix, int intervalMs)
         lines += count > 0 ? int(std::count(buffer, buffer + count, '\n')) : 2;
         if (lines >= 2) {
             pace.stop();
-            say(u"done %1"_s.arg(runs));
+            say(u"done %1"_s.arg(writer.written()));
             QCoreApplication::exit(0);
         } else if (lines == 1 && !pace.isActive()) {
             pace.start();

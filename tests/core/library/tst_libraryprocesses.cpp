@@ -180,20 +180,22 @@ void TestLibraryProcesses::twoProcessesWriteAtOnce()
     QVERIFY(library.open().ok());
     helper.send(u"go"_s);
     QTRY_VERIFY_WITH_TIMEOUT(helper.said(u"writing"_s) || !helper.running(), 30000);
-    int written = 0;
+    RunWriter parent(library, u"parent"_s);
     std::optional<LibraryError> error;
     QTimer writer;
     writer.setInterval(pace);
     connect(&writer, &QTimer::timeout, this, [&] {
-        error = writeRun(library, u"parent"_s, written);
-        if (error || ++written == runs) {
+        error = parent.writeNext();
+        if (error && error->kind == LibraryError::Kind::Busy) {
+            error.reset();
+        } else if (error || parent.written() == runs) {
             writer.stop();
         }
     });
     writer.start();
     QTRY_VERIFY_WITH_TIMEOUT(!writer.isActive(), 60000);
     QVERIFY2(!error, error ? qPrintable(error->message + u" | "_s + error->detail) : "");
-    QVERIFY(helper.running());
+    QVERIFY2(helper.running(), qPrintable(helper.lines().join(u'\n')));
     helper.send(u"stop"_s);
     QTRY_VERIFY_WITH_TIMEOUT(!helper.running(), 60000);
     QCOMPARE(helper.process().exitCode(), 0);
