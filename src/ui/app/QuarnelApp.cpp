@@ -1,6 +1,7 @@
 #include "app/QuarnelApp.h"
 
 #include "analysis/OllamaManager.h"
+#include "app/DesktopNotifier.h"
 #include "app/MainWindow.h"
 #include "library/AnalysisLibrary.h"
 #include "service/TrustMRRService.h"
@@ -92,6 +93,7 @@ QuarnelApp::QuarnelApp(
     , m_ollama(std::make_unique<OllamaManager>(*m_network))
     , m_logoCache(std::make_unique<LogoCache>())
     , m_library(std::make_unique<AnalysisLibrary>(libraryFolder))
+    , m_notifier(std::make_unique<DesktopNotifier>())
 {
     // Whoever opens the file first (this app after the first paint, or a window that needs it
     // sooner), what the opening found is told.

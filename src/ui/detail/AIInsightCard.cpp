@@ -778,10 +778,15 @@ void AIInsightCard::deleteWebView()
     delete m_webView;
 }
 
+bool AIInsightCard::canCopyReport() const
+{
+    return !m_copyButton->isHidden();
+}
+
 void AIInsightCard::copyReport()
 {
     const std::optional<AnalysisRun> shown = current().run;
-    if (!shown) {
+    if (!shown || !canCopyReport()) {
         return;
     }
     // The Markdown at once; the rendered page joins it when it is ready.
