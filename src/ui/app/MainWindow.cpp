@@ -88,10 +88,7 @@ MainWindow::MainWindow(QuarnelApp& app, QWidget* parent)
     DetailView* detail = m_view->detailView();
     connect(detail, &DetailView::exportRequested, this, &MainWindow::exportShown);
     connect(detail, &DetailView::exportableAnalysisChanged, this, &MainWindow::updateExportAction);
-    // The card offers its copy once no analysis of the window runs; it learns that after this window.
     connect(detail, &DetailView::exportableAnalysisChanged, this, &MainWindow::updateCopyAction);
-    connect(&m_view->viewModel(), &AppViewModel::isAILoadingChanged, this, &MainWindow::updateCopyAction,
-        Qt::QueuedConnection);
     connect(m_exporter, &AnalysisExporter::exported, this, [this](const QString& path) {
         statusBar()->showMessage(tr("已导出到 %1").arg(QDir::toNativeSeparators(path)), 8000);
     });

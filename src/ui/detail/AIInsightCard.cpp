@@ -780,7 +780,9 @@ void AIInsightCard::deleteWebView()
 
 bool AIInsightCard::canCopyReport() const
 {
-    return !m_copyButton->isHidden();
+    // As for export: whole and no longer written, whether or not another analysis of the window
+    // (the queue's) keeps the button hidden.
+    return m_exportable.has_value();
 }
 
 void AIInsightCard::copyReport()

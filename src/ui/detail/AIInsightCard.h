@@ -56,7 +56,7 @@ public:
     QWidget* stopButton() const;
 
     // "复制报告": the shown analysis's Markdown (never its reasoning), with its rendered HTML beside
-    // it once ready. Does nothing while the card offers no copy.
+    // it once ready. Does nothing unless the analysis shown is whole (as for export).
     void copyReport();
     bool canCopyReport() const;
 

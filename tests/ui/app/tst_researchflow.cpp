@@ -13,6 +13,7 @@
 #include "sidebar/AnalysisQueuePanel.h"
 #include "sidebar/SidebarPanel.h"
 #include "sidebar/StartupListView.h"
+#include "sidebar/StartupProxyModel.h"
 #include "state/AnalysisQueue.h"
 #include "state/AppViewModel.h"
 
@@ -88,7 +89,15 @@ void TestResearchFlow::ctrlReturnGeneratesAndCopyReportTakesTheAnswer()
     harness.storeKey(u"tmrr_research"_s);
     listThree(harness);
     const QString answer = SampleAnswer::markdown();
-    harness.modelServer.setHandler([&answer](const RecordedRequest&) {
+    // The second analysis asked for keeps writing until it is stopped.
+    int generated = 0;
+    harness.modelServer.setHandler([&answer, &generated](const RecordedRequest& request) {
+        if (request.path() == "/api/generate" && ++generated == 2) {
+            return FakeHttpScript::head(
+                200, {{"Content-Type", "application/x-ndjson"}, {"Transfer-Encoding", "chunked"}})
+                .chunk(ModelStream::generateLine(u"写到一半"_s))
+                .hold();
+        }
         return ModelStream::thinkingStreamScript(
             {u"先看收入和增长。"_s}, SampleAnswer::pieces(answer, 20), 10);
     });
@@ -122,10 +131,22 @@ void TestResearchFlow::ctrlReturnGeneratesAndCopyReportTakesTheAnswer()
     QCOMPARE(QGuiApplication::clipboard()->text(), answer);
     QVERIFY(!QGuiApplication::clipboard()->text().contains(u"先看收入和增长"_s));
 
+    // Also while the queue analyses another startup.
+    AnalysisQueue& queue = state.analysisQueue();
+    const Startup other = *qobject_cast<StartupProxyModel*>(rows->model())->startupAt(0);
+    queue.enqueue({other});
+    QTRY_COMPARE(state.aiInsight(other.slug), std::optional<QString>(u"写到一半"_s));
+    QVERIFY(state.isAILoading());
+    QVERIFY(window->copyReportAction()->isEnabled());
+    QGuiApplication::clipboard()->clear();
+    window->copyReportAction()->trigger();
+    QCOMPARE(QGuiApplication::clipboard()->text(), answer);
+    queue.cancel();
+
     // Ctrl+Return again analyses it again: a second version.
     QTest::keyClick(window, Qt::Key_Return, Qt::ControlModifier);
     QVERIFY(WebEngineWait::until([&] { return !state.isAILoading(); }));
-    QCOMPARE(generateRequests(harness.modelServer), 2);
+    QCOMPARE(generateRequests(harness.modelServer), 3);
     QCOMPARE(app.library().versions(slug).value().size(), 2);
 }
 
