@@ -403,6 +403,12 @@ QWidget* StartupListView::buildContentArea()
     // The row menu: a right click on the viewport, the menu key or Shift+F10 on the list.
     m_list->installEventFilter(this);
     m_list->viewport()->installEventFilter(this);
+    // Not every platform turns Shift+F10 into a menu request.
+    auto* menuKeys = new QAction(m_list);
+    menuKeys->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10));
+    menuKeys->setShortcutContext(Qt::WidgetShortcut);
+    connect(menuKeys, &QAction::triggered, this, [this] { showPickedRowMenu(); });
+    m_list->addAction(menuKeys);
     auto* keys = new ListKeyNavigation(*m_list, [this] { return pickedRow(); });
     connect(keys, &ListKeyNavigation::rowChosen, this, &StartupListView::selectRow);
     listLayout->addWidget(m_list);
@@ -656,6 +662,11 @@ bool StartupListView::eventFilter(QObject* watched, QEvent* event)
         }
         return true;
     }
+    return showPickedRowMenu();
+}
+
+bool StartupListView::showPickedRowMenu()
+{
     // From the keyboard: the picked row's menu, beside it.
     const int row = pickedRow();
     if (row < 0) {

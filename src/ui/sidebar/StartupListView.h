@@ -123,6 +123,8 @@ private:
     void updateQueueActions();
     // The row's menu ("加入分析队列") at that point of the screen.
     void showRowMenu(int row, const QPoint& globalPos);
+    // The picked row's menu, from the keyboard; false without a picked row.
+    bool showPickedRowMenu();
 
     AppViewModel& m_viewModel;
     LogoCache* m_logos;

@@ -173,19 +173,20 @@ void TestResearchFlow::queueFromTheSidebarTellsTheDesktopWhenInTheBackground()
     QTRY_VERIFY(rows->isVisible() && rows->model()->rowCount() == 3);
     QVERIFY(list->queueAllAction()->isEnabled());
 
-    // The user reads elsewhere: another window has the focus.
-    QWidget elsewhere;
-    elsewhere.show();
-    elsewhere.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
-    QVERIFY(!window->isActiveWindow());
-
-    // One row through its menu, from the keyboard (the menu key on the picked row).
+    // One row through its menu, from the keyboard, into a queue held for now.
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    queue.pause();
     QTest::mouseClick(
         rows->viewport(), Qt::LeftButton, {}, rows->visualRect(rows->model()->index(1, 0)).center());
     const QString picked = window->mainView().viewModel().selectedStartup()->slug;
+    // The menu key arrives as a menu request; Shift+F10 as a key.
     QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(), rows->mapToGlobal(QPoint()));
     QApplication::sendEvent(rows, &menuKey);
+    QTRY_VERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()));
+    QApplication::activePopupWidget()->close();
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+    QTest::keyClick(rows, Qt::Key_F10, Qt::ShiftModifier);
     QMenu* menu = nullptr;
     QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())));
     auto* enqueue = menu->findChild<QAction*>(u"enqueueStartupAction"_s);
@@ -193,6 +194,19 @@ void TestResearchFlow::queueFromTheSidebarTellsTheDesktopWhenInTheBackground()
     QCOMPARE(enqueue->text(), u"加入分析队列"_s);
     enqueue->trigger();
     menu->close();
+    QTRY_VERIFY(panel->isVisible());
+    QCOMPARE(panel->statusText(), u"分析队列已暂停"_s);
+    auto* pauseButton = panel->findChild<QAbstractButton*>(u"queuePauseButton"_s);
+    QCOMPARE(pauseButton->accessibleName(), u"继续分析队列"_s);
+
+    // The user reads elsewhere: another window has the focus when the queue goes on and ends.
+    QWidget elsewhere;
+    elsewhere.show();
+    elsewhere.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
+    QVERIFY(!window->isActiveWindow());
+    QTest::mouseClick(pauseButton, Qt::LeftButton);
+    QVERIFY(!queue.isPaused());
     QTRY_VERIFY(panel->isVisible());
     QTRY_COMPARE(desktop.calls().size(), 1);
     QCOMPARE(desktop.calls().first().summary, u"分析队列已完成"_s);
