@@ -91,6 +91,9 @@ private slots:
     void cancelStopsTheRunAndDropsTheWaiting();
     void failingModelInTheMiddleIsMarkedAndTheQueueGoesOn();
     void usersOwnAnalysisGoesFirst();
+    void stoppedByTheUserTheQueueGoesOn();
+    void withoutSettingsNothingStartsAndTheRoundEnds();
+    void windowClosedMidQueue();
 
 private:
     AnalysisQueue& queue() { return m_model->analysisQueue(); }
@@ -331,6 +334,41 @@ void TestAnalysisQueue::usersOwnAnalysisGoesFirst()
     // The user's run was not the queue's.
     const AnalysisRun own = *m_model->analysisRun(queued(5).slug);
     QVERIFY(!queue().startedRun(own.record.slug, own.startedAt));
+}
+
+void TestAnalysisQueue::stoppedByTheUserTheQueueGoesOn()
+{
+    m_scripts.insert(1, endless());
+    QSignalSpy finished(&queue(), &AnalysisQueue::finished);
+    queue().enqueue(queued({1, 2}));
+    QTRY_COMPARE(m_model->aiInsight(queued(1).slug), std::optional<QString>(u"写到一半"_s));
+    // Esc on its card.
+    m_model->stopAnalysis(queued(1).slug);
+    QTRY_COMPARE(finished.size(), 1);
+    QCOMPARE(states(), QList<State>({State::Stopped, State::Done}));
+    QCOMPARE(generated(), QList<int>({1, 2}));
+}
+
+void TestAnalysisQueue::withoutSettingsNothingStartsAndTheRoundEnds()
+{
+    m_model->setSettings(nullptr);
+    QSignalSpy finished(&queue(), &AnalysisQueue::finished);
+    queue().enqueue(queued({1, 2}));
+    QTRY_COMPARE(finished.size(), 1);
+    QCOMPARE(states(), QList<State>({State::Failed, State::Failed}));
+    QVERIFY(!queue().items().first().failure.isEmpty());
+    QVERIFY(generated().isEmpty());
+}
+
+void TestAnalysisQueue::windowClosedMidQueue()
+{
+    m_scripts.insert(1, endless());
+    queue().enqueue(queued({1, 2}));
+    QTRY_COMPARE(m_model->aiInsight(queued(1).slug), std::optional<QString>(u"写到一半"_s));
+    m_model.reset();
+    settle();
+    QCOMPARE(generated(), QList<int>({1}));
+    QCOMPARE(m_library->versions(queued(1).slug).value().first().outcome, RunOutcome::Stopped);
 }
 
 QTEST_GUILESS_MAIN(TestAnalysisQueue)
