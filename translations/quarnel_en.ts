@@ -317,6 +317,112 @@
     </message>
 </context>
 <context>
+    <name>AnalysisQueue</name>
+    <message>
+        <source>分析没有开始</source>
+        <translation>The analysis did not start</translation>
+    </message>
+</context>
+<context>
+    <name>AnalysisQueuePanel</name>
+    <message>
+        <source>分析队列</source>
+        <translation>Analysis queue</translation>
+    </message>
+    <message>
+        <source>队列进度</source>
+        <translation>Queue progress</translation>
+    </message>
+    <message>
+        <source>正在分析 %1，完成后暂停</source>
+        <translation>Analysing %1, pausing after it</translation>
+    </message>
+    <message>
+        <source>正在分析 %1</source>
+        <translation>Analysing %1</translation>
+    </message>
+    <message>
+        <source>分析队列已暂停</source>
+        <translation>Analysis queue paused</translation>
+    </message>
+    <message>
+        <source>等待当前分析结束</source>
+        <translation>Waiting for the current analysis to end</translation>
+    </message>
+    <message>
+        <source>分析队列已完成</source>
+        <translation>Analysis queue finished</translation>
+    </message>
+    <message>
+        <source>等待 %1</source>
+        <translation>%1 waiting</translation>
+    </message>
+    <message>
+        <source>完成 %1</source>
+        <translation>%1 done</translation>
+    </message>
+    <message>
+        <source>失败 %1</source>
+        <translation>%1 failed</translation>
+    </message>
+    <message>
+        <source>已停止 %1</source>
+        <translation>%1 stopped</translation>
+    </message>
+    <message>
+        <source>已有分析而跳过 %1</source>
+        <translation>%1 skipped (already analysed)</translation>
+    </message>
+    <message>
+        <source>%1：%2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>继续</source>
+        <translation>Resume</translation>
+    </message>
+    <message>
+        <source>暂停</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>继续分析队列</source>
+        <translation>Resume the analysis queue</translation>
+    </message>
+    <message>
+        <source>暂停分析队列</source>
+        <translation>Pause the analysis queue</translation>
+    </message>
+    <message>
+        <source>当前分析完成后暂停队列</source>
+        <translation>Pause the queue after the current analysis</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>取消分析队列</source>
+        <translation>Cancel the analysis queue</translation>
+    </message>
+    <message>
+        <source>关闭分析队列</source>
+        <translation>Close the analysis queue</translation>
+    </message>
+    <message>
+        <source>停止当前分析并清空等待的项目</source>
+        <translation>Stop the current analysis and clear what is waiting</translation>
+    </message>
+    <message>
+        <source>清空分析队列</source>
+        <translation>Clear the analysis queue</translation>
+    </message>
+</context>
+<context>
     <name>AppViewModel</name>
     <message>
         <source>请先在设置中填入 API Key</source>
@@ -731,6 +837,22 @@ The loaded startups are all still here; you can export to another place.</transl
         <source>关闭这条提示</source>
         <translation>Dismiss this notice</translation>
     </message>
+    <message>
+        <source>复制报告</source>
+        <translation>Copy Report</translation>
+    </message>
+    <message>
+        <source>分析</source>
+        <translation>Analysis</translation>
+    </message>
+    <message>
+        <source>生成分析</source>
+        <translation>Generate Analysis</translation>
+    </message>
+    <message>
+        <source>重新生成分析</source>
+        <translation>Regenerate Analysis</translation>
+    </message>
 </context>
 <context>
     <name>MarkdownWebView</name>
@@ -818,6 +940,37 @@ The loaded startups are all still here; you can export to another place.</transl
     <message>
         <source>设置</source>
         <translation>Settings</translation>
+    </message>
+</context>
+<context>
+    <name>RunNotice</name>
+    <message>
+        <source>%1 的分析失败</source>
+        <translation>The analysis of %1 failed</translation>
+    </message>
+    <message>
+        <source>%1 的分析已完成</source>
+        <translation>The analysis of %1 is ready</translation>
+    </message>
+    <message>
+        <source>可以回到 Quarnel 阅读分析了。</source>
+        <translation>You can go back to Quarnel to read it.</translation>
+    </message>
+    <message>
+        <source>完成 %1 个</source>
+        <translation>%1 done</translation>
+    </message>
+    <message>
+        <source>，失败 %1 个</source>
+        <translation>, %1 failed</translation>
+    </message>
+    <message>
+        <source>，%1 个已有分析而跳过</source>
+        <translation>, %1 skipped (already analysed)</translation>
+    </message>
+    <message>
+        <source>分析队列已完成</source>
+        <translation>Analysis queue finished</translation>
     </message>
 </context>
 <context>
@@ -1342,6 +1495,34 @@ Try another revenue range or an exact slug</translation>
         <source>，</source>
         <comment>between the parts of a row read aloud</comment>
         <translation>, </translation>
+    </message>
+    <message>
+        <source>分析全部已加载项目</source>
+        <translation>Analyse All Loaded Startups</translation>
+    </message>
+    <message>
+        <source>全部分析</source>
+        <translation>Analyse All</translation>
+    </message>
+    <message>
+        <source>依次分析全部已加载项目，已有完整分析的跳过</source>
+        <translation>Analyse every loaded startup in turn, skipping those with a finished analysis</translation>
+    </message>
+    <message>
+        <source>重新分析全部已加载项目</source>
+        <translation>Reanalyse All Loaded Startups</translation>
+    </message>
+    <message>
+        <source>依次分析全部已加载项目，包括已有分析的</source>
+        <translation>Analyse every loaded startup in turn, including those already analysed</translation>
+    </message>
+    <message>
+        <source>已在分析队列中</source>
+        <translation>Already in the Analysis Queue</translation>
+    </message>
+    <message>
+        <source>加入分析队列</source>
+        <translation>Add to Analysis Queue</translation>
     </message>
 </context>
 <context>

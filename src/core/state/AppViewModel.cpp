@@ -9,6 +9,7 @@
 #include "settings/AppSettings.h"
 #include "state/AnalysisFailure.h"
 #include "state/AnalysisOptions.h"
+#include "state/AnalysisQueue.h"
 #include "state/BrowseFailure.h"
 #include "state/RevenueBounds.h"
 #include "state/SavedRun.h"
@@ -24,6 +25,7 @@ AppViewModel::AppViewModel(TrustMRRService& trustMRR, OllamaManager& ollama, QOb
     : QObject(parent)
     , m_trustMRR(trustMRR)
     , m_ollama(ollama)
+    , m_queue(std::make_unique<AnalysisQueue>(*this))
 { }
 
 AppViewModel::AppViewModel(
@@ -205,11 +207,17 @@ bool AppViewModel::isAnalysisRunning(const QString& slug) const
 
 void AppViewModel::generateAnalysis()
 {
-    if (!m_settings || !m_selectedStartup) {
+    if (m_selectedStartup) {
+        // The run belongs to the startup selected now, whatever is selected later.
+        generateAnalysisFor(Startup(*m_selectedStartup));
+    }
+}
+
+void AppViewModel::generateAnalysisFor(const Startup& startup)
+{
+    if (!m_settings) {
         return;
     }
-    // The run belongs to the startup selected now, whatever is selected later.
-    const Startup startup = *m_selectedStartup;
     const QString key = startup.slug;
     AnalysisRun run;
     run.record = startup;

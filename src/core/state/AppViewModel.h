@@ -18,6 +18,7 @@
 #include <utility>
 
 class AnalysisLibrary;
+class AnalysisQueue;
 class ChunkStream;
 class OllamaManager;
 class RunRecorder;
@@ -62,6 +63,8 @@ public:
     ~AppViewModel() override;
 
     AnalysisLibrary* library() const { return m_library; }
+    // The window's queue of analyses, run one after another through generateAnalysisFor().
+    AnalysisQueue& analysisQueue() const { return *m_queue; }
 
     AppSettings* settings() const { return m_settings; }
     void setSettings(AppSettings* settings);
@@ -106,6 +109,8 @@ public:
     // thinking setting on or off, the server is first asked what the model can do, unless that
     // is known for this server and model already.
     void generateAnalysis();
+    // The same for any startup, selected or not (the queue's way).
+    void generateAnalysisFor(const Startup& startup);
     // Ends that startup's analysis at once, keeping what was written so far (the run ends as
     // stopped); a run stopped before any text or reasoning leaves no entry. Does nothing when it
     // has no running analysis.
@@ -202,4 +207,5 @@ private:
     bool m_startingRecorder = false;
     // Server and model whose abilities to ask again: a request built on them was refused.
     std::set<std::pair<QString, QString>> m_staleCapabilities;
+    std::unique_ptr<AnalysisQueue> m_queue;
 };

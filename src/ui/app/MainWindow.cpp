@@ -1,14 +1,18 @@
 #include "app/MainWindow.h"
 
+#include "app/DesktopNotifier.h"
 #include "app/ListExporter.h"
 #include "app/MainView.h"
 #include "app/QuarnelApp.h"
+#include "app/RunNotice.h"
 #include "app/WindowPlacement.h"
 #include "common/Icons.h"
 #include "common/Theme.h"
 #include "detail/AnalysisExporter.h"
 #include "detail/DetailView.h"
 #include "sidebar/StartupListView.h"
+#include "state/AnalysisQueue.h"
+#include "state/AppViewModel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -20,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPointer>
 #include <QScreen>
 #include <QStatusBar>
 #include <QToolButton>
@@ -83,12 +88,14 @@ MainWindow::MainWindow(QuarnelApp& app, QWidget* parent)
     DetailView* detail = m_view->detailView();
     connect(detail, &DetailView::exportRequested, this, &MainWindow::exportShown);
     connect(detail, &DetailView::exportableAnalysisChanged, this, &MainWindow::updateExportAction);
+    connect(detail, &DetailView::exportableAnalysisChanged, this, &MainWindow::updateCopyAction);
     connect(m_exporter, &AnalysisExporter::exported, this, [this](const QString& path) {
         statusBar()->showMessage(tr("已导出到 %1").arg(QDir::toNativeSeparators(path)), 8000);
     });
     connect(m_exporter, &AnalysisExporter::exportFailed, this,
         [this](const QString& message) { statusBar()->showMessage(message); });
     updateExportAction();
+    watchForNotices(app);
 }
 
 MainWindow::~MainWindow()
@@ -127,9 +134,68 @@ void MainWindow::buildMenus(QuarnelApp& app)
     QMenu* edit = menuBar()->addMenu(tr("编辑"));
     m_copy = edit->addAction(tr("复制"), this, &MainWindow::copyFromFocus);
     m_copy->setShortcut(QKeySequence::Copy);
+    m_copyReport = edit->addAction(tr("复制报告"), m_view->detailView(), &DetailView::copyReport);
+    m_copyReport->setObjectName(u"copyReportAction"_s);
     // Menus show what Copy would do when they open.
     connect(edit, &QMenu::aboutToShow, this, &MainWindow::updateCopyAction);
     updateCopyAction();
+
+    QMenu* analysis = menuBar()->addMenu(tr("分析"));
+    m_generate = analysis->addAction(tr("生成分析"), this, &MainWindow::generateForSelection);
+    m_generate->setObjectName(u"generateAction"_s);
+    m_generate->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
+    AppViewModel& state = m_view->viewModel();
+    connect(&state, &AppViewModel::selectedStartupChanged, this, &MainWindow::updateGenerateAction);
+    connect(&state, &AppViewModel::analysisRunChanged, this, &MainWindow::updateGenerateAction);
+    connect(&state, &AppViewModel::analysisRunningChanged, this, &MainWindow::updateGenerateAction);
+    updateGenerateAction();
+}
+
+void MainWindow::updateGenerateAction()
+{
+    const AppViewModel& state = m_view->viewModel();
+    const std::optional<Startup>& selected = state.selectedStartup();
+    m_generate->setEnabled(selected && !state.isAnalysisRunning(selected->slug));
+    const bool again = selected && state.analysisRun(selected->slug).has_value();
+    m_generate->setText(again ? tr("重新生成分析") : tr("生成分析"));
+}
+
+void MainWindow::generateForSelection()
+{
+    AppViewModel& state = m_view->viewModel();
+    const std::optional<Startup>& selected = state.selectedStartup();
+    if (selected && !state.isAnalysisRunning(selected->slug)) {
+        state.generateAnalysis();
+    }
+}
+
+void MainWindow::watchForNotices(QuarnelApp& app)
+{
+    AppViewModel& state = m_view->viewModel();
+    AnalysisQueue& queue = state.analysisQueue();
+    // The application's clients may go before its windows when it quits.
+    const QPointer<DesktopNotifier> notifier = &app.notifier();
+    connect(&queue, &AnalysisQueue::finished, this, [this, &queue, notifier] {
+        if (notifier && !isActiveWindow()) {
+            const RunNotice notice = RunNotice::forQueue(queue);
+            notifier->notify(notice.title, notice.body);
+        }
+    });
+    connect(&state, &AppViewModel::analysisRunningChanged, this,
+        [this, &state, &queue, notifier](const QString& slug, bool running) {
+            if (running || !notifier || isActiveWindow()) {
+                return;
+            }
+            // The queue's own runs are told once, as a round.
+            const std::optional<AnalysisRun> run = state.analysisRun(slug);
+            if (!run || queue.startedRun(slug, run->startedAt)) {
+                return;
+            }
+            if (const std::optional<RunNotice> notice = RunNotice::forRun(*run)) {
+                notifier->notify(notice->title, notice->body);
+            }
+        });
 }
 
 void MainWindow::exportShown()
@@ -196,6 +262,7 @@ void MainWindow::keyPressEvent(QKeyEvent* event)
 void MainWindow::updateCopyAction()
 {
     m_copy->setEnabled(copySource(QApplication::focusWidget()) != CopySource::None);
+    m_copyReport->setEnabled(m_view->detailView()->canCopyReport());
 }
 
 void MainWindow::copyFromFocus()

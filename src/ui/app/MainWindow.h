@@ -33,6 +33,9 @@ public:
     QAction* settingsAction() const { return m_settings; }
     QAction* quitAction() const { return m_quit; }
     QAction* copyAction() const { return m_copy; }
+    QAction* copyReportAction() const { return m_copyReport; }
+    // Ctrl+Return: analyses the selected startup, or analyses it again.
+    QAction* generateAction() const { return m_generate; }
     QAction* exportAction() const { return m_export; }
     QAction* exportListAction() const { return m_exportList; }
     ListExporter& listExporter() { return *m_listExporter; }
@@ -56,6 +59,10 @@ private:
     void exportList();
     void updateCopyAction();
     void copyFromFocus();
+    void updateGenerateAction();
+    void generateForSelection();
+    // Tells the desktop when the queue's round, or a long analysis, ends in the background.
+    void watchForNotices(QuarnelApp& app);
     void exportShown();
     void updateExportAction();
 
@@ -67,6 +74,8 @@ private:
     QAction* m_settings = nullptr;
     QAction* m_quit = nullptr;
     QAction* m_copy = nullptr;
+    QAction* m_copyReport = nullptr;
+    QAction* m_generate = nullptr;
     QAction* m_export = nullptr;
     QAction* m_exportList = nullptr;
     ListExporter* m_listExporter;

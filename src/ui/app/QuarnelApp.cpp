@@ -1,6 +1,7 @@
 #include "app/QuarnelApp.h"
 
 #include "analysis/OllamaManager.h"
+#include "app/DesktopNotifier.h"
 #include "app/MainWindow.h"
 #include "library/AnalysisLibrary.h"
 #include "service/TrustMRRService.h"
@@ -93,6 +94,7 @@ QuarnelApp::QuarnelApp(
     , m_ollama(std::make_unique<OllamaManager>(*m_network))
     , m_logoCache(std::make_unique<LogoCache>())
     , m_library(std::make_unique<AnalysisLibrary>(libraryFolder))
+    , m_notifier(std::make_unique<DesktopNotifier>())
 {
     // Windows take their texts as they are built: a new language shows in the windows opened after
     // the change, the open ones keep theirs.

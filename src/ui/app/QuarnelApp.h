@@ -14,6 +14,7 @@
 #include <optional>
 
 class AnalysisLibrary;
+class DesktopNotifier;
 class LogoCache;
 class MainWindow;
 class OllamaManager;
@@ -58,6 +59,8 @@ public:
     OllamaManager& ollama() { return *m_ollama; }
     LogoCache& logoCache() { return *m_logoCache; }
     AnalysisLibrary& library() { return *m_library; }
+    // Notices on the desktop, for the windows in the background.
+    DesktopNotifier& notifier() { return *m_notifier; }
 
     // A new main window with a state object of its own, shown; as it was saved, if given.
     MainWindow* openMainWindow(const std::optional<SavedWindow>& saved = std::nullopt);
@@ -100,6 +103,7 @@ private:
     std::unique_ptr<OllamaManager> m_ollama;
     std::unique_ptr<LogoCache> m_logoCache;
     std::unique_ptr<AnalysisLibrary> m_library;
+    std::unique_ptr<DesktopNotifier> m_notifier;
     // Kept as plain objects: a window announces its end when it is no longer a MainWindow, and a
     // pointer to one would then have to be cast to a type the object has stopped being.
     QList<QPointer<QObject>> m_windows;

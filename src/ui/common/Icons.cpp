@@ -48,6 +48,9 @@ constexpr Symbol symbols[] = {
     {"square.and.arrow.down"_L1, "download"_L1, false},
     {"magnifyingglass"_L1, "search"_L1, false},
     {"xmark"_L1, "x"_L1, false},
+    {"pause.fill"_L1, "pause"_L1, false},
+    {"play.fill"_L1, "play"_L1, false},
+    {"text.badge.plus"_L1, "list-plus"_L1, false},
 };
 
 const Symbol* find(QStringView name)

@@ -790,10 +790,17 @@ void AIInsightCard::deleteWebView()
     delete m_webView;
 }
 
+bool AIInsightCard::canCopyReport() const
+{
+    // As for export: whole and no longer written, whether or not another analysis of the window
+    // (the queue's) keeps the button hidden.
+    return m_exportable.has_value();
+}
+
 void AIInsightCard::copyReport()
 {
     const std::optional<AnalysisRun> shown = current().run;
-    if (!shown) {
+    if (!shown || !canCopyReport()) {
         return;
     }
     // The Markdown at once; the rendered page joins it when it is ready.

@@ -55,6 +55,11 @@ public:
     // The stop button in the header, shown while the startup's own analysis runs.
     QWidget* stopButton() const;
 
+    // "复制报告": the shown analysis's Markdown (never its reasoning), with its rendered HTML beside
+    // it once ready. Does nothing unless the analysis shown is whole (as for export).
+    void copyReport();
+    bool canCopyReport() const;
+
     // The analysis shown, when it can be exported: it has an answer and is no longer written.
     const std::optional<AnalysisRun>& exportableAnalysis() const { return m_exportable; }
 
@@ -112,7 +117,6 @@ private:
     void showWebView(const QString& text, bool isStreaming);
     // Deletes the web view and its page at once: a later text gets a fresh page.
     void deleteWebView();
-    void copyReport();
     void copyRenderedHtml(const QString& markdown);
     void setShowCopiedAlert(bool show);
     void updateCopyButton();

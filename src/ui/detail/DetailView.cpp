@@ -286,6 +286,18 @@ std::optional<AnalysisRun> DetailView::exportableAnalysis() const
     return m_card->exportableAnalysis();
 }
 
+bool DetailView::canCopyReport() const
+{
+    return m_card && m_shownSlug && m_card->canCopyReport();
+}
+
+void DetailView::copyReport()
+{
+    if (canCopyReport()) {
+        m_card->copyReport();
+    }
+}
+
 void DetailView::toggleStar(bool starred)
 {
     const std::optional<Startup>& selected = m_viewModel.selectedStartup();

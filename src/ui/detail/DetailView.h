@@ -42,6 +42,9 @@ public:
 
     // The analysis the card shows, when it can be exported.
     std::optional<AnalysisRun> exportableAnalysis() const;
+    // The card's "复制报告", for the window's menu.
+    bool canCopyReport() const;
+    void copyReport();
 
 signals:
     // The card's export button was pressed.

@@ -1,6 +1,7 @@
 #include "sidebar/SidebarPanel.h"
 
 #include "common/Theme.h"
+#include "sidebar/AnalysisQueuePanel.h"
 #include "sidebar/LibraryListView.h"
 #include "sidebar/StartupListView.h"
 #include "state/AppViewModel.h"
@@ -51,9 +52,9 @@ SidebarPanel::SidebarPanel(AppViewModel& viewModel, LogoCache& logos, QWidget* p
             auto* action = new QAction(this);
             action->setShortcut(keys);
             action->setShortcutContext(Qt::WindowShortcut);
-            connect(action, &QAction::triggered, this, [this, page] {
-                setPage(page);
-                (page == Page::Library ? static_cast<QWidget*>(m_library) : m_browse)
+            connect(action, &QAction::triggered, this, [this, chosen = page] {
+                setPage(chosen);
+                (chosen == Page::Library ? static_cast<QWidget*>(m_library) : m_browse)
                     ->setFocus(Qt::ShortcutFocusReason);
             });
             addAction(action);
@@ -63,6 +64,9 @@ SidebarPanel::SidebarPanel(AppViewModel& viewModel, LogoCache& logos, QWidget* p
     m_browse = new StartupListView(viewModel, logos);
     m_pages->addWidget(m_browse);
     layout->addWidget(m_pages, 1);
+    // Under either list, and after it for the keyboard: the user browses on while the queue works.
+    m_queuePanel = new AnalysisQueuePanel(viewModel.analysisQueue(), this);
+    layout->addWidget(m_queuePanel);
     updateColours();
 }
 
@@ -98,11 +102,12 @@ void SidebarPanel::changeEvent(QEvent* event)
 
 void SidebarPanel::updateColours()
 {
-    if (!m_switchArea) {
-        return;
-    }
     const QPalette& current = palette();
     const QColor window = Theme::color(Theme::Color::WindowBackground, current);
     const QColor control = Theme::color(Theme::Color::ControlBackground, current);
-    Theme::setPaletteColor(m_switchArea, QPalette::Window, Theme::blend(window, control, 0.5));
+    const QColor backdrop = Theme::blend(window, control, 0.5);
+    Theme::setPaletteColor(m_queuePanel, QPalette::Window, backdrop);
+    if (m_switchArea) {
+        Theme::setPaletteColor(m_switchArea, QPalette::Window, backdrop);
+    }
 }

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class AnalysisQueuePanel;
 class AppViewModel;
 class LibraryListView;
 class LogoCache;
@@ -32,6 +33,7 @@ public:
     LibraryListView* libraryList() const { return m_library; }
     // Nothing without a library.
     QTabBar* switchBar() const { return m_switch; }
+    AnalysisQueuePanel* queuePanel() const { return m_queuePanel; }
 
 signals:
     void pageChanged(SidebarPanel::Page page);
@@ -50,4 +52,5 @@ private:
     QStackedWidget* m_pages;
     StartupListView* m_browse = nullptr;
     LibraryListView* m_library = nullptr;
+    AnalysisQueuePanel* m_queuePanel = nullptr;
 };

@@ -12,16 +12,20 @@
 #include "sidebar/SpinnerClock.h"
 #include "sidebar/StartupListModel.h"
 #include "sidebar/StartupRowDelegate.h"
+#include "state/AnalysisQueue.h"
 #include "state/AppViewModel.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QSet>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -98,6 +102,7 @@ StartupListView::StartupListView(AppViewModel& viewModel, LogoCache& logos, QWid
     connect(&m_viewModel, &AppViewModel::errorMessageChanged, this, &StartupListView::updateContent);
     connect(&m_viewModel, &AppViewModel::startupsChanged, this, [this] {
         updateContent();
+        updateQueueActions();
         updateCategories();
         updateResultRow();
         takePendingSelection();
@@ -128,6 +133,7 @@ StartupListView::StartupListView(AppViewModel& viewModel, LogoCache& logos, QWid
     connect(&m_viewModel, &AppViewModel::totalCountChanged, this, &StartupListView::updateResultRow);
 
     updateContent();
+    updateQueueActions();
     updateCategories();
     updateOrderButton();
     updateResultRow();
@@ -183,6 +189,34 @@ QWidget* StartupListView::buildFilterArea()
     slugAction->setShortcutContext(Qt::WindowShortcut);
     connect(slugAction, &QAction::triggered, this, &StartupListView::focusSlugField);
     addAction(slugAction);
+
+    // The loaded startups into the window's analysis queue; the menu holds the variant that also
+    // analyses again those that have a finished analysis.
+    m_queueAllAction
+        = new QAction(Icons::icon(u"text.badge.plus", Theme::Color::Primary), tr("分析全部已加载项目"), this);
+    m_queueAllAction->setObjectName(u"queueAllAction"_s);
+    m_queueAllAction->setIconText(tr("全部分析"));
+    m_queueAllAction->setToolTip(tr("依次分析全部已加载项目，已有完整分析的跳过"));
+    connect(m_queueAllAction, &QAction::triggered, this,
+        [this] { m_viewModel.analysisQueue().enqueue(loadedStartups(), false); });
+    m_requeueAllAction = new QAction(tr("重新分析全部已加载项目"), this);
+    m_requeueAllAction->setObjectName(u"requeueAllAction"_s);
+    m_requeueAllAction->setToolTip(tr("依次分析全部已加载项目，包括已有分析的"));
+    connect(m_requeueAllAction, &QAction::triggered, this,
+        [this] { m_viewModel.analysisQueue().enqueue(loadedStartups(), true); });
+    auto* queueMenu = new QMenu(this);
+    queueMenu->setObjectName(u"queueAllMenu"_s);
+    queueMenu->addAction(m_queueAllAction);
+    queueMenu->addAction(m_requeueAllAction);
+    auto* queueButton = new QToolButton;
+    queueButton->setObjectName(u"queueAllButton"_s);
+    queueButton->setDefaultAction(m_queueAllAction);
+    queueButton->setMenu(queueMenu);
+    queueButton->setPopupMode(QToolButton::MenuButtonPopup);
+    queueButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    queueButton->setAccessibleName(tr("分析全部已加载项目"));
+    queueButton->setFocusPolicy(Qt::TabFocus);
+    m_toolbar->addWidget(queueButton);
     headerLayout->addWidget(m_toolbar);
 
     m_filterArea = new QWidget;
@@ -367,6 +401,15 @@ QWidget* StartupListView::buildContentArea()
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->viewport()->setAutoFillBackground(false);
     connect(m_list, &QListView::clicked, this, [this](const QModelIndex& index) { selectRow(index.row()); });
+    // The row menu: a right click on the viewport, the menu key or Shift+F10 on the list.
+    m_list->installEventFilter(this);
+    m_list->viewport()->installEventFilter(this);
+    // Not every platform turns Shift+F10 into a menu request.
+    auto* menuKeys = new QAction(m_list);
+    menuKeys->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10));
+    menuKeys->setShortcutContext(Qt::WidgetShortcut);
+    connect(menuKeys, &QAction::triggered, this, [this] { showPickedRowMenu(); });
+    m_list->addAction(menuKeys);
     auto* keys = new ListKeyNavigation(*m_list, [this] { return pickedRow(); });
     connect(keys, &ListKeyNavigation::rowChosen, this, &StartupListView::selectRow);
     listLayout->addWidget(m_list);
@@ -579,6 +622,87 @@ QList<Startup> StartupListView::shownStartups() const
         shown.append(*m_proxy->startupAt(row));
     }
     return shown;
+}
+
+QList<Startup> StartupListView::loadedStartups() const
+{
+    QList<Startup> loaded = shownStartups();
+    QSet<QString> taken;
+    for (const Startup& startup : loaded) {
+        taken.insert(startup.slug);
+    }
+    for (const Startup& startup : m_viewModel.startups()) {
+        if (!taken.contains(startup.slug)) {
+            taken.insert(startup.slug);
+            loaded.append(startup);
+        }
+    }
+    return loaded;
+}
+
+void StartupListView::updateQueueActions()
+{
+    const bool any = !m_viewModel.startups().isEmpty();
+    m_queueAllAction->setEnabled(any);
+    m_requeueAllAction->setEnabled(any);
+}
+
+bool StartupListView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::ContextMenu || (watched != m_list && watched != m_list->viewport())) {
+        return QWidget::eventFilter(watched, event);
+    }
+    const auto* menuEvent = static_cast<QContextMenuEvent*>(event);
+    if (menuEvent->reason() == QContextMenuEvent::Mouse) {
+        if (watched != m_list->viewport()) {
+            return false;
+        }
+        const int row = m_list->indexAt(menuEvent->pos()).row();
+        if (row >= 0) {
+            showRowMenu(row, menuEvent->globalPos());
+        }
+        return true;
+    }
+    return showPickedRowMenu();
+}
+
+bool StartupListView::showPickedRowMenu()
+{
+    // From the keyboard: the picked row's menu, beside it.
+    const int row = pickedRow();
+    if (row < 0) {
+        return false;
+    }
+    const QRect rect = m_list->visualRect(m_proxy->index(row, 0));
+    const QPoint at = m_list->viewport()->rect().contains(rect.center())
+        ? rect.center()
+        : m_list->viewport()->rect().center();
+    showRowMenu(row, m_list->viewport()->mapToGlobal(at));
+    return true;
+}
+
+void StartupListView::showRowMenu(int row, const QPoint& globalPos)
+{
+    const Startup* found = m_proxy->startupAt(row);
+    if (!found) {
+        return;
+    }
+    const Startup startup = *found;
+    auto* menu = new QMenu(this);
+    menu->setObjectName(u"startupRowMenu"_s);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    AnalysisQueue& queue = m_viewModel.analysisQueue();
+    const auto items = queue.items();
+    const bool queued = std::ranges::any_of(items, [&startup](const AnalysisQueue::Item& item) {
+        return item.startup.slug == startup.slug
+            && (item.state == AnalysisQueue::State::Waiting || item.state == AnalysisQueue::State::Running);
+    });
+    // Asked for by name: analysed even when it has a finished analysis.
+    QAction* add = menu->addAction(queued ? tr("已在分析队列中") : tr("加入分析队列"), this,
+        [this, startup] { m_viewModel.analysisQueue().enqueue({startup}, true); });
+    add->setObjectName(u"enqueueStartupAction"_s);
+    add->setEnabled(!queued);
+    menu->popup(globalPos);
 }
 
 void StartupListView::keepPickedRowInView()

@@ -69,7 +69,13 @@ public:
 
     // The records as the list shows them, in its order.
     QList<Startup> shownStartups() const;
+    // Every loaded record: those shown in the list's order, then those its filter hides.
+    QList<Startup> loadedStartups() const;
     int shownCount() const { return m_proxy->rowCount(); }
+
+    // "分析全部已加载项目" and, with includeFinished, its "重新分析" variant.
+    QAction* queueAllAction() const { return m_queueAllAction; }
+    QAction* requeueAllAction() const { return m_requeueAllAction; }
 
 public slots:
     // "扫描" and Return in a revenue field: a new scan from the first page; the focus goes to
@@ -88,6 +94,7 @@ public slots:
 
 protected:
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* buildFilterArea();
@@ -113,6 +120,11 @@ private:
     void updateNoMatch();
     void updateLoadMoreFooter();
     void updateColours();
+    void updateQueueActions();
+    // The row's menu ("加入分析队列") at that point of the screen.
+    void showRowMenu(int row, const QPoint& globalPos);
+    // The picked row's menu, from the keyboard; false without a picked row.
+    bool showPickedRowMenu();
 
     AppViewModel& m_viewModel;
     LogoCache* m_logos;
@@ -122,6 +134,8 @@ private:
 
     QToolBar* m_toolbar = nullptr;
     QAction* m_scanAction = nullptr;
+    QAction* m_queueAllAction = nullptr;
+    QAction* m_requeueAllAction = nullptr;
     QWidget* m_filterArea = nullptr;
     QLabel* m_revenueLabel = nullptr;
     QLabel* m_dashLabel = nullptr;

@@ -267,7 +267,7 @@ void TestQuarnelApp::menusAndShortcuts()
 
     QCOMPARE(actionTexts(window->menuBar()),
         QStringList({u"文件"_s, u"  新建窗口"_s, u"  关闭窗口"_s, u"  导出分析…"_s, u"  导出列表…"_s,
-            u"  设置…"_s, u"  退出"_s, u"编辑"_s, u"  复制"_s}));
+            u"  设置…"_s, u"  退出"_s, u"编辑"_s, u"  复制"_s, u"  复制报告"_s, u"分析"_s, u"  生成分析"_s}));
     // Nothing to export until an analysis is shown.
     QVERIFY(!window->exportAction()->isEnabled());
     QCOMPARE(window->settingsAction()->menuRole(), QAction::PreferencesRole);
