@@ -1,3 +1,4 @@
+#include "ScreenGrab.h"
 #include "UiTestMain.h"
 #include "common/ActivityIndicator.h"
 #include "common/Icons.h"
@@ -7,9 +8,12 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
+#include <QScreen>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(Theme::Color)
 
 // The drawing helpers every screen relies on: symbols that resolve to real drawings in the
 // resources, tinted as asked, and text roles that stay distinct.
@@ -21,7 +25,12 @@ private slots:
     void everySymbolDrawsInItsTint_data();
     void everySymbolDrawsInItsTint();
     void unknownSymbolDrawsNothing();
+    void fontRolesKeepTheirOrder_data();
     void fontRolesKeepTheirOrder();
+    void textReadsOnItsBackgrounds_data();
+    void textReadsOnItsBackgrounds();
+    void contrastRatio_data();
+    void contrastRatio();
     void monospacedFontHasEqualAdvances();
     void spinnerTurnsOnlyWhileShown();
 };
@@ -65,8 +74,26 @@ void TestTheme::unknownSymbolDrawsNothing()
     QVERIFY(Icons::pixmap(u"no.such.symbol", 16, Qt::black, 1.0).isNull());
 }
 
+void TestTheme::fontRolesKeepTheirOrder_data()
+{
+    QTest::addColumn<qreal>("bodyPoints");
+    QTest::newRow("a 9 pt desktop") << 9.0;
+    QTest::newRow("a 10 pt desktop") << 10.0;
+    QTest::newRow("13 pt body text") << 13.0;
+    QTest::newRow("a large 16 pt desktop") << 16.0;
+}
+
+// The roles stay distinct and in order, and small print stays readable (about 11 px at the
+// least) however small the desktop's body text is.
 void TestTheme::fontRolesKeepTheirOrder()
 {
+    QFETCH(qreal, bodyPoints);
+    const QFont original = QGuiApplication::font();
+    const auto restore = qScopeGuard([original] { QGuiApplication::setFont(original); });
+    QFont body = original;
+    body.setPointSizeF(bodyPoints);
+    QGuiApplication::setFont(body);
+
     using Theme::Font;
     const auto size = [](Font role) { return Theme::font(role).pointSizeF(); };
     QVERIFY(size(Font::LargeTitle) > size(Font::Title2));
@@ -77,6 +104,64 @@ void TestTheme::fontRolesKeepTheirOrder()
     QVERIFY(size(Font::Callout) > size(Font::Subheadline));
     QVERIFY(size(Font::Subheadline) > size(Font::Caption));
     QVERIFY(size(Font::Caption) > size(Font::Caption2));
+    if (bodyPoints >= 10) {
+        const qreal pixelsPerPoint = QGuiApplication::primaryScreen()->logicalDotsPerInchY() / 72.0;
+        QVERIFY2(size(Font::Caption2) * pixelsPerPoint >= 10.95,
+            qPrintable(u"%1 px"_s.arg(size(Font::Caption2) * pixelsPerPoint)));
+    }
+}
+
+void TestTheme::textReadsOnItsBackgrounds_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<Theme::Color>("role");
+    using C = Theme::Color;
+    for (const bool dark : {false, true}) {
+        for (const auto& [name, role] : std::initializer_list<std::pair<const char*, C>> {
+                 {"primary", C::Primary}, {"secondary", C::Secondary}, {"red", C::Red}, {"green", C::Green},
+                 {"orange", C::Orange}, {"blue", C::Blue}}) {
+            QTest::addRow("%s, %s", name, dark ? "dark" : "light") << dark << role;
+        }
+    }
+}
+
+// WCAG AA: text at 4.5:1 on the window and on controls, in both appearances; a filled accent
+// button's label too.
+void TestTheme::textReadsOnItsBackgrounds()
+{
+    QFETCH(bool, dark);
+    QFETCH(Theme::Color, role);
+    const QPalette palette = dark ? ScreenGrab::darkPalette() : ScreenGrab::lightPalette();
+    const QColor text = Theme::color(role, palette);
+    for (const QPalette::ColorRole background : {QPalette::Window, QPalette::Base}) {
+        const qreal ratio = Theme::contrastRatio(text, palette.color(background));
+        QVERIFY2(ratio >= 4.5,
+            qPrintable(u"%1 on %2: %3"_s.arg(text.name(QColor::HexArgb), palette.color(background).name())
+                           .arg(ratio)));
+    }
+    QVERIFY(Theme::contrastRatio(Theme::textOn(text), text) >= 4.5);
+}
+
+void TestTheme::contrastRatio_data()
+{
+    QTest::addColumn<QColor>("foreground");
+    QTest::addColumn<QColor>("background");
+    QTest::addColumn<qreal>("ratio");
+    QTest::newRow("black on white") << QColor(Qt::black) << QColor(Qt::white) << 21.0;
+    QTest::newRow("white on white") << QColor(Qt::white) << QColor(Qt::white) << 1.0;
+    QTest::newRow("either way round") << QColor(Qt::white) << QColor(Qt::black) << 21.0;
+    QTest::newRow("#767676 on white, AA's edge") << QColor(0x76, 0x76, 0x76) << QColor(Qt::white) << 4.54;
+    QTest::newRow("half-transparent black on white is mid grey")
+        << QColor(0, 0, 0, 128) << QColor(Qt::white) << 4.0;
+}
+
+void TestTheme::contrastRatio()
+{
+    QFETCH(QColor, foreground);
+    QFETCH(QColor, background);
+    QFETCH(qreal, ratio);
+    QVERIFY2(std::abs(Theme::contrastRatio(foreground, background) - ratio) < 0.02,
+        qPrintable(QString::number(Theme::contrastRatio(foreground, background))));
 }
 
 void TestTheme::monospacedFontHasEqualAdvances()
