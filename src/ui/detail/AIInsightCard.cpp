@@ -869,10 +869,12 @@ void AIInsightCard::updateColours()
 
     const QColor orange = Theme::color(Theme::Color::Orange, p);
     ButtonStyle style;
-    style.text = Qt::white;
+    // The label reads at 4.5:1 on the fill in every state: white on the light theme's deeper
+    // orange, near-black on the dark theme's bright one.
+    style.text = Theme::textOn(orange);
     style.background = orange;
-    style.hover = orange.lighter(108);
-    style.pressed = orange.darker(112);
+    style.hover = Theme::readable(orange.lighter(108), {style.text});
+    style.pressed = Theme::readable(orange.darker(112), {style.text});
     style.focusRing = Theme::withOpacity(Theme::color(Theme::Color::Blue, p), 0.7);
     style.radius = 7;
     style.paddingVertical = 7;

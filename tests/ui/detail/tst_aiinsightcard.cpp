@@ -4,6 +4,7 @@
 #include "ScreenGrab.h"
 #include "UiTestMain.h"
 #include "WebEngineWait.h"
+#include "common/Theme.h"
 #include "detail/AIInsightCard.h"
 #include "markdown/MarkdownWebView.h"
 
@@ -206,6 +207,8 @@ private slots:
     void copyConfirmationEndsTwoSecondsAfterEachPress();
     void regenerateStartsAFreshViewWithTheNewText();
     void buttonsWorkFromTheKeyboard();
+    void generateLabelReadsOnItsFill_data();
+    void generateLabelReadsOnItsFill();
     void focusStaysInTheCardWhenItsButtonGoes();
     void contentHeightChangesReachTheCard();
 };
@@ -577,6 +580,38 @@ void TestAIInsightCard::buttonsWorkFromTheKeyboard()
     copy->setFocus();
     QTest::keyClick(copy, Qt::Key_Space);
     QCOMPARE(QGuiApplication::clipboard()->text(), sampleAnswer.join(QString()));
+}
+
+void TestAIInsightCard::generateLabelReadsOnItsFill_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+}
+
+// The filled button's label, as drawn: the fill is its most common colour, the label's strongest
+// pixel must read on it at 4.5:1.
+void TestAIInsightCard::generateLabelReadsOnItsFill()
+{
+    QFETCH(bool, dark);
+    ScreenGrab::setAppearance(dark);
+    const auto restore = qScopeGuard([] { ScreenGrab::setAppearance(false); });
+    CardFixture f;
+    auto* generate = f.part<QPushButton>(u"generateButton"_s);
+    QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+    const QImage image = generate->grab().toImage();
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            ++counts[image.pixel(x, y)];
+        }
+    }
+    const QRgb fill = std::max_element(counts.cbegin(), counts.cend()).key();
+    qreal strongest = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        strongest = std::max(strongest, Theme::contrastRatio(QColor(it.key()), QColor(fill)));
+    }
+    QVERIFY2(strongest >= 4.5, qPrintable(u"%1 on %2"_s.arg(strongest).arg(QColor(fill).name())));
 }
 
 void TestAIInsightCard::focusStaysInTheCardWhenItsButtonGoes()
