@@ -19,6 +19,7 @@
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -116,11 +117,20 @@ StartupListView::StartupListView(AppViewModel& viewModel, LogoCache& logos, QWid
     connect(m_proxy, &QAbstractItemModel::modelReset, this, [this] {
         updateResultRow();
         updateNoMatch();
+        mirrorPickInSelection();
     });
     connect(m_proxy, &QAbstractItemModel::layoutChanged, this, [this] {
         updateResultRow();
         updateNoMatch();
+        mirrorPickInSelection();
     });
+    connect(m_proxy, &QAbstractItemModel::rowsInserted, this, &StartupListView::mirrorPickInSelection);
+    connect(m_proxy, &QAbstractItemModel::dataChanged, this,
+        [this](const QModelIndex&, const QModelIndex&, const QList<int>& roles) {
+            if (roles.contains(StartupListModel::IsSelectedRole)) {
+                mirrorPickInSelection();
+            }
+        });
     connect(&m_viewModel, &AppViewModel::hasMorePagesChanged, this, &StartupListView::updateLoadMoreFooter);
     connect(&m_viewModel, &AppViewModel::totalCountChanged, this, &StartupListView::updateResultRow);
 
@@ -357,7 +367,9 @@ QWidget* StartupListView::buildContentArea()
     m_list->setModel(m_proxy);
     m_list->setItemDelegate(m_delegate);
     m_list->setUniformItemSizes(true);
-    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    // The view's selection mirrors the picked row so that assistive technology reads it as
+    // selected; the delegate paints the pick itself, never the view's selection.
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -367,6 +379,9 @@ QWidget* StartupListView::buildContentArea()
     auto* keys = new ListKeyNavigation(*m_list, [this] { return pickedRow(); });
     connect(keys, &ListKeyNavigation::rowChosen, this, &StartupListView::selectRow);
     listLayout->addWidget(m_list);
+    // A press or a drag moves the view's selection before the click picks: it goes back to the pick.
+    connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+        &StartupListView::mirrorPickInSelection);
     // The list's last line while more pages can be had; it scrolls with the rows.
     m_loadMoreFooter = new LoadMoreFooter(*m_list, m_list->viewport());
     m_loadMoreFooter->setRowHeight(m_delegate->rowHeight());
@@ -609,6 +624,25 @@ void StartupListView::pick(const Startup& startup)
     }
     m_model->setSelectionSlug(startup.slug);
     m_viewModel.setSelectedStartup(startup);
+}
+
+void StartupListView::mirrorPickInSelection()
+{
+    QItemSelectionModel* selection = m_list->selectionModel();
+    const int row = pickedRow();
+    const QModelIndex picked = row >= 0 ? m_proxy->index(row, 0) : QModelIndex();
+    if (picked.isValid() && !selection->currentIndex().isValid()) {
+        selection->setCurrentIndex(picked, QItemSelectionModel::NoUpdate);
+    }
+    const QModelIndexList selected = selection->selectedIndexes();
+    if (picked.isValid() ? selected == QModelIndexList {picked} : selected.isEmpty()) {
+        return;
+    }
+    if (picked.isValid()) {
+        selection->select(picked, QItemSelectionModel::ClearAndSelect);
+    } else {
+        selection->clearSelection();
+    }
 }
 
 int StartupListView::pickedRow() const

@@ -100,6 +100,8 @@ private:
     void selectRow(int row);
     // Makes the record the picked one and the window's selection.
     void pick(const Startup& startup);
+    // The view's selection (what assistive technology reads) holds the picked row and no other.
+    void mirrorPickInSelection();
     // The first row shown holding the slug picked last, or -1.
     int pickedRow() const;
     void takePendingSelection();

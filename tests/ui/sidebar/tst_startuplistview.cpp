@@ -1,3 +1,4 @@
+#include "AccessibleTree.h"
 #include "CoreFixture.h"
 #include "SampleLogos.h"
 #include "SampleStartups.h"
@@ -203,6 +204,7 @@ private slots:
     void clicksAndArrowKeysSelect();
     void homeEndAndPageKeysSelect();
     void rowsAreAccessible();
+    void pickedRowReadsAsSelected();
     void logosDownloadOncePerUrlWithoutTheKey();
     void rowsWithoutAUsableIconShowTheSymbol();
     void spinnerClockTicksOnlyWhileSpinnersArePainted();
@@ -850,6 +852,71 @@ void TestStartupListView::rowsAreAccessible()
     }
     QVERIFY2(text.contains(u"+10%"_s), qPrintable(text));
     QVERIFY2(text.contains(u"30d: $"_s), qPrintable(text));
+}
+
+// A screen reader finds the picked row selected and focused, and no other row selected, however
+// the pick was made and while the list is reordered or narrowed; the look stays the delegate's.
+void TestStartupListView::pickedRowReadsAsSelected()
+{
+    Sidebar sidebar;
+    QVERIFY(sidebar.scan(sidebar.page(8, 0, 8, 1, false)));
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(sidebar.list);
+    QVERIFY(list);
+    // The slugs of the rows a screen reader reads as selected, and of the focused one.
+    const auto states = [&]() -> QString {
+        AccessibleTree::refresh(*sidebar.list);
+        QStringList selected;
+        QString focused;
+        for (int row = 0; row < sidebar.list->model()->rowCount(); ++row) {
+            const QModelIndex index = sidebar.list->model()->index(row, 0);
+            QAccessibleInterface* cell = nullptr;
+            for (int i = 0; i < list->childCount() && !cell; ++i) {
+                QAccessibleInterface* child = list->child(i);
+                if (child->text(QAccessible::Name) == index.data(Qt::AccessibleTextRole).toString()) {
+                    cell = child;
+                }
+            }
+            if (!cell) {
+                return u"row %1 not exposed"_s.arg(row);
+            }
+            const QString slug = index.data(StartupListModel::SlugRole).toString();
+            if (cell->state().selected) {
+                selected << slug;
+            }
+            if (cell->state().focused) {
+                focused = slug;
+            }
+        }
+        return selected.join(u',') + u" / "_s + focused;
+    };
+    // Nothing picked yet: nothing selected (the focus ring may stand on the first row).
+    QVERIFY2(states().startsWith(u" / "_s), qPrintable(states()));
+
+    sidebar.clickRow(2);
+    QCOMPARE(states(), u"startup-2 / startup-2"_s);
+    QTest::keyClick(sidebar.list, Qt::Key_Down);
+    QCOMPARE(states(), u"startup-3 / startup-3"_s);
+    QTest::keyClick(sidebar.list, Qt::Key_End);
+    QCOMPARE(states(), u"startup-7 / startup-7"_s);
+
+    // A Ctrl+click on the picked row, which takes a view's single selection away, leaves it
+    // selected: it stays the picked one.
+    sidebar.clickRow(1);
+    QCOMPARE(states(), u"startup-1 / startup-1"_s);
+    const QRect row1 = sidebar.list->visualRect(sidebar.list->model()->index(1, 0));
+    QTest::mouseClick(sidebar.list->viewport(), Qt::LeftButton, Qt::ControlModifier, row1.center());
+    QCOMPARE(sidebar.view->selectionSlug(), u"startup-1"_s);
+    QCOMPARE(states(), u"startup-1 / startup-1"_s);
+
+    // Reordered and narrowed, the selection stays on the picked record.
+    sidebar.view->setOrder(StartupProxyModel::SortKey::Name, Qt::DescendingOrder);
+    QCOMPARE(states(), u"startup-1 / startup-1"_s);
+    sidebar.field(u"listFilterField"_s)->setText(u"startup-1"_s);
+    QCOMPARE(states(), u"startup-1 / startup-1"_s);
+    sidebar.field(u"listFilterField"_s)->setText(u"no such startup"_s);
+    QVERIFY(sidebar.list->selectionModel()->selectedIndexes().isEmpty());
+    sidebar.field(u"listFilterField"_s)->clear();
+    QVERIFY(states().startsWith(u"startup-1 /"_s));
 }
 
 void TestStartupListView::logosDownloadOncePerUrlWithoutTheKey()
