@@ -58,6 +58,7 @@ QWidget* progressRow(ActivityIndicator*& indicator, QLabel*& label, const QStrin
     layout->setSpacing(8);
     indicator = new ActivityIndicator(row, 14);
     label = new QLabel(text, row);
+    indicator->setDescribingLabel(label);
     layout->addWidget(indicator);
     layout->addWidget(label);
     return row;

@@ -336,8 +336,10 @@ QWidget* StartupListView::buildContentArea()
     loading->setObjectName(u"loadingPage"_s);
     auto* loadingLayout = new QVBoxLayout(loading);
     loadingLayout->addStretch(1);
-    loadingLayout->addWidget(new ActivityIndicator(loading), 0, Qt::AlignHCenter);
+    auto* loadingIndicator = new ActivityIndicator(loading);
+    loadingLayout->addWidget(loadingIndicator, 0, Qt::AlignHCenter);
     m_loadingLabel = centredLabel(tr("正在扫描优质案例..."), u"loadingLabel"_s);
+    loadingIndicator->setDescribingLabel(m_loadingLabel);
     loadingLayout->addWidget(m_loadingLabel);
     loadingLayout->addStretch(1);
 

@@ -4,9 +4,11 @@
 #include "common/Icons.h"
 #include "common/Theme.h"
 
+#include <QAccessible>
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QImage>
+#include <QLabel>
 #include <QPainter>
 #include <QScreen>
 #include <QTest>
@@ -33,6 +35,7 @@ private slots:
     void contrastRatio();
     void monospacedFontHasEqualAdvances();
     void spinnerTurnsOnlyWhileShown();
+    void spinnerReadsAsBusyWithAName();
 };
 
 void TestTheme::everySymbolDrawsInItsTint_data()
@@ -192,6 +195,30 @@ void TestTheme::spinnerTurnsOnlyWhileShown()
     QVERIFY(spinner->isAnimating());
     spinner->hide();
     QVERIFY(!spinner->isAnimating());
+}
+
+// A screen reader finds a progress indicator, busy while it turns, named by what is under way.
+void TestTheme::spinnerReadsAsBusyWithAName()
+{
+    QWidget window;
+    auto* spinner = new ActivityIndicator(&window);
+    auto* label = new QLabel(&window);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(spinner);
+    QVERIFY(accessible);
+    QCOMPARE(accessible->role(), QAccessible::ProgressBar);
+    QCOMPARE(accessible->text(QAccessible::Name), u"正在加载"_s);
+    spinner->setDescribingLabel(label);
+    label->setText(u"正在生成分析..."_s);
+    QCOMPARE(accessible->text(QAccessible::Name), u"正在生成分析..."_s);
+    spinner->setAccessibleName(u"正在加载更多案例"_s);
+    QCOMPARE(accessible->text(QAccessible::Name), u"正在加载更多案例"_s);
+
+    QVERIFY(!accessible->state().busy);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(accessible->state().busy);
+    spinner->hide();
+    QVERIFY(!accessible->state().busy);
 }
 
 QUARNEL_UI_TEST_MAIN(TestTheme)
