@@ -3,6 +3,7 @@
 #include "common/ActivityIndicator.h"
 #include "common/ButtonStyle.h"
 #include "common/Icons.h"
+#include "common/LiveStatus.h"
 #include "common/Theme.h"
 #include "detail/ExportRenderer.h"
 #include "detail/InsightCardState.h"
@@ -130,6 +131,9 @@ void AIInsightCard::buildTitle(QVBoxLayout& outer)
     titleRow->addWidget(m_titleIcon);
     titleRow->addWidget(m_title);
     titleRow->addStretch();
+    // Where the end of a run is told to a screen reader user, whose focus may be anywhere.
+    m_liveStatus = new LiveStatus(this);
+    titleRow->addWidget(m_liveStatus);
     outer.addLayout(titleRow);
 }
 
@@ -481,6 +485,10 @@ void AIInsightCard::refresh()
     showReasoning(show.reasoning ? run->reasoning : QString(), show.reasoningOpen,
         isOwnRunning && state.entry != Entry::Text);
     m_emptyNote->setVisible(show.emptyNote);
+    if (m_wasOwnRunning && !isOwnRunning && run && run->ending) {
+        announceEnd(*run);
+    }
+    m_wasOwnRunning = isOwnRunning;
     if (run) {
         showEnd(*run, show.mark, show.statistics);
     } else {
@@ -718,6 +726,25 @@ void AIInsightCard::showEnd(const AnalysisRun& run, InsightCardState::Mark mark,
     m_contextWarning->setVisible(!m_contextWarning->text().isEmpty());
     m_shownMark = mark;
     updateEndColours();
+}
+
+void AIInsightCard::announceEnd(const AnalysisRun& run)
+{
+    using Ending = AnalysisRun::Ending;
+    switch (*run.ending) {
+    case Ending::Finished:
+        m_liveStatus->announce(tr("分析已完成"));
+        break;
+    case Ending::CutAtLength:
+        m_liveStatus->announce(tr("分析已结束：%1").arg(RunSummary::mark(Ending::CutAtLength, {})));
+        break;
+    case Ending::Stopped:
+        m_liveStatus->announce(tr("已停止生成"));
+        break;
+    case Ending::Failed:
+        m_liveStatus->announce(tr("分析失败：%1").arg(run.failureMessage));
+        break;
+    }
 }
 
 void AIInsightCard::updateEndColours()

@@ -18,6 +18,7 @@ class ActivityIndicator;
 class AnalysisLibrary;
 class AppViewModel;
 class ExportRenderer;
+class LiveStatus;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
@@ -106,6 +107,8 @@ private:
     void showReasoning(const QString& reasoning, bool open, bool live);
     void fitReasoningHeight();
     void showEnd(const AnalysisRun& run, InsightCardState::Mark mark, bool statistics);
+    // Tells a screen reader that this window's run ended, and how.
+    void announceEnd(const AnalysisRun& run);
     void updateEndColours();
     void keepFocus();
     void showWebView(const QString& text, bool isStreaming);
@@ -132,6 +135,8 @@ private:
     std::optional<bool> m_reasoningChoice; // the user opened or closed the reasoning of this run
     qsizetype m_reasoningShown = 0; // how much of the run's reasoning the text field holds
     InsightCardState::Mark m_shownMark = InsightCardState::Mark::None;
+    bool m_wasOwnRunning = false; // at the last refresh: an end is announced once
+    LiveStatus* m_liveStatus = nullptr;
     QTimer m_tick; // the seconds of a running analysis
 
     QLabel* m_titleIcon = nullptr;

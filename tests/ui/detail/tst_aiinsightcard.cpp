@@ -4,10 +4,12 @@
 #include "ScreenGrab.h"
 #include "UiTestMain.h"
 #include "WebEngineWait.h"
+#include "common/LiveStatus.h"
 #include "common/Theme.h"
 #include "detail/AIInsightCard.h"
 #include "markdown/MarkdownWebView.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -207,6 +209,8 @@ private slots:
     void copyConfirmationEndsTwoSecondsAfterEachPress();
     void regenerateStartsAFreshViewWithTheNewText();
     void buttonsWorkFromTheKeyboard();
+    void endOfARunIsAnnounced_data();
+    void endOfARunIsAnnounced();
     void generateLabelReadsOnItsFill_data();
     void generateLabelReadsOnItsFill();
     void focusStaysInTheCardWhenItsButtonGoes();
@@ -580,6 +584,51 @@ void TestAIInsightCard::buttonsWorkFromTheKeyboard()
     copy->setFocus();
     QTest::keyClick(copy, Qt::Key_Space);
     QCOMPARE(QGuiApplication::clipboard()->text(), sampleAnswer.join(QString()));
+}
+
+void TestAIInsightCard::endOfARunIsAnnounced_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("announcement");
+    QTest::newRow("finished") << u"finish"_s << u"分析已完成"_s;
+    QTest::newRow("failed") << u"fail"_s
+                            << u"分析失败：AI 分析失败，请确保本地 Ollama 正在运行且模型名称正确。"_s;
+    QTest::newRow("stopped") << u"stop"_s << u"已停止生成"_s;
+}
+
+// The end of the window's run is told to a screen reader user once, wherever the focus is: the
+// card's live status takes the text and raises it.
+void TestAIInsightCard::endOfARunIsAnnounced()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, announcement);
+    CardFixture f;
+    auto* status = f.card->findChild<LiveStatus*>();
+    QVERIFY(status);
+    QSignalSpy announced(status, &LiveStatus::announced);
+    if (how == u"finish"_s) {
+        f.core.modelServer.enqueue(answer(sampleAnswer));
+    } else if (how == u"fail"_s) {
+        f.core.modelServer.enqueue(
+            FakeHttpScript::response(404, R"({"error":"model 'gemma3:4b' not found"})"));
+    } else {
+        f.core.modelServer.enqueue(unfinishedAnswer({u"## 一、商业模式\n\n"_s}));
+    }
+    f.click(u"generateButton"_s);
+    if (how == u"stop"_s) {
+        QVERIFY(WebEngineWait::until([&] { return f.shows(u"stopButton"_s) && !f.entry().isEmpty(); }));
+        QVERIFY(announced.isEmpty());
+        f.click(u"stopButton"_s);
+    }
+    QVERIFY(WebEngineWait::until([&] { return !announced.isEmpty(); }));
+    QCOMPARE(announced.constFirst().constFirst().toString(), announcement);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(status);
+    QCOMPARE(accessible->text(QAccessible::Name), announcement);
+    QVERIFY(!accessible->state().invisible);
+    // Later refreshes (the page settling, a resize) say nothing more.
+    f.window.resize(600, 700);
+    QCoreApplication::processEvents();
+    QCOMPARE(announced.size(), 1);
 }
 
 void TestAIInsightCard::generateLabelReadsOnItsFill_data()
