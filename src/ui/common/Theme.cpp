@@ -239,6 +239,13 @@ QColor color(Color role, const QPalette& palette)
         return palette.color(QPalette::Base);
     case Color::Separator:
         return withOpacity(palette.color(QPalette::WindowText), dark ? 0.16 : 0.12);
+    case Color::ScrollTrack:
+        return blend(
+            palette.color(QPalette::Window), palette.color(QPalette::WindowText), dark ? 0.06 : 0.04);
+    case Color::ScrollThumb: {
+        const QColor track = color(Color::ScrollTrack, palette);
+        return readable(blend(track, palette.color(QPalette::WindowText), 0.4), {track}, 3.0);
+    }
     // The system accent colours of the light and dark appearance.
     case Color::Red:
         return accent(QColor(0xff, 0x3b, 0x30), QColor(0xff, 0x45, 0x3a));

@@ -40,6 +40,8 @@ enum class Color {
     Green,
     Orange,
     Blue,
+    ScrollTrack, // a scroll bar's groove
+    ScrollThumb, // its handle: a control, at 3:1 on the groove
 };
 
 // Text roles (Primary, Secondary and the four accents) read at WCAG AA contrast (4.5:1) on the

@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -711,6 +712,17 @@ void StartupListView::updateColours()
     Theme::setPaletteColor(m_errorLabel, QPalette::WindowText, Theme::color(Theme::Color::Red, current));
     Theme::setPaletteColor(m_divider, QPalette::WindowText, Theme::color(Theme::Color::Separator, current));
     m_scopeIcon->setPixmap(Icons::pixmap(u"scope", scopeIconSize, secondary, devicePixelRatioF()));
+
+    // The handle stands out from its groove (3:1) in either appearance.
+    m_list->verticalScrollBar()->setStyleSheet(
+        u"QScrollBar:vertical { background: %1; width: 10px; margin: 0; border: none; }"
+        u"QScrollBar::handle:vertical { background: %2; min-height: 24px; margin: 2px; border-radius: 3px; }"
+        u"QScrollBar::handle:vertical:hover, QScrollBar::handle:vertical:pressed { background: %3; }"
+        u"QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+        u"QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"_s.arg(
+            Theme::cssColor(Theme::color(Theme::Color::ScrollTrack, current)),
+            Theme::cssColor(Theme::color(Theme::Color::ScrollThumb, current)),
+            Theme::cssColor(Theme::color(Theme::Color::Secondary, current))));
 
     // A light wash over the window colour stands in for the translucent backdrop.
     const QColor window = Theme::color(Theme::Color::WindowBackground, current);

@@ -31,6 +31,8 @@ private slots:
     void fontRolesKeepTheirOrder();
     void textReadsOnItsBackgrounds_data();
     void textReadsOnItsBackgrounds();
+    void controlsStandOutFromTheirGround_data();
+    void controlsStandOutFromTheirGround();
     void contrastRatio_data();
     void contrastRatio();
     void monospacedFontHasEqualAdvances();
@@ -143,6 +145,26 @@ void TestTheme::textReadsOnItsBackgrounds()
                            .arg(ratio)));
     }
     QVERIFY(Theme::contrastRatio(Theme::textOn(text), text) >= 4.5);
+}
+
+void TestTheme::controlsStandOutFromTheirGround_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+}
+
+// WCAG AA for controls: a scroll bar's handle at 3:1 on its groove, the groove itself distinct
+// from the window.
+void TestTheme::controlsStandOutFromTheirGround()
+{
+    QFETCH(bool, dark);
+    const QPalette palette = dark ? ScreenGrab::darkPalette() : ScreenGrab::lightPalette();
+    const QColor track = Theme::color(Theme::Color::ScrollTrack, palette);
+    const QColor thumb = Theme::color(Theme::Color::ScrollThumb, palette);
+    const qreal ratio = Theme::contrastRatio(thumb, track);
+    QVERIFY2(ratio >= 3.0, qPrintable(u"%1 on %2: %3"_s.arg(thumb.name(), track.name()).arg(ratio)));
+    QVERIFY(Theme::contrastRatio(thumb, palette.color(QPalette::Window)) >= 3.0);
 }
 
 void TestTheme::contrastRatio_data()
