@@ -73,4 +73,15 @@ QStringList unnamedControls(QWidget& window)
     return unnamed;
 }
 
+QStringList controlNames(QWidget& window)
+{
+    QStringList names;
+    for (QAccessibleInterface* element : walk(QAccessible::queryAccessibleInterface(&window))) {
+        if (isInteractive(element->role())) {
+            names << element->text(QAccessible::Name);
+        }
+    }
+    return names;
+}
+
 } // namespace AccessibleTree

@@ -21,5 +21,7 @@ QList<QAccessibleInterface*> walk(QAccessibleInterface* root);
 
 // The interactive elements of the window that have no name, as "role objectName (class)".
 QStringList unnamedControls(QWidget& window);
+// The names of the interactive elements a screen reader reaches in the window.
+QStringList controlNames(QWidget& window);
 
 } // namespace AccessibleTree
