@@ -4,6 +4,7 @@
 #include "common/ButtonStyle.h"
 #include "common/Icons.h"
 #include "common/LiveStatus.h"
+#include "common/SymbolLabel.h"
 #include "common/Theme.h"
 #include "detail/ExportRenderer.h"
 #include "detail/InsightCardState.h"
@@ -125,7 +126,7 @@ void AIInsightCard::buildTitle(QVBoxLayout& outer)
     auto* titleRow = new QHBoxLayout;
     titleRow->setContentsMargins(4, 0, 0, 0);
     titleRow->setSpacing(6);
-    m_titleIcon = new QLabel(this);
+    m_titleIcon = new SymbolLabel(this);
     m_title = new QLabel(tr("AI 商业洞察"), this);
     m_title->setFont(Theme::font(Theme::Font::Headline));
     titleRow->addWidget(m_titleIcon);
@@ -287,7 +288,7 @@ void AIInsightCard::buildEnd()
     auto* markLayout = new QHBoxLayout(m_markRow);
     markLayout->setContentsMargins(0, 0, 0, 0);
     markLayout->setSpacing(6);
-    m_markIcon = new QLabel(m_markRow);
+    m_markIcon = new SymbolLabel(m_markRow);
     m_markLabel = new QLabel(m_markRow);
     m_markLabel->setObjectName(u"endMarkText"_s);
     m_markLabel->setTextFormat(Qt::PlainText);
@@ -770,8 +771,7 @@ void AIInsightCard::updateEndColours()
     const int textHeight = QFontMetrics(m_markLabel->font()).height();
     const int size = symbol == u"stop.fill" ? textHeight / 2 + 1 : textHeight - 2;
     m_markIcon->setFixedSize(textHeight, textHeight);
-    m_markIcon->setAlignment(Qt::AlignCenter);
-    m_markIcon->setPixmap(Icons::pixmap(symbol, size, colour, devicePixelRatioF(), Icons::Weight::Bold));
+    m_markIcon->setSymbol(symbol, size, colour, Icons::Weight::Bold);
 }
 
 void AIInsightCard::keepFocus()
@@ -892,8 +892,9 @@ void AIInsightCard::updateColours()
         u"background: transparent; }"_s.arg(Theme::cssColor(Theme::color(Theme::Color::Separator, p))));
     updateEndColours();
     const int iconSize = QFontMetrics(m_title->font()).height();
-    m_titleIcon->setPixmap(Icons::pixmap(u"sparkles", iconSize, Theme::color(Theme::Color::Primary, p),
-        devicePixelRatioF(), Icons::Weight::Bold));
+    m_titleIcon->setSymbol(
+        u"sparkles", iconSize, Theme::color(Theme::Color::Primary, p), Icons::Weight::Bold);
+    m_titleIcon->setFixedSize(iconSize, iconSize);
 
     const QColor orange = Theme::color(Theme::Color::Orange, p);
     ButtonStyle style;

@@ -25,6 +25,7 @@ class QPushButton;
 class QTextEdit;
 class QToolButton;
 class QVBoxLayout;
+class SymbolLabel;
 class VersionBar;
 
 // The box in the detail pane that offers, shows and manages the AI analysis of one startup. It
@@ -139,7 +140,7 @@ private:
     LiveStatus* m_liveStatus = nullptr;
     QTimer m_tick; // the seconds of a running analysis
 
-    QLabel* m_titleIcon = nullptr;
+    SymbolLabel* m_titleIcon = nullptr;
     QLabel* m_title = nullptr;
     QWidget* m_box = nullptr;
     QWidget* m_header = nullptr;
@@ -165,7 +166,7 @@ private:
     QTextEdit* m_reasoningText = nullptr;
     QLabel* m_emptyNote = nullptr;
     QWidget* m_markRow = nullptr;
-    QLabel* m_markIcon = nullptr;
+    SymbolLabel* m_markIcon = nullptr;
     QLabel* m_markLabel = nullptr;
     QLabel* m_causeLabel = nullptr;
     QLabel* m_statisticsLabel = nullptr;

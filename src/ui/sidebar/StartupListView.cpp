@@ -3,6 +3,7 @@
 #include "common/ActivityIndicator.h"
 #include "common/BidiIsolation.h"
 #include "common/Icons.h"
+#include "common/SymbolLabel.h"
 #include "common/Theme.h"
 #include "sidebar/FooterListView.h"
 #include "sidebar/ListKeyNavigation.h"
@@ -222,7 +223,7 @@ QWidget* StartupListView::buildFilterArea()
     filters->addLayout(revenueRow);
 
     auto* slugRow = new QHBoxLayout;
-    m_scopeIcon = new QLabel;
+    m_scopeIcon = new SymbolLabel;
     m_scopeIcon->setFixedSize(scopeIconSize, scopeIconSize);
     m_slugField = new QLineEdit;
     m_slugField->setObjectName(u"slugField"_s);
@@ -711,7 +712,7 @@ void StartupListView::updateColours()
     Theme::setPaletteColor(m_clearButton, QPalette::ButtonText, Theme::color(Theme::Color::Blue, current));
     Theme::setPaletteColor(m_errorLabel, QPalette::WindowText, Theme::color(Theme::Color::Red, current));
     Theme::setPaletteColor(m_divider, QPalette::WindowText, Theme::color(Theme::Color::Separator, current));
-    m_scopeIcon->setPixmap(Icons::pixmap(u"scope", scopeIconSize, secondary, devicePixelRatioF()));
+    m_scopeIcon->setSymbol(u"scope", scopeIconSize, secondary);
 
     // The handle stands out from its groove (3:1) in either appearance.
     m_list->verticalScrollBar()->setStyleSheet(

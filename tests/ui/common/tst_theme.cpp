@@ -2,6 +2,7 @@
 #include "UiTestMain.h"
 #include "common/ActivityIndicator.h"
 #include "common/Icons.h"
+#include "common/SymbolLabel.h"
 #include "common/Theme.h"
 
 #include <QAccessible>
@@ -38,6 +39,8 @@ private slots:
     void monospacedFontHasEqualAdvances();
     void spinnerTurnsOnlyWhileShown();
     void spinnerReadsAsBusyWithAName();
+    void symbolFollowsThePixelRatioItIsPaintedAt_data();
+    void symbolFollowsThePixelRatioItIsPaintedAt();
 };
 
 void TestTheme::everySymbolDrawsInItsTint_data()
@@ -241,6 +244,36 @@ void TestTheme::spinnerReadsAsBusyWithAName()
     QVERIFY(accessible->state().busy);
     spinner->hide();
     QVERIFY(!accessible->state().busy);
+}
+
+void TestTheme::symbolFollowsThePixelRatioItIsPaintedAt_data()
+{
+    QTest::addColumn<qreal>("ratio");
+    QTest::newRow("1x") << 1.0;
+    QTest::newRow("1.5x") << 1.5;
+    QTest::newRow("2x") << 2.0;
+}
+
+// Set once, the symbol is drawn again for each scale it is painted at (a window moved to another
+// screen): pixel for pixel the icon set's drawing at that scale, never a scaled copy of another.
+void TestTheme::symbolFollowsThePixelRatioItIsPaintedAt()
+{
+    QFETCH(qreal, ratio);
+    SymbolLabel label;
+    const QColor tint(0x12, 0x80, 0xf0);
+    label.setSymbol(u"lock.shield.fill", 14, tint);
+    label.setFixedSize(14, 14);
+    QCOMPARE(label.sizeHint(), QSize(14, 14));
+
+    QImage painted(QSize(14, 14) * ratio, QImage::Format_ARGB32_Premultiplied);
+    painted.setDevicePixelRatio(ratio);
+    painted.fill(Qt::transparent);
+    label.render(&painted, {}, {}, QWidget::DrawChildren);
+    const QImage expected = Icons::pixmap(u"lock.shield.fill", 14, tint, ratio)
+                                .toImage()
+                                .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QCOMPARE(expected.size(), painted.size());
+    QCOMPARE(painted, expected);
 }
 
 QUARNEL_UI_TEST_MAIN(TestTheme)
