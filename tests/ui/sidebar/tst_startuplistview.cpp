@@ -4,6 +4,7 @@
 #include "SampleStartups.h"
 #include "ScreenGrab.h"
 #include "UiTestMain.h"
+#include "common/Theme.h"
 #include "sidebar/FooterListView.h"
 #include "sidebar/ListKeyNavigation.h"
 #include "sidebar/LogoCache.h"
@@ -13,6 +14,7 @@
 #include "sidebar/StartupListModel.h"
 #include "sidebar/StartupListView.h"
 #include "sidebar/StartupProxyModel.h"
+#include "sidebar/StartupRowDelegate.h"
 
 #include <QAbstractAnimation>
 #include <QAbstractItemModelTester>
@@ -205,6 +207,8 @@ private slots:
     void homeEndAndPageKeysSelect();
     void rowsAreAccessible();
     void pickedRowReadsAsSelected();
+    void focusShowsOnThePickedRow_data();
+    void focusShowsOnThePickedRow();
     void logosDownloadOncePerUrlWithoutTheKey();
     void rowsWithoutAUsableIconShowTheSymbol();
     void spinnerClockTicksOnlyWhileSpinnersArePainted();
@@ -917,6 +921,53 @@ void TestStartupListView::pickedRowReadsAsSelected()
     QVERIFY(sidebar.list->selectionModel()->selectedIndexes().isEmpty());
     sidebar.field(u"listFilterField"_s)->clear();
     QVERIFY(states().startsWith(u"startup-1 /"_s));
+}
+
+void TestStartupListView::focusShowsOnThePickedRow_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+}
+
+// Whether the list holds the keyboard focus shows on the picked row itself: its edge takes the
+// accent, which stands out from the window at 3:1, and loses it with the focus.
+void TestStartupListView::focusShowsOnThePickedRow()
+{
+    QFETCH(bool, dark);
+    ScreenGrab::setAppearance(dark);
+    const auto light = qScopeGuard([] { ScreenGrab::setAppearance(false); });
+    Sidebar sidebar;
+    QVERIFY(sidebar.scan(sidebar.page(5, 0, 5, 1, false)));
+    sidebar.clickRow(1);
+    QVERIFY(sidebar.list->hasFocus());
+    const QRect row = sidebar.list->visualRect(sidebar.list->model()->index(1, 0));
+    const QColor accent = Theme::color(Theme::Color::Blue, sidebar.list->palette());
+    // The most accent-like pixel along the middle of the row's left edge.
+    const auto edge = [&] {
+        const QImage image = sidebar.list->viewport()->grab().toImage();
+        qreal best = 1000;
+        QColor found;
+        for (int x = row.left(); x < row.left() + StartupRowDelegate::listPadding + 4; ++x) {
+            const QColor pixel = image.pixelColor(x * image.width() / sidebar.list->viewport()->width(),
+                row.center().y() * image.height() / sidebar.list->viewport()->height());
+            const qreal distance = std::abs(pixel.redF() - accent.redF())
+                + std::abs(pixel.greenF() - accent.greenF()) + std::abs(pixel.blueF() - accent.blueF());
+            if (distance < best) {
+                best = distance;
+                found = pixel;
+            }
+        }
+        return found;
+    };
+    const QColor focused = edge();
+    QVERIFY2(Theme::contrastRatio(focused, sidebar.list->palette().color(QPalette::Window)) >= 3.0,
+        qPrintable(focused.name()));
+    QVERIFY2(Theme::contrastRatio(focused, accent) < 1.2, qPrintable(focused.name()));
+
+    sidebar.field(u"slugField"_s)->setFocus();
+    QTRY_VERIFY(!sidebar.list->hasFocus());
+    QVERIFY2(Theme::contrastRatio(edge(), accent) > 1.5, qPrintable(edge().name()));
 }
 
 void TestStartupListView::logosDownloadOncePerUrlWithoutTheKey()
