@@ -91,6 +91,29 @@
         <source>复制报告</source>
         <translation>Copy Report</translation>
     </message>
+    <message>
+        <source>分析已完成</source>
+        <translation>Analysis finished</translation>
+    </message>
+    <message>
+        <source>分析已结束：%1</source>
+        <translation>Analysis ended: %1</translation>
+    </message>
+    <message>
+        <source>已停止生成</source>
+        <translation>Generation stopped</translation>
+    </message>
+    <message>
+        <source>分析失败：%1</source>
+        <translation>Analysis failed: %1</translation>
+    </message>
+</context>
+<context>
+    <name>ActivityIndicator</name>
+    <message>
+        <source>正在加载</source>
+        <translation>Loading</translation>
+    </message>
 </context>
 <context>
     <name>AnalysisExport</name>
@@ -762,6 +785,10 @@ The loaded startups are all still here; you can export to another place.</transl
     <message>
         <source>加载更多案例</source>
         <translation>Load More</translation>
+    </message>
+    <message>
+        <source>正在加载更多案例</source>
+        <translation>Loading more startups</translation>
     </message>
 </context>
 <context>

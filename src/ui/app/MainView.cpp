@@ -30,6 +30,7 @@ QWidget* keyLoadingPlaceholder()
     label->setFont(Theme::font(Theme::Font::Caption));
     Theme::setPaletteColor(
         label, QPalette::WindowText, Theme::color(Theme::Color::Secondary, label->palette()));
+    spinner->setDescribingLabel(label);
     layout->addWidget(label, 0, Qt::AlignHCenter);
     layout->addStretch();
     return placeholder;

@@ -2,6 +2,8 @@
 
 #include "common/Theme.h"
 
+#include <QAccessibleWidget>
+#include <QLabel>
 #include <QPainter>
 
 #include <cmath>
@@ -10,6 +12,43 @@
 namespace {
 
 constexpr int spokes = 8;
+
+// A progress indicator without a value, busy while it turns.
+class ActivityIndicatorAccessible final : public QAccessibleWidget
+{
+public:
+    explicit ActivityIndicatorAccessible(ActivityIndicator* indicator)
+        : QAccessibleWidget(indicator, QAccessible::ProgressBar)
+    { }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name) {
+            return indicator()->spokenName();
+        }
+        return QAccessibleWidget::text(t);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.busy = indicator()->isAnimating();
+        state.animated = state.busy;
+        return state;
+    }
+
+private:
+    ActivityIndicator* indicator() const { return static_cast<ActivityIndicator*>(widget()); }
+};
+
+QAccessibleInterface* accessibleFactory(const QString& className, QObject* object)
+{
+    if (className == QLatin1String(ActivityIndicator::staticMetaObject.className()) && object
+        && object->isWidgetType()) {
+        return new ActivityIndicatorAccessible(static_cast<ActivityIndicator*>(object));
+    }
+    return nullptr;
+}
 
 } // namespace
 
@@ -24,6 +63,35 @@ ActivityIndicator::ActivityIndicator(QWidget* parent, int diameter)
     m_turn.setDuration(1000);
     m_turn.setLoopCount(-1);
     connect(&m_turn, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(&accessibleFactory);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled)
+}
+
+void ActivityIndicator::setDescribingLabel(QLabel* label)
+{
+    m_describingLabel = label;
+}
+
+QString ActivityIndicator::spokenName() const
+{
+    if (!accessibleName().isEmpty()) {
+        return accessibleName();
+    }
+    if (m_describingLabel && !m_describingLabel->text().isEmpty()) {
+        return m_describingLabel->text();
+    }
+    return tr("正在加载");
+}
+
+void ActivityIndicator::announceBusyChange()
+{
+    QAccessible::State changed;
+    changed.busy = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);
 }
 
 QSize ActivityIndicator::sizeHint() const
@@ -74,10 +142,12 @@ void ActivityIndicator::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     m_turn.start();
+    announceBusyChange();
 }
 
 void ActivityIndicator::hideEvent(QHideEvent* event)
 {
     m_turn.stop();
+    announceBusyChange();
     QWidget::hideEvent(event);
 }

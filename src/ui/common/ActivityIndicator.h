@@ -1,10 +1,15 @@
 #pragma once
 
+#include <QPointer>
 #include <QVariantAnimation>
 #include <QWidget>
 
+class QLabel;
+
 // The small indeterminate progress indicator: spokes that turn while the widget is visible.
 // Delegates that paint rows themselves use paintSpinner() with a phase of their own.
+// Assistive technology reads it as a busy progress indicator named by its accessible name, else
+// by the text of the label that describes it, else as "正在加载".
 class ActivityIndicator final : public QWidget
 {
     Q_OBJECT
@@ -16,6 +21,10 @@ public:
     QSize sizeHint() const override;
     bool isAnimating() const;
 
+    // The label beside the indicator that says what is under way; its text names the indicator.
+    void setDescribingLabel(QLabel* label);
+    QString spokenName() const;
+
     // phase in [0, 1): one full turn of the highlight.
     static void paintSpinner(QPainter& painter, const QRectF& rect, qreal phase, const QColor& color);
 
@@ -25,6 +34,9 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    void announceBusyChange();
+
     QVariantAnimation m_turn;
+    QPointer<QLabel> m_describingLabel;
     int m_diameter;
 };

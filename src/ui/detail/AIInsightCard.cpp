@@ -3,6 +3,8 @@
 #include "common/ActivityIndicator.h"
 #include "common/ButtonStyle.h"
 #include "common/Icons.h"
+#include "common/LiveStatus.h"
+#include "common/SymbolLabel.h"
 #include "common/Theme.h"
 #include "detail/ExportRenderer.h"
 #include "detail/InsightCardState.h"
@@ -58,6 +60,7 @@ QWidget* progressRow(ActivityIndicator*& indicator, QLabel*& label, const QStrin
     layout->setSpacing(8);
     indicator = new ActivityIndicator(row, 14);
     label = new QLabel(text, row);
+    indicator->setDescribingLabel(label);
     layout->addWidget(indicator);
     layout->addWidget(label);
     return row;
@@ -123,12 +126,15 @@ void AIInsightCard::buildTitle(QVBoxLayout& outer)
     auto* titleRow = new QHBoxLayout;
     titleRow->setContentsMargins(4, 0, 0, 0);
     titleRow->setSpacing(6);
-    m_titleIcon = new QLabel(this);
+    m_titleIcon = new SymbolLabel(this);
     m_title = new QLabel(tr("AI 商业洞察"), this);
     m_title->setFont(Theme::font(Theme::Font::Headline));
     titleRow->addWidget(m_titleIcon);
     titleRow->addWidget(m_title);
     titleRow->addStretch();
+    // Where the end of a run is told to a screen reader user, whose focus may be anywhere.
+    m_liveStatus = new LiveStatus(this);
+    titleRow->addWidget(m_liveStatus);
     outer.addLayout(titleRow);
 }
 
@@ -282,7 +288,7 @@ void AIInsightCard::buildEnd()
     auto* markLayout = new QHBoxLayout(m_markRow);
     markLayout->setContentsMargins(0, 0, 0, 0);
     markLayout->setSpacing(6);
-    m_markIcon = new QLabel(m_markRow);
+    m_markIcon = new SymbolLabel(m_markRow);
     m_markLabel = new QLabel(m_markRow);
     m_markLabel->setObjectName(u"endMarkText"_s);
     m_markLabel->setTextFormat(Qt::PlainText);
@@ -492,6 +498,10 @@ void AIInsightCard::refresh()
     showReasoning(show.reasoning ? run->reasoning : QString(), show.reasoningOpen,
         isOwnRunning && state.entry != Entry::Text);
     m_emptyNote->setVisible(show.emptyNote);
+    if (m_wasOwnRunning && !isOwnRunning && run && run->ending) {
+        announceEnd(*run);
+    }
+    m_wasOwnRunning = isOwnRunning;
     if (run) {
         showEnd(*run, show.mark, show.statistics);
     } else {
@@ -731,6 +741,25 @@ void AIInsightCard::showEnd(const AnalysisRun& run, InsightCardState::Mark mark,
     updateEndColours();
 }
 
+void AIInsightCard::announceEnd(const AnalysisRun& run)
+{
+    using Ending = AnalysisRun::Ending;
+    switch (*run.ending) {
+    case Ending::Finished:
+        m_liveStatus->announce(tr("分析已完成"));
+        break;
+    case Ending::CutAtLength:
+        m_liveStatus->announce(tr("分析已结束：%1").arg(RunSummary::mark(Ending::CutAtLength, {})));
+        break;
+    case Ending::Stopped:
+        m_liveStatus->announce(tr("已停止生成"));
+        break;
+    case Ending::Failed:
+        m_liveStatus->announce(tr("分析失败：%1").arg(run.failureMessage));
+        break;
+    }
+}
+
 void AIInsightCard::updateEndColours()
 {
     // Stopped, cut or unfinished: orange, the answer is there but not whole; failed: red; still
@@ -754,8 +783,7 @@ void AIInsightCard::updateEndColours()
     const int textHeight = QFontMetrics(m_markLabel->font()).height();
     const int size = symbol == u"stop.fill" ? textHeight / 2 + 1 : textHeight - 2;
     m_markIcon->setFixedSize(textHeight, textHeight);
-    m_markIcon->setAlignment(Qt::AlignCenter);
-    m_markIcon->setPixmap(Icons::pixmap(symbol, size, colour, devicePixelRatioF(), Icons::Weight::Bold));
+    m_markIcon->setSymbol(symbol, size, colour, Icons::Weight::Bold);
 }
 
 void AIInsightCard::keepFocus()
@@ -883,15 +911,18 @@ void AIInsightCard::updateColours()
         u"background: transparent; }"_s.arg(Theme::cssColor(Theme::color(Theme::Color::Separator, p))));
     updateEndColours();
     const int iconSize = QFontMetrics(m_title->font()).height();
-    m_titleIcon->setPixmap(Icons::pixmap(u"sparkles", iconSize, Theme::color(Theme::Color::Primary, p),
-        devicePixelRatioF(), Icons::Weight::Bold));
+    m_titleIcon->setSymbol(
+        u"sparkles", iconSize, Theme::color(Theme::Color::Primary, p), Icons::Weight::Bold);
+    m_titleIcon->setFixedSize(iconSize, iconSize);
 
     const QColor orange = Theme::color(Theme::Color::Orange, p);
     ButtonStyle style;
-    style.text = Qt::white;
+    // The label reads at 4.5:1 on the fill in every state: white on the light theme's deeper
+    // orange, near-black on the dark theme's bright one.
+    style.text = Theme::textOn(orange);
     style.background = orange;
-    style.hover = orange.lighter(108);
-    style.pressed = orange.darker(112);
+    style.hover = Theme::readable(orange.lighter(108), {style.text});
+    style.pressed = Theme::readable(orange.darker(112), {style.text});
     style.focusRing = Theme::withOpacity(Theme::color(Theme::Color::Blue, p), 0.7);
     style.radius = 7;
     style.paddingVertical = 7;

@@ -18,12 +18,14 @@ class ActivityIndicator;
 class AnalysisLibrary;
 class AppViewModel;
 class ExportRenderer;
+class LiveStatus;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QTextEdit;
 class QToolButton;
 class QVBoxLayout;
+class SymbolLabel;
 class VersionBar;
 
 // The box in the detail pane that offers, shows and manages the AI analysis of one startup. It
@@ -112,6 +114,8 @@ private:
     void showReasoning(const QString& reasoning, bool open, bool live);
     void fitReasoningHeight();
     void showEnd(const AnalysisRun& run, InsightCardState::Mark mark, bool statistics);
+    // Tells a screen reader that this window's run ended, and how.
+    void announceEnd(const AnalysisRun& run);
     void updateEndColours();
     void keepFocus();
     void showWebView(const QString& text, bool isStreaming);
@@ -137,10 +141,12 @@ private:
     std::optional<bool> m_reasoningChoice; // the user opened or closed the reasoning of this run
     qsizetype m_reasoningShown = 0; // how much of the run's reasoning the text field holds
     InsightCardState::Mark m_shownMark = InsightCardState::Mark::None;
+    bool m_wasOwnRunning = false; // at the last refresh: an end is announced once
+    LiveStatus* m_liveStatus = nullptr;
     QTimer m_tick; // the seconds of a running analysis
     QTimer m_pieceRefresh; // the pieces of a streaming answer, shown once a frame
 
-    QLabel* m_titleIcon = nullptr;
+    SymbolLabel* m_titleIcon = nullptr;
     QLabel* m_title = nullptr;
     QWidget* m_box = nullptr;
     QWidget* m_header = nullptr;
@@ -166,7 +172,7 @@ private:
     QTextEdit* m_reasoningText = nullptr;
     QLabel* m_emptyNote = nullptr;
     QWidget* m_markRow = nullptr;
-    QLabel* m_markIcon = nullptr;
+    SymbolLabel* m_markIcon = nullptr;
     QLabel* m_markLabel = nullptr;
     QLabel* m_causeLabel = nullptr;
     QLabel* m_statisticsLabel = nullptr;

@@ -23,7 +23,9 @@ StopBar::StopBar(QWidget* parent)
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(20, 8, 20, 8);
     layout->setSpacing(8);
-    layout->addWidget(new ActivityIndicator(this, 14));
+    auto* indicator = new ActivityIndicator(this, 14);
+    indicator->setDescribingLabel(m_label);
+    layout->addWidget(indicator);
     m_label->setObjectName(u"stopBarProgress"_s);
     m_label->setFont(Theme::font(Theme::Font::Subheadline));
     layout->addWidget(m_label, 1);

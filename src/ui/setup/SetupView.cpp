@@ -2,6 +2,7 @@
 
 #include "common/Icons.h"
 #include "common/ServerAddress.h"
+#include "common/SymbolLabel.h"
 #include "common/TextFieldBinding.h"
 #include "common/Theme.h"
 #include "settings/AppSettings.h"
@@ -38,7 +39,7 @@ SetupView::SetupView(AppSettings& settings, QWidget* parent)
     , m_title(new QLabel(tr("欢迎使用 Quarnel 💰"), this))
     , m_subtitle(new QLabel(tr("请配置你的 TrustMRR API Key 以开始扫描"), this))
     , m_keyField(new QLineEdit(this))
-    , m_hintIcon(new QLabel(this))
+    , m_hintIcon(new SymbolLabel(this))
     , m_hint(new QLabel(this))
     , m_developerLink(new LinkButton(tr("还没有 Key？前往 TrustMRR 申请"), u"arrow.up.right"_s, this))
 {
@@ -203,7 +204,7 @@ void SetupView::applyColors()
     const bool memoryOnly = keptInMemoryOnly(m_settings);
     Theme::setPaletteColor(m_hint, QPalette::WindowText,
         Theme::color(memoryOnly ? Theme::Color::Orange : Theme::Color::Secondary, current));
-    m_hintIcon->setPixmap(Icons::pixmap(u"lock.shield.fill"_s, hintSymbolSize,
-        Theme::color(memoryOnly ? Theme::Color::Orange : Theme::Color::Green, current), devicePixelRatioF()));
+    m_hintIcon->setSymbol(u"lock.shield.fill", hintSymbolSize,
+        Theme::color(memoryOnly ? Theme::Color::Orange : Theme::Color::Green, current));
     m_hintIcon->setFixedSize(hintSymbolSize, hintSymbolSize);
 }

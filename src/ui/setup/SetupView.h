@@ -7,6 +7,7 @@ class KeyBadge;
 class LinkButton;
 class QLabel;
 class QLineEdit;
+class SymbolLabel;
 
 // The first-run screen of the sidebar column: asks for the TrustMRR API key. The field edits the
 // stored key directly; the window moves on to the startup list once the entry is finished: Return,
@@ -48,7 +49,7 @@ private:
     QLabel* m_title;
     QLabel* m_subtitle;
     QLineEdit* m_keyField;
-    QLabel* m_hintIcon;
+    SymbolLabel* m_hintIcon;
     QLabel* m_hint;
     LinkButton* m_developerLink;
 

@@ -7,8 +7,8 @@
 
 class QAbstractItemView;
 
-// Keys in the sidebar's list pick a row as a click does. The list keeps no selection of its own,
-// so the view's own key handling would only move its focus ring.
+// Keys in the sidebar's list pick a row as a click does. The list's selection only mirrors the
+// pick, so the view's own key handling would move its focus ring and pick nothing.
 class ListKeyNavigation final : public QObject
 {
     Q_OBJECT

@@ -31,6 +31,7 @@ LoadMoreFooter::LoadMoreFooter(QWidget& focusFallback, QWidget* parent)
     spinnerLayout->setContentsMargins(0, 0, 0, 0);
     m_spinner = new ActivityIndicator(m_button, spinnerDiameter);
     spinnerLayout->addWidget(m_spinner, 0, Qt::AlignCenter);
+    m_spinner->setAccessibleName(tr("正在加载更多案例"));
     m_spinner->setVisible(false);
     connect(m_button, &QPushButton::clicked, this, &LoadMoreFooter::loadMoreRequested);
 

@@ -3,6 +3,7 @@
 #include "common/ActivityIndicator.h"
 #include "common/BidiIsolation.h"
 #include "common/Icons.h"
+#include "common/SymbolLabel.h"
 #include "common/Theme.h"
 #include "sidebar/FooterListView.h"
 #include "sidebar/ListKeyNavigation.h"
@@ -21,10 +22,12 @@
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSet>
 #include <QStackedWidget>
 #include <QTimer>
@@ -124,11 +127,20 @@ StartupListView::StartupListView(AppViewModel& viewModel, LogoCache& logos, QWid
     connect(m_proxy, &QAbstractItemModel::modelReset, this, [this] {
         updateResultRow();
         updateNoMatch();
+        mirrorPickInSelection();
     });
     connect(m_proxy, &QAbstractItemModel::layoutChanged, this, [this] {
         updateResultRow();
         updateNoMatch();
+        mirrorPickInSelection();
     });
+    connect(m_proxy, &QAbstractItemModel::rowsInserted, this, &StartupListView::mirrorPickInSelection);
+    connect(m_proxy, &QAbstractItemModel::dataChanged, this,
+        [this](const QModelIndex&, const QModelIndex&, const QList<int>& roles) {
+            if (roles.contains(StartupListModel::IsSelectedRole)) {
+                mirrorPickInSelection();
+            }
+        });
     connect(&m_viewModel, &AppViewModel::hasMorePagesChanged, this, &StartupListView::updateLoadMoreFooter);
     connect(&m_viewModel, &AppViewModel::totalCountChanged, this, &StartupListView::updateResultRow);
 
@@ -248,7 +260,7 @@ QWidget* StartupListView::buildFilterArea()
     filters->addLayout(revenueRow);
 
     auto* slugRow = new QHBoxLayout;
-    m_scopeIcon = new QLabel;
+    m_scopeIcon = new SymbolLabel;
     m_scopeIcon->setFixedSize(scopeIconSize, scopeIconSize);
     m_slugField = new QLineEdit;
     m_slugField->setObjectName(u"slugField"_s);
@@ -363,8 +375,10 @@ QWidget* StartupListView::buildContentArea()
     loading->setObjectName(u"loadingPage"_s);
     auto* loadingLayout = new QVBoxLayout(loading);
     loadingLayout->addStretch(1);
-    loadingLayout->addWidget(new ActivityIndicator(loading), 0, Qt::AlignHCenter);
+    auto* loadingIndicator = new ActivityIndicator(loading);
+    loadingLayout->addWidget(loadingIndicator, 0, Qt::AlignHCenter);
     m_loadingLabel = centredLabel(tr("正在扫描优质案例..."), u"loadingLabel"_s);
+    loadingIndicator->setDescribingLabel(m_loadingLabel);
     loadingLayout->addWidget(m_loadingLabel);
     loadingLayout->addStretch(1);
 
@@ -394,7 +408,9 @@ QWidget* StartupListView::buildContentArea()
     m_list->setModel(m_proxy);
     m_list->setItemDelegate(m_delegate);
     m_list->setUniformItemSizes(true);
-    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    // The view's selection mirrors the picked row so that assistive technology reads it as
+    // selected; the delegate paints the pick itself, never the view's selection.
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -413,6 +429,9 @@ QWidget* StartupListView::buildContentArea()
     auto* keys = new ListKeyNavigation(*m_list, [this] { return pickedRow(); });
     connect(keys, &ListKeyNavigation::rowChosen, this, &StartupListView::selectRow);
     listLayout->addWidget(m_list);
+    // A press or a drag moves the view's selection before the click picks: it goes back to the pick.
+    connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+        &StartupListView::mirrorPickInSelection);
     // The list's last line while more pages can be had; it scrolls with the rows.
     m_loadMoreFooter = new LoadMoreFooter(*m_list, m_list->viewport());
     m_loadMoreFooter->setRowHeight(m_delegate->rowHeight());
@@ -738,6 +757,25 @@ void StartupListView::pick(const Startup& startup)
     m_viewModel.setSelectedStartup(startup);
 }
 
+void StartupListView::mirrorPickInSelection()
+{
+    QItemSelectionModel* selection = m_list->selectionModel();
+    const int row = pickedRow();
+    const QModelIndex picked = row >= 0 ? m_proxy->index(row, 0) : QModelIndex();
+    if (picked.isValid() && !selection->currentIndex().isValid()) {
+        selection->setCurrentIndex(picked, QItemSelectionModel::NoUpdate);
+    }
+    const QModelIndexList selected = selection->selectedIndexes();
+    if (picked.isValid() ? selected == QModelIndexList {picked} : selected.isEmpty()) {
+        return;
+    }
+    if (picked.isValid()) {
+        selection->select(picked, QItemSelectionModel::ClearAndSelect);
+    } else {
+        selection->clearSelection();
+    }
+}
+
 int StartupListView::pickedRow() const
 {
     const std::optional<QString>& slug = m_model->selectionSlug();
@@ -804,7 +842,18 @@ void StartupListView::updateColours()
     Theme::setPaletteColor(m_clearButton, QPalette::ButtonText, Theme::color(Theme::Color::Blue, current));
     Theme::setPaletteColor(m_errorLabel, QPalette::WindowText, Theme::color(Theme::Color::Red, current));
     Theme::setPaletteColor(m_divider, QPalette::WindowText, Theme::color(Theme::Color::Separator, current));
-    m_scopeIcon->setPixmap(Icons::pixmap(u"scope", scopeIconSize, secondary, devicePixelRatioF()));
+    m_scopeIcon->setSymbol(u"scope", scopeIconSize, secondary);
+
+    // The handle stands out from its groove (3:1) in either appearance.
+    m_list->verticalScrollBar()->setStyleSheet(
+        u"QScrollBar:vertical { background: %1; width: 10px; margin: 0; border: none; }"
+        u"QScrollBar::handle:vertical { background: %2; min-height: 24px; margin: 2px; border-radius: 3px; }"
+        u"QScrollBar::handle:vertical:hover, QScrollBar::handle:vertical:pressed { background: %3; }"
+        u"QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+        u"QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"_s.arg(
+            Theme::cssColor(Theme::color(Theme::Color::ScrollTrack, current)),
+            Theme::cssColor(Theme::color(Theme::Color::ScrollThumb, current)),
+            Theme::cssColor(Theme::color(Theme::Color::Secondary, current))));
 
     // A light wash over the window colour stands in for the translucent backdrop.
     const QColor window = Theme::color(Theme::Color::WindowBackground, current);

@@ -24,6 +24,7 @@ class SelectionFade;
 class SpinnerClock;
 class StartupListModel;
 class StartupRowDelegate;
+class SymbolLabel;
 
 // The sidebar: revenue filter, slug lookup, the order and filter of what is loaded, and the result
 // count over the list of startups of the window's state object, with its own toolbar holding
@@ -107,6 +108,8 @@ private:
     void selectRow(int row);
     // Makes the record the picked one and the window's selection.
     void pick(const Startup& startup);
+    // The view's selection (what assistive technology reads) holds the picked row and no other.
+    void mirrorPickInSelection();
     // The first row shown holding the slug picked last, or -1.
     int pickedRow() const;
     void takePendingSelection();
@@ -141,7 +144,7 @@ private:
     QLabel* m_dashLabel = nullptr;
     QLineEdit* m_minField = nullptr;
     QLineEdit* m_maxField = nullptr;
-    QLabel* m_scopeIcon = nullptr;
+    SymbolLabel* m_scopeIcon = nullptr;
     QLineEdit* m_slugField = nullptr;
     QLineEdit* m_listFilter = nullptr;
     QComboBox* m_categoryBox = nullptr;

@@ -102,11 +102,12 @@ void StartupRowDelegate::paint(
         painter->fillPath(shape,
             Theme::withOpacity(Theme::color(Theme::Color::Primary, palette), highlightOpacity * highlight));
     }
-    // Keyboard focus on a row that is not the picked one (the list was tabbed into): a thin ring.
-    if ((option.state & QStyle::State_HasFocus) && !selected) {
+    // The keyboard focus, on the picked row too (else the list holding the focus looks like one
+    // that does not): a ring in the accent, which stands out at 3:1 from the window.
+    if (option.state & QStyle::State_HasFocus) {
         QPainterPath ring;
-        ring.addRoundedRect(card.adjusted(0.75, 0.75, -0.75, -0.75), highlightRadius, highlightRadius);
-        painter->strokePath(ring, QPen(Theme::withOpacity(palette.color(QPalette::Highlight), 0.7), 1.5));
+        ring.addRoundedRect(card.adjusted(1, 1, -1, -1), highlightRadius, highlightRadius);
+        painter->strokePath(ring, QPen(Theme::color(Theme::Color::Blue, palette), 2));
     }
 
     const QRectF content

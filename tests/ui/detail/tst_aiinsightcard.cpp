@@ -4,9 +4,12 @@
 #include "ScreenGrab.h"
 #include "UiTestMain.h"
 #include "WebEngineWait.h"
+#include "common/LiveStatus.h"
+#include "common/Theme.h"
 #include "detail/AIInsightCard.h"
 #include "markdown/MarkdownWebView.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -206,6 +209,10 @@ private slots:
     void copyConfirmationEndsTwoSecondsAfterEachPress();
     void regenerateStartsAFreshViewWithTheNewText();
     void buttonsWorkFromTheKeyboard();
+    void endOfARunIsAnnounced_data();
+    void endOfARunIsAnnounced();
+    void generateLabelReadsOnItsFill_data();
+    void generateLabelReadsOnItsFill();
     void focusStaysInTheCardWhenItsButtonGoes();
     void contentHeightChangesReachTheCard();
 };
@@ -578,6 +585,83 @@ void TestAIInsightCard::buttonsWorkFromTheKeyboard()
     copy->setFocus();
     QTest::keyClick(copy, Qt::Key_Space);
     QCOMPARE(QGuiApplication::clipboard()->text(), sampleAnswer.join(QString()));
+}
+
+void TestAIInsightCard::endOfARunIsAnnounced_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("announcement");
+    QTest::newRow("finished") << u"finish"_s << u"分析已完成"_s;
+    QTest::newRow("failed") << u"fail"_s
+                            << u"分析失败：AI 分析失败，请确保本地 Ollama 正在运行且模型名称正确。"_s;
+    QTest::newRow("stopped") << u"stop"_s << u"已停止生成"_s;
+}
+
+// The end of the window's run is told to a screen reader user once, wherever the focus is: the
+// card's live status takes the text and raises it.
+void TestAIInsightCard::endOfARunIsAnnounced()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, announcement);
+    CardFixture f;
+    auto* status = f.card->findChild<LiveStatus*>();
+    QVERIFY(status);
+    QSignalSpy announced(status, &LiveStatus::announced);
+    if (how == u"finish"_s) {
+        f.core.modelServer.enqueue(answer(sampleAnswer));
+    } else if (how == u"fail"_s) {
+        f.core.modelServer.enqueue(
+            FakeHttpScript::response(404, R"({"error":"model 'gemma3:4b' not found"})"));
+    } else {
+        f.core.modelServer.enqueue(unfinishedAnswer({u"## 一、商业模式\n\n"_s}));
+    }
+    f.click(u"generateButton"_s);
+    if (how == u"stop"_s) {
+        QVERIFY(WebEngineWait::until([&] { return f.shows(u"stopButton"_s) && !f.entry().isEmpty(); }));
+        QVERIFY(announced.isEmpty());
+        f.click(u"stopButton"_s);
+    }
+    QVERIFY(WebEngineWait::until([&] { return !announced.isEmpty(); }));
+    QCOMPARE(announced.constFirst().constFirst().toString(), announcement);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(status);
+    QCOMPARE(accessible->text(QAccessible::Name), announcement);
+    QVERIFY(!accessible->state().invisible);
+    // Later refreshes (the page settling, a resize) say nothing more.
+    f.window.resize(600, 700);
+    QCoreApplication::processEvents();
+    QCOMPARE(announced.size(), 1);
+}
+
+void TestAIInsightCard::generateLabelReadsOnItsFill_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+}
+
+// The filled button's label, as drawn: the fill is its most common colour, the label's strongest
+// pixel must read on it at 4.5:1.
+void TestAIInsightCard::generateLabelReadsOnItsFill()
+{
+    QFETCH(bool, dark);
+    ScreenGrab::setAppearance(dark);
+    const auto restore = qScopeGuard([] { ScreenGrab::setAppearance(false); });
+    CardFixture f;
+    auto* generate = f.part<QPushButton>(u"generateButton"_s);
+    QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+    const QImage image = generate->grab().toImage();
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            ++counts[image.pixel(x, y)];
+        }
+    }
+    const QRgb fill = std::max_element(counts.cbegin(), counts.cend()).key();
+    qreal strongest = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        strongest = std::max(strongest, Theme::contrastRatio(QColor(it.key()), QColor(fill)));
+    }
+    QVERIFY2(strongest >= 4.5, qPrintable(u"%1 on %2"_s.arg(strongest).arg(QColor(fill).name())));
 }
 
 void TestAIInsightCard::focusStaysInTheCardWhenItsButtonGoes()

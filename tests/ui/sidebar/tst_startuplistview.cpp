@@ -1,8 +1,10 @@
+#include "AccessibleTree.h"
 #include "CoreFixture.h"
 #include "SampleLogos.h"
 #include "SampleStartups.h"
 #include "ScreenGrab.h"
 #include "UiTestMain.h"
+#include "common/Theme.h"
 #include "sidebar/FooterListView.h"
 #include "sidebar/ListKeyNavigation.h"
 #include "sidebar/LogoCache.h"
@@ -12,6 +14,7 @@
 #include "sidebar/StartupListModel.h"
 #include "sidebar/StartupListView.h"
 #include "sidebar/StartupProxyModel.h"
+#include "sidebar/StartupRowDelegate.h"
 
 #include <QAbstractAnimation>
 #include <QAbstractItemModelTester>
@@ -203,6 +206,9 @@ private slots:
     void clicksAndArrowKeysSelect();
     void homeEndAndPageKeysSelect();
     void rowsAreAccessible();
+    void pickedRowReadsAsSelected();
+    void focusShowsOnThePickedRow_data();
+    void focusShowsOnThePickedRow();
     void logosDownloadOncePerUrlWithoutTheKey();
     void rowsWithoutAUsableIconShowTheSymbol();
     void spinnerClockTicksOnlyWhileSpinnersArePainted();
@@ -850,6 +856,118 @@ void TestStartupListView::rowsAreAccessible()
     }
     QVERIFY2(text.contains(u"+10%"_s), qPrintable(text));
     QVERIFY2(text.contains(u"30d: $"_s), qPrintable(text));
+}
+
+// A screen reader finds the picked row selected and focused, and no other row selected, however
+// the pick was made and while the list is reordered or narrowed; the look stays the delegate's.
+void TestStartupListView::pickedRowReadsAsSelected()
+{
+    Sidebar sidebar;
+    QVERIFY(sidebar.scan(sidebar.page(8, 0, 8, 1, false)));
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(sidebar.list);
+    QVERIFY(list);
+    // The slugs of the rows a screen reader reads as selected, and of the focused one.
+    const auto states = [&]() -> QString {
+        AccessibleTree::refresh(*sidebar.list);
+        QStringList selected;
+        QString focused;
+        for (int row = 0; row < sidebar.list->model()->rowCount(); ++row) {
+            const QModelIndex index = sidebar.list->model()->index(row, 0);
+            QAccessibleInterface* cell = nullptr;
+            for (int i = 0; i < list->childCount() && !cell; ++i) {
+                QAccessibleInterface* child = list->child(i);
+                if (child->text(QAccessible::Name) == index.data(Qt::AccessibleTextRole).toString()) {
+                    cell = child;
+                }
+            }
+            if (!cell) {
+                return u"row %1 not exposed"_s.arg(row);
+            }
+            const QString slug = index.data(StartupListModel::SlugRole).toString();
+            if (cell->state().selected) {
+                selected << slug;
+            }
+            if (cell->state().focused) {
+                focused = slug;
+            }
+        }
+        return selected.join(u',') + u" / "_s + focused;
+    };
+    // Nothing picked yet: nothing selected (the focus ring may stand on the first row).
+    QVERIFY2(states().startsWith(u" / "_s), qPrintable(states()));
+
+    sidebar.clickRow(2);
+    QCOMPARE(states(), u"startup-2 / startup-2"_s);
+    QTest::keyClick(sidebar.list, Qt::Key_Down);
+    QCOMPARE(states(), u"startup-3 / startup-3"_s);
+    QTest::keyClick(sidebar.list, Qt::Key_End);
+    QCOMPARE(states(), u"startup-7 / startup-7"_s);
+
+    // A Ctrl+click on the picked row, which takes a view's single selection away, leaves it
+    // selected: it stays the picked one.
+    sidebar.clickRow(1);
+    QCOMPARE(states(), u"startup-1 / startup-1"_s);
+    const QRect row1 = sidebar.list->visualRect(sidebar.list->model()->index(1, 0));
+    QTest::mouseClick(sidebar.list->viewport(), Qt::LeftButton, Qt::ControlModifier, row1.center());
+    QCOMPARE(sidebar.view->selectionSlug(), u"startup-1"_s);
+    QCOMPARE(states(), u"startup-1 / startup-1"_s);
+
+    // Reordered and narrowed, the selection stays on the picked record.
+    sidebar.view->setOrder(StartupProxyModel::SortKey::Name, Qt::DescendingOrder);
+    QCOMPARE(states(), u"startup-1 / startup-1"_s);
+    sidebar.field(u"listFilterField"_s)->setText(u"startup-1"_s);
+    QCOMPARE(states(), u"startup-1 / startup-1"_s);
+    sidebar.field(u"listFilterField"_s)->setText(u"no such startup"_s);
+    QVERIFY(sidebar.list->selectionModel()->selectedIndexes().isEmpty());
+    sidebar.field(u"listFilterField"_s)->clear();
+    QVERIFY(states().startsWith(u"startup-1 /"_s));
+}
+
+void TestStartupListView::focusShowsOnThePickedRow_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+}
+
+// Whether the list holds the keyboard focus shows on the picked row itself: its edge takes the
+// accent, which stands out from the window at 3:1, and loses it with the focus.
+void TestStartupListView::focusShowsOnThePickedRow()
+{
+    QFETCH(bool, dark);
+    ScreenGrab::setAppearance(dark);
+    const auto light = qScopeGuard([] { ScreenGrab::setAppearance(false); });
+    Sidebar sidebar;
+    QVERIFY(sidebar.scan(sidebar.page(5, 0, 5, 1, false)));
+    sidebar.clickRow(1);
+    QVERIFY(sidebar.list->hasFocus());
+    const QRect row = sidebar.list->visualRect(sidebar.list->model()->index(1, 0));
+    const QColor accent = Theme::color(Theme::Color::Blue, sidebar.list->palette());
+    // The most accent-like pixel along the middle of the row's left edge.
+    const auto edge = [&] {
+        const QImage image = sidebar.list->viewport()->grab().toImage();
+        qreal best = 1000;
+        QColor found;
+        for (int x = row.left(); x < row.left() + StartupRowDelegate::listPadding + 4; ++x) {
+            const QColor pixel = image.pixelColor(x * image.width() / sidebar.list->viewport()->width(),
+                row.center().y() * image.height() / sidebar.list->viewport()->height());
+            const qreal distance = std::abs(pixel.redF() - accent.redF())
+                + std::abs(pixel.greenF() - accent.greenF()) + std::abs(pixel.blueF() - accent.blueF());
+            if (distance < best) {
+                best = distance;
+                found = pixel;
+            }
+        }
+        return found;
+    };
+    const QColor focused = edge();
+    QVERIFY2(Theme::contrastRatio(focused, sidebar.list->palette().color(QPalette::Window)) >= 3.0,
+        qPrintable(focused.name()));
+    QVERIFY2(Theme::contrastRatio(focused, accent) < 1.2, qPrintable(focused.name()));
+
+    sidebar.field(u"slugField"_s)->setFocus();
+    QTRY_VERIFY(!sidebar.list->hasFocus());
+    QVERIFY2(Theme::contrastRatio(edge(), accent) > 1.5, qPrintable(edge().name()));
 }
 
 void TestStartupListView::logosDownloadOncePerUrlWithoutTheKey()

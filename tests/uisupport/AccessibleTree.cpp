@@ -1,0 +1,87 @@
+#include "AccessibleTree.h"
+
+#include <QAbstractItemView>
+#include <QWidget>
+
+using namespace Qt::StringLiterals;
+
+namespace AccessibleTree {
+
+namespace {
+
+bool isInteractive(QAccessible::Role role)
+{
+    switch (role) {
+    case QAccessible::PushButton:
+    case QAccessible::CheckBox:
+    case QAccessible::RadioButton:
+    case QAccessible::ComboBox:
+    case QAccessible::EditableText:
+    case QAccessible::SpinBox:
+    case QAccessible::Slider:
+    case QAccessible::List:
+    case QAccessible::Table:
+    case QAccessible::Tree:
+    case QAccessible::PageTab:
+    case QAccessible::PageTabList:
+    case QAccessible::Link:
+    case QAccessible::ButtonMenu:
+    case QAccessible::ButtonDropDown:
+    case QAccessible::MenuItem:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+void refresh(QAbstractItemView& view)
+{
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&view);
+    if (QAccessibleTableInterface* table = accessible ? accessible->tableInterface() : nullptr) {
+        QAccessibleTableModelChangeEvent reset(&view, QAccessibleTableModelChangeEvent::ModelReset);
+        table->modelChange(&reset);
+    }
+}
+
+QList<QAccessibleInterface*> walk(QAccessibleInterface* root)
+{
+    QList<QAccessibleInterface*> found;
+    if (!root || root->state().invisible) {
+        return found;
+    }
+    found.append(root);
+    for (int i = 0; i < root->childCount(); ++i) {
+        found.append(walk(root->child(i)));
+    }
+    return found;
+}
+
+QStringList unnamedControls(QWidget& window)
+{
+    QStringList unnamed;
+    for (QAccessibleInterface* element : walk(QAccessible::queryAccessibleInterface(&window))) {
+        if (!isInteractive(element->role()) || !element->text(QAccessible::Name).trimmed().isEmpty()) {
+            continue;
+        }
+        const QObject* object = element->object();
+        unnamed << u"%1 %2 (%3)"_s.arg(int(element->role()))
+                       .arg(object ? object->objectName() : u"-"_s,
+                           object ? QString::fromLatin1(object->metaObject()->className()) : u"-"_s);
+    }
+    return unnamed;
+}
+
+QStringList controlNames(QWidget& window)
+{
+    QStringList names;
+    for (QAccessibleInterface* element : walk(QAccessible::queryAccessibleInterface(&window))) {
+        if (isInteractive(element->role())) {
+            names << element->text(QAccessible::Name);
+        }
+    }
+    return names;
+}
+
+} // namespace AccessibleTree
