@@ -12,7 +12,10 @@
 #include "state/AppViewModel.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QListView>
+#include <QPlainTextEdit>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -25,24 +28,16 @@ class TestAccessibility final : public QObject
 private slots:
     void everyControlHasAName_data();
     void everyControlHasAName();
+    void tabFollowsTheScreen_data();
+    void tabFollowsTheScreen();
+
+private:
+    // The window of `screen`, opened in `harness` and brought to the state the screen names.
+    static void openScreen(AppHarness& harness, const QString& screen, QWidget*& walked);
 };
 
-void TestAccessibility::everyControlHasAName_data()
+void TestAccessibility::openScreen(AppHarness& harness, const QString& screen, QWidget*& walked)
 {
-    QTest::addColumn<QString>("screen");
-    QTest::addColumn<QStringList>("reached"); // a few names the walk must come across
-    QTest::newRow("main window asking for the key") << u"setup"_s << QStringList {u"TrustMRR API Key"_s};
-    QTest::newRow("main window with the list and an analysis")
-        << u"analysis"_s << QStringList {u"项目列表"_s, u"扫描"_s, u"重新生成"_s};
-    QTest::newRow("settings window") << u"settings"_s
-                                     << QStringList {u"TrustMRR API Key"_s, u"Ollama Model"_s};
-}
-
-void TestAccessibility::everyControlHasAName()
-{
-    QFETCH(QString, screen);
-    QFETCH(QStringList, reached);
-    AppHarness harness;
     if (screen != u"setup"_s) {
         harness.storeKey(u"tmrr_accessible"_s);
     }
@@ -50,7 +45,7 @@ void TestAccessibility::everyControlHasAName()
     QuarnelApp& app = harness.start();
     MainWindow* window = app.openMainWindow();
     QVERIFY(QTest::qWaitForWindowExposed(window));
-    QWidget* walked = window;
+    walked = window;
     if (screen == u"setup"_s) {
         QTRY_COMPARE(window->mainView().sidebar(), MainView::Sidebar::Setup);
     } else if (screen == u"analysis"_s) {
@@ -76,6 +71,29 @@ void TestAccessibility::everyControlHasAName()
         walked = app.showSettingsWindow();
         QVERIFY(QTest::qWaitForWindowExposed(walked));
     }
+}
+
+void TestAccessibility::everyControlHasAName_data()
+{
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<QStringList>("reached"); // a few names the walk must come across
+    QTest::newRow("main window asking for the key") << u"setup"_s << QStringList {u"TrustMRR API Key"_s};
+    QTest::newRow("main window with the list and an analysis")
+        << u"analysis"_s << QStringList {u"项目列表"_s, u"扫描"_s, u"重新生成"_s};
+    QTest::newRow("settings window") << u"settings"_s
+                                     << QStringList {u"TrustMRR API Key"_s, u"Ollama Model"_s};
+}
+
+void TestAccessibility::everyControlHasAName()
+{
+    QFETCH(QString, screen);
+    QFETCH(QStringList, reached);
+    AppHarness harness;
+    QWidget* walked = nullptr;
+    openScreen(harness, screen, walked);
+    if (QTest::currentTestFailed()) {
+        return;
+    }
     const QStringList unnamed = AccessibleTree::unnamedControls(*walked);
     QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(u"\n"_s)));
     const QStringList names = AccessibleTree::controlNames(*walked);
@@ -88,6 +106,96 @@ void TestAccessibility::everyControlHasAName()
         QEXPECT_FAIL("main window with the list and an analysis",
             "the list's footer is outside Qt's accessible list", Continue);
         QVERIFY(names.contains(u"加载更多案例"_s));
+    }
+}
+
+void TestAccessibility::tabFollowsTheScreen_data()
+{
+    QTest::addColumn<QString>("screen");
+    QTest::newRow("main window asking for the key") << u"setup"_s;
+    QTest::newRow("main window with the list and an analysis") << u"analysis"_s;
+    QTest::newRow("settings window") << u"settings"_s;
+}
+
+// Tab reaches every control on screen once a round, and goes through each pane from top to bottom
+// (left to right along a line), the sidebar before the detail pane.
+void TestAccessibility::tabFollowsTheScreen()
+{
+    QFETCH(QString, screen);
+    AppHarness harness;
+    QWidget* walked = nullptr;
+    openScreen(harness, screen, walked);
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+    walked->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(walked));
+
+    QList<QWidget*> expected;
+    for (QWidget* w : walked->findChildren<QWidget*>()) {
+        if ((w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && w->isVisibleTo(walked) && w->isEnabled()
+            && !w->focusProxy() && w->window() == walked) {
+            expected.append(w);
+        }
+    }
+    QVERIFY(!expected.isEmpty());
+    expected.first()->setFocus(Qt::TabFocusReason);
+    QList<QWidget*> visited;
+    for (int i = 0; i < 200; ++i) {
+        QWidget* focused = QApplication::focusWidget();
+        QVERIFY(focused);
+        // A label's links take a Tab each before the focus moves on.
+        if (!visited.isEmpty() && visited.constLast() == focused) {
+            QTest::keyClick(focused, Qt::Key_Tab);
+            continue;
+        }
+        if (visited.contains(focused)) {
+            break;
+        }
+        visited.append(focused);
+        QTest::keyClick(focused, Qt::Key_Tab);
+    }
+    const auto describe = [walked](QWidget* w) {
+        const QPoint at = w->mapTo(walked, QPoint(0, 0));
+        return u"%1 %2 (%3,%4)"_s.arg(QString::fromLatin1(w->metaObject()->className()), w->objectName())
+            .arg(at.x())
+            .arg(at.y());
+    };
+    QStringList order;
+    for (QWidget* w : std::as_const(visited)) {
+        order.append(describe(w));
+    }
+    for (QWidget* w : std::as_const(expected)) {
+        QVERIFY2(visited.contains(w), qPrintable(describe(w) + u" never reached in\n"_s + order.join(u'\n')));
+    }
+
+    // Where each stop is on screen: the pane first (the detail pane after the sidebar), then from
+    // the top. A scroll area taking the focus is the pane itself, not a place in it.
+    auto* main = qobject_cast<MainWindow*>(walked);
+    const QWidget* detail = main ? main->mainView().detailView() : nullptr;
+    QList<std::pair<int, int>> places;
+    QList<QWidget*> stops;
+    for (QWidget* w : std::as_const(visited)) {
+        if (qobject_cast<QAbstractScrollArea*>(w) && !qobject_cast<QAbstractItemView*>(w)
+            && !qobject_cast<QPlainTextEdit*>(w)) {
+            continue;
+        }
+        const int pane = detail && detail->isAncestorOf(w) ? 1 : 0;
+        places.append({pane, w->mapTo(walked, QPoint(0, 0)).y()});
+        stops.append(w);
+    }
+    // The round may begin anywhere: it is read from its first place on screen.
+    const qsizetype first = std::distance(places.cbegin(), std::min_element(places.cbegin(), places.cend()));
+    const int lineSlack = 8; // controls on one line are centred on it, not aligned at their tops
+    for (qsizetype i = 1; i < places.size(); ++i) {
+        const qsizetype at = (first + i) % places.size();
+        const qsizetype before = (first + i - 1) % places.size();
+        const bool inOrder = places[at].first > places[before].first
+            || (places[at].first == places[before].first
+                && places[at].second >= places[before].second - lineSlack);
+        QVERIFY2(inOrder,
+            qPrintable(describe(stops[at]) + u" comes after "_s + describe(stops[before]) + u" in\n"_s
+                + order.join(u'\n')));
     }
 }
 
