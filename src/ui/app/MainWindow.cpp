@@ -7,6 +7,7 @@
 #include "app/RunNotice.h"
 #include "app/WindowPlacement.h"
 #include "common/Icons.h"
+#include "common/SymbolLabel.h"
 #include "common/Theme.h"
 #include "detail/AnalysisExporter.h"
 #include "detail/DetailView.h"
@@ -217,10 +218,9 @@ void MainWindow::showNotice(const QString& text)
     notice->setObjectName(u"windowNotice"_s);
     auto* layout = new QHBoxLayout(notice);
     layout->setContentsMargins(8, 2, 4, 2);
-    auto* icon = new QLabel(notice);
+    auto* icon = new SymbolLabel(notice);
     const int size = QFontMetrics(font()).height();
-    icon->setPixmap(Icons::pixmap(u"exclamationmark.triangle", size - 2,
-        Theme::color(Theme::Color::Orange, palette()), devicePixelRatioF()));
+    icon->setSymbol(u"exclamationmark.triangle", size - 2, Theme::color(Theme::Color::Orange, palette()));
     auto* label = new QLabel(text, notice);
     label->setObjectName(u"windowNoticeText"_s);
     label->setTextFormat(Qt::PlainText);
