@@ -76,7 +76,7 @@ public:
 
 QString blockedFolder(QTemporaryDir& dir)
 {
-    const QString blocked = dir.filePath(u"blocked"_s);
+    QString blocked = dir.filePath(u"blocked"_s);
     QFile blocker(blocked);
     blocker.open(QIODevice::WriteOnly);
     return blocked;
