@@ -317,20 +317,8 @@ void AIInsightCard::connectState()
     connect(m_exportButton, &QPushButton::clicked, this, &AIInsightCard::exportRequested);
     connect(m_stopButton, &QToolButton::clicked, this, [this] { m_viewModel.stopAnalysis(m_startup.slug); });
 
-    // A model sends hundreds of pieces a second; laying the card out for each one cost a fifth of
-    // the window's time while an answer streamed. Everything else still shows at once.
-    m_pieceRefresh.setSingleShot(true);
-    m_pieceRefresh.setInterval(pieceRefreshMs);
-    connect(&m_pieceRefresh, &QTimer::timeout, this, &AIInsightCard::refresh);
     connect(&m_viewModel, &AppViewModel::analysisRunChanged, this, [this](const QString& slug) {
-        if (slug != m_startup.slug) {
-            return;
-        }
-        if (m_viewModel.isAnalysisRunning(slug)) {
-            if (!m_pieceRefresh.isActive()) {
-                m_pieceRefresh.start();
-            }
-        } else {
+        if (slug == m_startup.slug) {
             refresh();
         }
     });
@@ -448,7 +436,6 @@ AIInsightCard::Current AIInsightCard::current()
 
 void AIInsightCard::refresh()
 {
-    m_pieceRefresh.stop();
     using namespace InsightCardState;
     const Current now = current();
     const std::optional<AnalysisRun>& run = now.run;

@@ -67,7 +67,6 @@ public:
 
     // How long the line that offers to undo a delete stays.
     static constexpr int undoVisibleMs = 15000;
-    static constexpr int pieceRefreshMs = 16;
 
 signals:
     // The height of the rendered analysis changed.
@@ -144,7 +143,6 @@ private:
     bool m_wasOwnRunning = false; // at the last refresh: an end is announced once
     LiveStatus* m_liveStatus = nullptr;
     QTimer m_tick; // the seconds of a running analysis
-    QTimer m_pieceRefresh; // the pieces of a streaming answer, shown once a frame
 
     SymbolLabel* m_titleIcon = nullptr;
     QLabel* m_title = nullptr;

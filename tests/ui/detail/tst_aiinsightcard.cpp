@@ -556,8 +556,7 @@ void TestAIInsightCard::regenerateStartsAFreshViewWithTheNewText()
     QCOMPARE(f.state(), u"thinking | stop | progressRow"_s);
 
     QVERIFY(f.waitForEntry(u"## 第二版\n\n"_s));
-    // Pieces are shown once a frame.
-    QVERIFY(WebEngineWait::until([&] { return f.webView() != nullptr; }));
+    QVERIFY(f.webView());
     QCOMPARE(f.webView()->content(), u"## 第二版\n\n"_s);
     QVERIFY(f.waitUntilRendered(u"第二版"_s));
     QVERIFY(!f.pageText(*f.webView()).contains(u"增长稳健"_s));
