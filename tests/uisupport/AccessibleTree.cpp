@@ -52,16 +52,35 @@ QList<QAccessibleInterface*> walk(QAccessibleInterface* root)
         return found;
     }
     found.append(root);
+    // A web page's tree is the engine's, rebuilt as the page settles: its interfaces may go at any
+    // turn of the loop, and it holds the page's text, not the window's controls.
+    if (const QObject* object = root->object(); object && object->inherits("QWebEngineView")) {
+        return found;
+    }
     for (int i = 0; i < root->childCount(); ++i) {
         found.append(walk(root->child(i)));
     }
     return found;
 }
 
+namespace {
+
+// The window's tree as a screen reader would find it now. Without one, Qt does not tell item views'
+// accessible tables of model changes: their cached rows may be gone, so they are told first.
+QList<QAccessibleInterface*> walkWindow(QWidget& window)
+{
+    for (QAbstractItemView* view : window.findChildren<QAbstractItemView*>()) {
+        refresh(*view);
+    }
+    return walk(QAccessible::queryAccessibleInterface(&window));
+}
+
+} // namespace
+
 QStringList unnamedControls(QWidget& window)
 {
     QStringList unnamed;
-    for (QAccessibleInterface* element : walk(QAccessible::queryAccessibleInterface(&window))) {
+    for (QAccessibleInterface* element : walkWindow(window)) {
         if (!isInteractive(element->role()) || !element->text(QAccessible::Name).trimmed().isEmpty()) {
             continue;
         }
@@ -76,7 +95,7 @@ QStringList unnamedControls(QWidget& window)
 QStringList controlNames(QWidget& window)
 {
     QStringList names;
-    for (QAccessibleInterface* element : walk(QAccessible::queryAccessibleInterface(&window))) {
+    for (QAccessibleInterface* element : walkWindow(window)) {
         if (isInteractive(element->role())) {
             names << element->text(QAccessible::Name);
         }
