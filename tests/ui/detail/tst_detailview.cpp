@@ -425,6 +425,8 @@ void TestDetailView::wheelAnywhereDetachesAndPassesThrough()
 {
     Pane pane;
     QVERIFY(pane.streamingAtBottom());
+    // A wheel during the follow-scroll is the pane's own; on a slow machine one may still run.
+    QVERIFY(pane.waitProgrammaticScrollOver());
 
     // Another scroll area of the application, as the sidebar's list is: it still scrolls.
     QScrollArea other;
