@@ -1,5 +1,6 @@
 #include "sidebar/LibraryListView.h"
 
+#include "common/CentredLabel.h"
 #include "common/Icons.h"
 #include "common/Theme.h"
 #include "library/AnalysisLibrary.h"
@@ -27,16 +28,6 @@ namespace {
 
 constexpr int headerPadding = 12;
 constexpr int contentPadding = 16;
-
-QLabel* centredLabel(const QString& text, const QString& objectName)
-{
-    auto* label = new QLabel(text);
-    label->setObjectName(objectName);
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
 
 QWidget* centredPage(QLabel* label, const QString& objectName)
 {

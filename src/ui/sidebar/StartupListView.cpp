@@ -2,6 +2,7 @@
 
 #include "common/ActivityIndicator.h"
 #include "common/BidiIsolation.h"
+#include "common/CentredLabel.h"
 #include "common/Icons.h"
 #include "common/SymbolLabel.h"
 #include "common/Theme.h"
@@ -47,16 +48,6 @@ constexpr int filterSpacing = 10;
 constexpr int revenueFieldWidth = 60;
 constexpr int scopeIconSize = 14;
 constexpr int contentPadding = 16;
-
-QLabel* centredLabel(const QString& text, const QString& objectName)
-{
-    auto* label = new QLabel(text);
-    label->setObjectName(objectName);
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
 
 } // namespace
 
