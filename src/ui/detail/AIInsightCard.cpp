@@ -656,11 +656,13 @@ void AIInsightCard::showReasoning(const QString& reasoning, bool open, bool live
     }
     m_reasoningToggle->setIcon(
         Icons::icon(open ? u"chevron.down" : u"chevron.right", Theme::Color::Secondary));
-    if (reasoning.size() < m_reasoningShown || reasoning.isEmpty()) {
+    // Only what is new is appended; another text (another version) replaces it. An empty field is
+    // not cleared again: that costs a full relayout, once for every piece of an answer.
+    if (!reasoning.startsWith(m_reasoningShown)) {
         m_reasoningText->clear();
-        m_reasoningShown = 0;
+        m_reasoningShown.clear();
     }
-    if (reasoning.size() == m_reasoningShown) {
+    if (reasoning.size() == m_reasoningShown.size()) {
         return;
     }
     // Appended as it comes; while the model still reasons the end stays in view, unless the
@@ -669,8 +671,8 @@ void AIInsightCard::showReasoning(const QString& reasoning, bool open, bool live
     const bool atEnd = bar->value() >= bar->maximum() - 4;
     QTextCursor cursor(m_reasoningText->document());
     cursor.movePosition(QTextCursor::End);
-    cursor.insertText(reasoning.sliced(m_reasoningShown));
-    m_reasoningShown = reasoning.size();
+    cursor.insertText(reasoning.sliced(m_reasoningShown.size()));
+    m_reasoningShown = reasoning;
     if (live && atEnd) {
         bar->setValue(bar->maximum());
     }
@@ -724,8 +726,12 @@ void AIInsightCard::showEnd(const AnalysisRun& run, InsightCardState::Mark mark,
     m_statisticsLabel->setVisible(!m_statisticsLabel->text().isEmpty());
     m_contextWarning->setText(statistics ? RunSummary::contextWarning(run) : QString());
     m_contextWarning->setVisible(!m_contextWarning->text().isEmpty());
-    m_shownMark = mark;
-    updateEndColours();
+    // Colours and symbol follow the mark; refreshed for every piece of an answer, they would cost
+    // more than the rest of the card.
+    if (mark != m_shownMark) {
+        m_shownMark = mark;
+        updateEndColours();
+    }
 }
 
 void AIInsightCard::announceEnd(const AnalysisRun& run)
@@ -925,6 +931,8 @@ void AIInsightCard::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::PaletteChange) {
         updateColours();
+    } else if (event->type() == QEvent::FontChange) {
+        updateEndColours();
     }
     QWidget::changeEvent(event);
 }

@@ -138,7 +138,7 @@ private:
     bool m_showCopiedAlert = false;
     MarkdownWebView::Pacing m_pacing = MarkdownWebView::Pacing::PerFrame;
     std::optional<bool> m_reasoningChoice; // the user opened or closed the reasoning of this run
-    qsizetype m_reasoningShown = 0; // how much of the run's reasoning the text field holds
+    QString m_reasoningShown; // the reasoning the text field holds
     InsightCardState::Mark m_shownMark = InsightCardState::Mark::None;
     bool m_wasOwnRunning = false; // at the last refresh: an end is announced once
     LiveStatus* m_liveStatus = nullptr;
