@@ -1,6 +1,7 @@
 #include "markdown/BandGeometry.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace BandGeometry {
 
@@ -15,29 +16,24 @@ Band place(QSize size, const QRect& viewport, const Band& previous)
     if (viewport.height() <= 0) {
         return {QRect(0, 0, size.width(), total), 0};
     }
-    const int seen = viewport.height();
-    const int longest = longestBand(seen);
-    // The band may reach a screen past the end of the text: a growing answer then changes the
-    // engine's view only once a screen, not with every line.
-    const int limit = total + seen;
+    const int screen = std::max(viewport.height(), 200);
+    const int screens = (total + viewport.height() + screen - 1) / screen;
+    const int height = std::clamp(screens * screen, 1, longestBand(viewport.height()));
     const QRect visible = QRect(QPoint(0, 0), size).intersected(viewport);
-    int top = previous.rect.top();
-    int height = std::min(previous.rect.height(), limit - top);
-    const bool covered = !visible.isEmpty() && visible.top() >= top && visible.bottom() < top + height;
-    if (!visible.isEmpty() && !covered) {
-        const int wantedTop = std::max(0, visible.top() - seen);
-        const int wantedBottom = std::min(limit, visible.bottom() + 1 + seen);
-        if (wantedTop >= top && wantedBottom - top <= longest) {
-            height = wantedBottom - top;
-        } else {
-            top = wantedTop;
-            height = wantedBottom - wantedTop;
-        }
-    } else if (visible.isEmpty() && height <= 0) {
-        top = 0;
-        height = std::min(limit, longest);
+    int top = previous.rect.height() > 0 ? previous.rect.top() : 0;
+    if (!visible.isEmpty() && (visible.top() < top || visible.bottom() >= top + height)) {
+        top = std::max(0, visible.top() - screen);
+    } else if (top >= total) {
+        // The text shrank away under a band out of sight: the page could not scroll that far.
+        top = std::max(0, total - screen);
     }
-    return {QRect(0, top, size.width(), std::clamp(height, 1, longest)), top};
+    return {QRect(0, top, size.width(), height), top};
+}
+
+qreal growingHeight(qreal contentHeight, int viewportHeight)
+{
+    const qreal step = std::max(viewportHeight, 480) / 4;
+    return std::max(1.0, std::ceil(contentHeight / step)) * step;
 }
 
 } // namespace BandGeometry

@@ -27,8 +27,17 @@ int longestBand(int viewportHeight);
 
 // The band for a web view of `size` whose scroll area shows `viewport` (in the web view's
 // coordinates; empty outside a scroll area, where the band is the whole view), given the band in
-// place. The band grows downwards where it can, so the page keeps its offset and nothing jumps;
-// its top moves only when the band would grow too long or when the visible part lies above it.
+// place. Its length follows the text in whole screens, a screen past its end, up to the longest
+// band: a growing text changes it only a few times. Changing the engine's view size costs a fresh
+// picture of the whole band (tens of milliseconds), moving it costs one frame. The band stays where
+// it is while it covers the visible part, and otherwise moves to start a screen above it.
 Band place(QSize size, const QRect& viewport, const Band& previous);
+
+// The height a view takes for `contentHeight` while text still arrives, beside a scroll area's
+// viewport of `viewportHeight` (0 outside one): the content rounded up to a step of a quarter screen
+// (at least 120 pixels). Every change of the view's height moves the card, the pane's scroll bar
+// and what follows, a repaint of the whole pane; growing by steps with room for the next lines
+// leaves most renders only the page's own picture to draw.
+qreal growingHeight(qreal contentHeight, int viewportHeight);
 
 } // namespace BandGeometry

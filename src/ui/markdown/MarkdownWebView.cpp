@@ -193,6 +193,9 @@ void MarkdownWebView::setStreaming(bool isStreaming)
         return;
     }
     m_isStreaming = isStreaming;
+    if (m_contentHeight >= 0) {
+        adoptHeight();
+    }
     // While a render waits for its frame, the flag follows it (see onRenderDue), so the page
     // still sees the text first and the flag after.
     if (m_isReady && !m_pacer->isPending()) {
@@ -282,7 +285,15 @@ void MarkdownWebView::sendStreamingFlag(bool isStreaming)
 
 void MarkdownWebView::onHeightReported(double height)
 {
-    const qreal newHeight = height + 8;
+    m_contentHeight = height + 8;
+    adoptHeight();
+}
+
+void MarkdownWebView::adoptHeight()
+{
+    const qreal newHeight = m_isStreaming
+        ? BandGeometry::growingHeight(m_contentHeight, m_viewport ? m_viewport->height() : 0)
+        : m_contentHeight;
     // Small fluctuations neither resize the view nor move the surrounding pane.
     if (std::abs(newHeight - m_webViewHeight) <= 2) {
         return;

@@ -56,6 +56,7 @@ public:
     // The page has reported that it can render.
     bool isReady() const { return m_isReady; }
     // The height given to the web view: the page's content height plus 8, 24 until it reports.
+    // While text arrives it grows by steps (BandGeometry::growingHeight).
     qreal webViewHeight() const { return m_webViewHeight; }
 
     Pacing pacing() const;
@@ -87,6 +88,7 @@ private:
     void onRenderDue();
     void sendRender(bool isStreaming, bool reportFailure);
     void sendStreamingFlag(bool isStreaming);
+    void adoptHeight();
     void applyHeight();
     void watchScrollArea();
     void updateBand();
@@ -97,6 +99,8 @@ private:
     bool m_isStreaming = false;
     bool m_isReady = false;
     qreal m_webViewHeight = initialHeight;
+    // The page's content height plus 8 as last reported; negative until the page reports.
+    qreal m_contentHeight = -1;
     bool m_fullRendering = false;
 
     // The flag the latest content change was made under: a render waiting for its frame carries it.

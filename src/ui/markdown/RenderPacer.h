@@ -8,16 +8,16 @@
 // text: a model writing faster than that costs one render per frame, and a page that falls behind
 // (a long answer) gets fewer. Otherwise every change is due at once.
 //
-// A frame is 50 ms. Every render makes the engine compose and hand over a new picture of its whole
-// view, which in software costs far more than the rendering itself; twenty updates a second
-// still show the text flowing.
+// A frame is 100 ms. Every render makes the engine compose and hand over a new picture of its whole
+// view, which in software costs far more than the rendering itself, and the whole process tree's
+// processor time follows the number of renders; ten updates a second still show the text flowing.
 class RenderPacer final : public QObject
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(RenderPacer)
 
 public:
-    static constexpr int frameMs = 50;
+    static constexpr int frameMs = 100;
 
     explicit RenderPacer(QObject* parent = nullptr);
 

@@ -2,6 +2,7 @@
 #include "ShownView.h"
 #include "UiTestMain.h"
 #include "WebEngineWait.h"
+#include "markdown/BandGeometry.h"
 #include "markdown/MarkdownBridge.h"
 #include "markdown/MarkdownWebView.h"
 #include "markdown/RendererScript.h"
@@ -169,6 +170,7 @@ private slots:
     void fastChangesArePacedAndTheLastTextAlwaysArrives();
     void heightRule_data();
     void heightRule();
+    void heightGrowsByStepsWhileStreaming();
     void viewTakesThePageContentHeight();
     void rendersCommonMarkdown();
     void hostileAnswerRunsNothingAndFetchesNothing_data();
@@ -419,6 +421,35 @@ void TestMarkdownWebView::heightRule()
     QVERIFY(WebEngineWait::until([&] { return heightChanged.size() == changes; }));
     QCOMPARE(shown.view->webViewHeight(), height);
     QCOMPARE(shown.view->height(), qCeil(height));
+}
+
+// While text arrives the view grows a step at a time, so most renders leave the pane's layout
+// alone; once it has all arrived the view takes the content's own height.
+void TestMarkdownWebView::heightGrowsByStepsWhileStreaming()
+{
+    ShownView shown;
+    QVERIFY(shown.waitUntilReady());
+    auto* bridge = shown.view->findChild<MarkdownBridge*>();
+    QVERIFY(bridge);
+    QSignalSpy heightChanged(shown.view, &MarkdownWebView::heightChanged);
+    const qreal step = BandGeometry::growingHeight(0, 0);
+
+    shown.view->setStreaming(true);
+    bridge->heightUpdated(130);
+    shown.run(u"1"_s);
+    QTRY_COMPARE(shown.view->webViewHeight(), 2 * step);
+    QCOMPARE(shown.view->height(), qCeil(2 * step));
+    const qsizetype changes = heightChanged.size();
+    // Lines that still fit in the step move nothing.
+    bridge->heightUpdated(150);
+    bridge->heightUpdated(200);
+    shown.run(u"1"_s);
+    QCOMPARE(heightChanged.size(), changes);
+    QCOMPARE(shown.view->webViewHeight(), 2 * step);
+
+    shown.view->setStreaming(false);
+    QCOMPARE(shown.view->webViewHeight(), 208.0);
+    QCOMPARE(shown.view->height(), 208);
 }
 
 void TestMarkdownWebView::viewTakesThePageContentHeight()
