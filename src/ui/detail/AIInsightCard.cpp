@@ -2,7 +2,6 @@
 
 #include "common/ActivityIndicator.h"
 #include "common/ButtonStyle.h"
-#include "common/FocusChain.h"
 #include "common/Icons.h"
 #include "common/LiveStatus.h"
 #include "common/SymbolLabel.h"
@@ -800,9 +799,6 @@ void AIInsightCard::showWebView(const QString& text, bool isStreaming)
         m_webView->setPacing(m_pacing);
         connect(m_webView, &MarkdownWebView::heightChanged, this, &AIInsightCard::contentHeightChanged);
         m_bodyLayout->insertWidget(m_bodyLayout->indexOf(m_emptyNote), m_webView);
-        // The page is read after the reasoning, not after the rest of the window.
-        connect(m_webView, &MarkdownWebView::focusableAdded, this,
-            [this] { FocusChain::placeAfter(m_reasoning, m_webView); });
     }
     // The text first, then the flag: at the end of a stream the page sees its last text before
     // it hears that the stream is over.

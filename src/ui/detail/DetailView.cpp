@@ -1,7 +1,6 @@
 #include "detail/DetailView.h"
 
 #include "common/BidiIsolation.h"
-#include "common/FocusChain.h"
 #include "common/Theme.h"
 #include "common/WebLink.h"
 #include "detail/AIInsightCard.h"
@@ -179,6 +178,36 @@ QWidget* DetailView::buildContent()
     return m_scrollArea;
 }
 
+namespace {
+
+// The widgets of a subtree that take the focus, in its own chain's order: Qt moves one widget at
+// a time, and only one that takes the focus.
+QList<QWidget*> focusChainOf(QWidget* root)
+{
+    QList<QWidget*> chain;
+    for (QWidget* w = root; w == root || root->isAncestorOf(w); w = w->nextInFocusChain()) {
+        if (w->focusPolicy() != Qt::NoFocus) {
+            chain.append(w);
+        }
+    }
+    return chain;
+}
+
+} // namespace
+
+void DetailView::placeInTabOrderAfter(QWidget* before, QWidget* moved)
+{
+    const QList<QWidget*> ahead = focusChainOf(before);
+    if (ahead.isEmpty()) {
+        return;
+    }
+    QWidget* previous = ahead.constLast();
+    for (QWidget* w : focusChainOf(moved)) {
+        QWidget::setTabOrder(previous, w);
+        previous = w;
+    }
+}
+
 AIInsightCard* DetailView::createCard(const Startup& startup)
 {
     auto* card = new AIInsightCard(startup, m_viewModel);
@@ -233,9 +262,9 @@ void DetailView::showStartup(const Startup& startup)
         while (above != this && (above->focusPolicy() == Qt::NoFocus || m_card->isAncestorOf(above))) {
             above = above->previousInFocusChain();
         }
-        FocusChain::placeAfter(above, m_card);
+        placeInTabOrderAfter(above, m_card);
         if (m_note) {
-            FocusChain::placeAfter(m_card, m_note);
+            placeInTabOrderAfter(m_card, m_note);
         }
         // Another startup starts at its top.
         m_autoScroll->jumpToTop();

@@ -57,6 +57,7 @@ protected:
 
 private:
     QWidget* buildContent();
+    static void placeInTabOrderAfter(QWidget* before, QWidget* moved);
     AIInsightCard* createCard(const Startup& startup);
     void showSelection();
     void showStartup(const Startup& startup);

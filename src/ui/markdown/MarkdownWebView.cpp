@@ -102,7 +102,6 @@ MarkdownWebView::~MarkdownWebView()
 void MarkdownWebView::createWebView()
 {
     m_webView = new PassThroughWebView(this);
-    connect(m_webView, &PassThroughWebView::renderWidgetAdded, this, &MarkdownWebView::focusableAdded);
     m_webView->setAccessibleName(tr("AI 商业洞察"));
     auto* page = new RendererPage(rendererUrl(), m_webView);
     page->setWebChannel(m_channel);

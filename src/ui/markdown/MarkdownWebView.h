@@ -73,8 +73,6 @@ public:
 signals:
     // The applied height changed.
     void heightChanged();
-    // A widget that takes the focus appeared inside: it is last in the window's Tab chain.
-    void focusableAdded();
 
 protected:
     void changeEvent(QEvent* event) override;

@@ -21,8 +21,6 @@ bool PassThroughWebView::event(QEvent* event)
         QObject* child = static_cast<QChildEvent*>(event)->child();
         if (child->isWidgetType()) {
             child->installEventFilter(this);
-            // Once the engine has finished setting it up as the focus proxy.
-            QMetaObject::invokeMethod(this, &PassThroughWebView::renderWidgetAdded, Qt::QueuedConnection);
         }
     }
     return QWebEngineView::event(event);

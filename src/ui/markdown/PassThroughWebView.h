@@ -17,11 +17,6 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-signals:
-    // The engine has made the widget it draws in and takes the focus with (after this view was
-    // placed): it joins the window's Tab chain at the end, wherever the view sits.
-    void renderWidgetAdded();
-
 protected:
     bool event(QEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;

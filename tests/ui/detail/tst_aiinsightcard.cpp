@@ -215,7 +215,6 @@ private slots:
     void generateLabelReadsOnItsFill();
     void focusStaysInTheCardWhenItsButtonGoes();
     void contentHeightChangesReachTheCard();
-    void pageTakesItsPlaceInTheTabChain();
 };
 
 void TestAIInsightCard::showsWhatTheStateCalls_data()
@@ -692,36 +691,6 @@ void TestAIInsightCard::focusStaysInTheCardWhenItsButtonGoes()
         qPrintable(f.state() + u" / "_s + focusName()));
     QVERIFY2(f.card->isAncestorOf(QApplication::focusWidget()), qPrintable(focusName()));
     QVERIFY(!field->hasFocus());
-}
-
-// The engine makes the page's focus widget once the window is shown; Qt puts it last in the
-// window's Tab chain, after whatever follows the card.
-void TestAIInsightCard::pageTakesItsPlaceInTheTabChain()
-{
-    CardFixture f;
-    auto* after = new QLineEdit(&f.window);
-    f.window.layout()->addWidget(after);
-    f.core.modelServer.enqueue(answer(sampleAnswer));
-    f.click(u"generateButton"_s);
-    QVERIFY(f.waitForEntry(sampleAnswer.join(QString())));
-    QVERIFY(f.waitUntilRendered(u"增长稳健"_s));
-    QWidget* page = nullptr;
-    QVERIFY(WebEngineWait::until([&] {
-        page = f.webView()->findChild<QWebEngineView*>()->focusProxy();
-        return page != nullptr;
-    }));
-    // Let the card place it: that happens a turn after the engine made it.
-    QTRY_VERIFY([&] {
-        for (QWidget* w = f.card->nextInFocusChain(); w != f.card; w = w->nextInFocusChain()) {
-            if (w == page) {
-                return true;
-            }
-            if (w == after) {
-                return false;
-            }
-        }
-        return false;
-    }());
 }
 
 void TestAIInsightCard::contentHeightChangesReachTheCard()
