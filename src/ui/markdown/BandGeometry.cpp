@@ -32,7 +32,7 @@ Band place(QSize size, const QRect& viewport, const Band& previous)
 
 qreal growingHeight(qreal contentHeight, int viewportHeight)
 {
-    const qreal step = std::max(viewportHeight, 480) / 4;
+    const int step = std::max(viewportHeight, 480) / 4;
     return std::max(1.0, std::ceil(contentHeight / step)) * step;
 }
 

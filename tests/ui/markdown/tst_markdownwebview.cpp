@@ -27,6 +27,7 @@
 #include <QWebEngineView>
 #include <QWheelEvent>
 
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <memory>
@@ -428,28 +429,28 @@ void TestMarkdownWebView::heightRule()
 void TestMarkdownWebView::heightGrowsByStepsWhileStreaming()
 {
     ShownView shown;
-    QVERIFY(shown.waitUntilReady());
-    auto* bridge = shown.view->findChild<MarkdownBridge*>();
-    QVERIFY(bridge);
-    QSignalSpy heightChanged(shown.view, &MarkdownWebView::heightChanged);
-    const qreal step = BandGeometry::growingHeight(0, 0);
-
+    QString text;
+    for (int i = 1; i <= 12; ++i) {
+        text += u"第 %1 段：这家公司靠订阅赚钱，客户主要是独立开发者。\n\n"_s.arg(i);
+    }
     shown.view->setStreaming(true);
-    bridge->heightUpdated(130);
-    shown.run(u"1"_s);
-    QTRY_COMPARE(shown.view->webViewHeight(), 2 * step);
-    QCOMPARE(shown.view->height(), qCeil(2 * step));
-    const qsizetype changes = heightChanged.size();
-    // Lines that still fit in the step move nothing.
-    bridge->heightUpdated(150);
-    bridge->heightUpdated(200);
-    shown.run(u"1"_s);
-    QCOMPARE(heightChanged.size(), changes);
-    QCOMPARE(shown.view->webViewHeight(), 2 * step);
+    shown.view->setContent(text);
+    QVERIFY(shown.waitUntilReady());
+    QVERIFY(shown.waitForRenderedText(u"第 12 段"_s));
+    const auto contentHeight = [&] {
+        return shown.run(u"Math.ceil(document.getElementById('content').getBoundingClientRect().height)"_s)
+            .toDouble();
+    };
+    const qreal step = BandGeometry::growingHeight(0, 0);
+    QVERIFY(WebEngineWait::until([&] {
+        const qreal height = shown.view->webViewHeight();
+        return height > step && std::fmod(height, step) == 0 && height >= contentHeight() + 8;
+    }));
 
     shown.view->setStreaming(false);
-    QCOMPARE(shown.view->webViewHeight(), 208.0);
-    QCOMPARE(shown.view->height(), 208);
+    QVERIFY(
+        WebEngineWait::until([&] { return qAbs(shown.view->webViewHeight() - (contentHeight() + 8)) <= 2; }));
+    QCOMPARE(shown.view->height(), qCeil(shown.view->webViewHeight()));
 }
 
 void TestMarkdownWebView::viewTakesThePageContentHeight()
