@@ -71,6 +71,14 @@ public:
         return run(QStringLiteral("document.getElementById('content').textContent")).toString();
     }
 
+    // The height of the page's rendered content, as the page reports it to the host.
+    double contentHeight() const
+    {
+        return run(
+            QStringLiteral("Math.ceil(document.getElementById('content').getBoundingClientRect().height)"))
+            .toDouble();
+    }
+
     bool waitForRenderedText(const QString& part) const
     {
         return WebEngineWait::until([&] { return renderedText().contains(part); });

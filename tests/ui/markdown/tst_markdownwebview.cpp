@@ -145,6 +145,16 @@ void sendSentinel(FakeHttpServer& server)
     reply->deleteLater();
 }
 
+// `count` short paragraphs numbered from 1, each a line of the page.
+QString paragraphs(int count)
+{
+    QString text;
+    for (int i = 1; i <= count; ++i) {
+        text += u"第 %1 段：这家公司靠订阅赚钱，客户主要是独立开发者。\n\n"_s.arg(i);
+    }
+    return text;
+}
+
 } // namespace
 
 // The bridge between the host and the renderer page, on a real web engine page: what is sent
@@ -429,45 +439,33 @@ void TestMarkdownWebView::heightRule()
 void TestMarkdownWebView::heightGrowsByStepsWhileStreaming()
 {
     ShownView shown;
-    QString text;
-    for (int i = 1; i <= 12; ++i) {
-        text += u"第 %1 段：这家公司靠订阅赚钱，客户主要是独立开发者。\n\n"_s.arg(i);
-    }
+    const QString text = paragraphs(12);
     shown.view->setStreaming(true);
     shown.view->setContent(text);
     QVERIFY(shown.waitUntilReady());
     QVERIFY(shown.waitForRenderedText(u"第 12 段"_s));
-    const auto contentHeight = [&] {
-        return shown.run(u"Math.ceil(document.getElementById('content').getBoundingClientRect().height)"_s)
-            .toDouble();
-    };
     const qreal step = BandGeometry::growingHeight(0, 0);
     QVERIFY(WebEngineWait::until([&] {
         const qreal height = shown.view->webViewHeight();
-        return height > step && std::fmod(height, step) == 0 && height >= contentHeight() + 8;
+        return height > step && std::fmod(height, step) == 0 && height >= shown.contentHeight() + 8;
     }));
 
     shown.view->setStreaming(false);
-    QVERIFY(
-        WebEngineWait::until([&] { return qAbs(shown.view->webViewHeight() - (contentHeight() + 8)) <= 2; }));
+    QVERIFY(WebEngineWait::until(
+        [&] { return qAbs(shown.view->webViewHeight() - (shown.contentHeight() + 8)) <= 2; }));
     QCOMPARE(shown.view->height(), qCeil(shown.view->webViewHeight()));
 }
 
 void TestMarkdownWebView::viewTakesThePageContentHeight()
 {
     ShownView shown;
-    QString text;
-    for (int i = 1; i <= 30; ++i) {
-        text += u"第 %1 段：这家公司靠订阅赚钱，客户主要是独立开发者。\n\n"_s.arg(i);
-    }
+    const QString text = paragraphs(30);
     shown.view->setContent(text);
     QVERIFY(shown.waitUntilReady());
     QVERIFY(shown.waitForRenderedText(u"第 30 段"_s));
     QVERIFY(WebEngineWait::until([&] { return shown.view->webViewHeight() > 400; }));
 
-    const double contentHeight
-        = shown.run(u"Math.ceil(document.getElementById('content').getBoundingClientRect().height)"_s)
-              .toDouble();
+    const double contentHeight = shown.contentHeight();
     QVERIFY(qAbs(shown.view->webViewHeight() - (contentHeight + 8)) <= 2);
     QCOMPARE(shown.view->height(), qCeil(shown.view->webViewHeight()));
     // The injected style is admitted by the page's policy: the page never scrolls itself.
