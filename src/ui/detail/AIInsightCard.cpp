@@ -799,6 +799,14 @@ void AIInsightCard::showWebView(const QString& text, bool isStreaming)
         m_webView->setPacing(m_pacing);
         connect(m_webView, &MarkdownWebView::heightChanged, this, &AIInsightCard::contentHeightChanged);
         m_bodyLayout->insertWidget(m_bodyLayout->indexOf(m_emptyNote), m_webView);
+        // The page is read after the reasoning, not after the rest of the window.
+        connect(m_webView, &MarkdownWebView::focusableAdded, this, [this](QWidget* page) {
+            QWidget* before = m_reasoningText;
+            if (before->focusPolicy() == Qt::NoFocus) {
+                before = m_reasoningToggle;
+            }
+            QWidget::setTabOrder(before, page);
+        });
     }
     // The text first, then the flag: at the end of a stream the page sees its last text before
     // it hears that the stream is over.

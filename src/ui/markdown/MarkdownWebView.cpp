@@ -240,6 +240,13 @@ void MarkdownWebView::onReady()
     m_isReady = true;
     m_pacer->clear();
     ++m_pageLoads;
+    // By now the engine has made the widget the page draws in and takes the focus with, and Qt has
+    // put it last in the window's Tab chain. It is the page's one Tab stop: the view forwarding to
+    // it would be a second stop, wherever Qt put the view.
+    if (QWidget* focusWidget = m_webView->focusProxy()) {
+        m_webView->setFocusProxy(nullptr);
+        emit focusableAdded(focusWidget);
+    }
     if (m_fullRendering) {
         m_webView->page()->runJavaScript(RendererScript::fullRenderingStatement(true));
     }

@@ -73,6 +73,9 @@ public:
 signals:
     // The applied height changed.
     void heightChanged();
+    // The page is ready and takes the focus with `widget`, which Qt put last in the window's Tab
+    // chain, wherever this view sits.
+    void focusableAdded(QWidget* widget);
 
 protected:
     void changeEvent(QEvent* event) override;

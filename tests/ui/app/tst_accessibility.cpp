@@ -8,6 +8,7 @@
 #include "app/QuarnelApp.h"
 #include "detail/AIInsightCard.h"
 #include "detail/DetailView.h"
+#include "markdown/MarkdownWebView.h"
 #include "sidebar/StartupListView.h"
 #include "state/AppViewModel.h"
 
@@ -66,6 +67,11 @@ void TestAccessibility::openScreen(AppHarness& harness, const QString& screen, Q
         QVERIFY(WebEngineWait::until([&] {
             auto* copy = card->findChild<QAbstractButton*>(u"copyButton"_s);
             return copy && copy->isVisible();
+        }));
+        // Ready, the page has its focus widget and its place in the Tab chain.
+        QVERIFY(WebEngineWait::until([&] {
+            auto* page = card->findChild<MarkdownWebView*>();
+            return page && page->isReady();
         }));
     } else {
         walked = app.showSettingsWindow();
@@ -131,14 +137,15 @@ void TestAccessibility::tabFollowsTheScreen()
     walked->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(walked));
 
-    const auto isInPage = [](const QWidget* w) {
+    const auto pageOf = [](QWidget* w) -> QWidget* {
         for (; w; w = w->parentWidget()) {
             if (w->inherits("QWebEngineView")) {
-                return true;
+                return w;
             }
         }
-        return false;
+        return nullptr;
     };
+    const auto isInPage = [&](QWidget* w) { return pageOf(w) != nullptr; };
     QList<QWidget*> expected;
     for (QWidget* w : walked->findChildren<QWidget*>()) {
         if ((w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && w->isVisibleTo(walked) && w->isEnabled()
@@ -152,9 +159,12 @@ void TestAccessibility::tabFollowsTheScreen()
     for (int i = 0; i < 200; ++i) {
         QWidget* focused = QApplication::focusWidget();
         QVERIFY(focused);
-        // The analysis page is the engine's: Tab moves through the page's own links there. Its place
-        // in the round is not checked (it can be reached before the detail pane's header).
-        if (isInPage(focused)) {
+        // The analysis page is the engine's: Tab moves through the page's own links there. It counts
+        // as one stop, where the page sits.
+        if (QWidget* page = pageOf(focused)) {
+            if (!visited.contains(page)) {
+                visited.append(page);
+            }
             QWidget* next = focused->nextInFocusChain();
             while (next != focused
                 && (isInPage(next) || (next->focusPolicy() & Qt::TabFocus) != Qt::TabFocus

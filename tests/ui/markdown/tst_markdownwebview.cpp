@@ -155,6 +155,13 @@ QString paragraphs(int count)
     return text;
 }
 
+// The widget the engine draws the page in and takes input with: the view's one child widget.
+QWidget* inputOf(QWebEngineView& view)
+{
+    QWidget* child = view.findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    return child ? child : &view;
+}
+
 } // namespace
 
 // The bridge between the host and the renderer page, on a real web engine page: what is sent
@@ -602,7 +609,7 @@ void TestMarkdownWebView::clickedLinkOpensInTheBrowserAndThePageStays()
               .toList();
     QCOMPARE(centre.size(), 2);
     auto* engineView = shown.view->findChild<QWebEngineView*>();
-    QWidget* input = engineView->focusProxy() ? engineView->focusProxy() : engineView;
+    QWidget* input = inputOf(*engineView);
     const QPoint point(qRound(centre.at(0).toDouble()), qRound(centre.at(1).toDouble()));
     QTest::mouseMove(input, point);
     QTest::mouseClick(input, Qt::LeftButton, {}, point);
@@ -699,7 +706,7 @@ void TestMarkdownWebView::wheelOverTheViewScrollsTheParent()
     view->setContent(u"# 标题\n\n正文"_s);
     QVERIFY(WebEngineWait::until([&] { return view->isReady(); }));
     auto* engineView = view->findChild<QWebEngineView*>();
-    QWidget* input = engineView->focusProxy() ? engineView->focusProxy() : engineView;
+    QWidget* input = inputOf(*engineView);
     QCOMPARE(area.verticalScrollBar()->value(), 0);
 
     const QPointF position(20, 10);
