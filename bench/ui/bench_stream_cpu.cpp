@@ -6,7 +6,9 @@
 // tree, the web engine's processes included and the stand-in's own thread left out, from the first
 // paced piece until the page is final, as a percentage of one core over that wall time. Each round
 // measures the page rendering incrementally, then the same stream with the page forced to full
-// renders, in that order.
+// renders, then incrementally with the answer left undrawn (in the page, not displayed), in that
+// order. The undrawn round is the floor the page's rendering cannot go under: receiving, parsing
+// and handing over the text, without the engine's layout, paint and frames.
 //
 // Big: a 1 MB answer in 100,000 pieces as fast as the stand-in can send them; the longest gap
 // between two ticks of a 1 ms timer on the GUI thread from the first piece until the page is final,
@@ -120,6 +122,8 @@ double median(QList<double> values)
     return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+enum class Drawing { Incremental, Full, Undrawn };
+
 struct BigRound
 {
     double maxStallMs = 0;
@@ -190,16 +194,33 @@ public:
         pollUntil([&] { return quiet.hasExpired(500); });
     }
 
+    // Keeps the answer out of the page's layout. Set through the style object, which the page's
+    // content policy allows where it refuses a style sheet or attribute.
+    static bool hideContent(AIInsightCard& card)
+    {
+        QWebEnginePage* page = card.findChild<QWebEngineView*>()->page();
+        std::optional<bool> hidden;
+        page->runJavaScript(u"(() => { const c = document.getElementById('content'); "
+                            "if (!c) return false; c.style.display = 'none'; return true; })()"_s,
+            [&hidden](const QVariant& result) { hidden = result.toBool(); });
+        pollUntil([&] { return hidden.has_value(); });
+        return hidden.value_or(false);
+    }
+
     // The percentage of one core the whole tree used while `pieces` streamed at a model's pace.
-    std::optional<double> cpuRound(const QList<QByteArray>& pieces, bool fullRendering)
+    std::optional<double> cpuRound(const QList<QByteArray>& pieces, Drawing drawing)
     {
         StreamServer server(responseHead + pieces.first(), QByteArray());
-        AIInsightCard* card = startCard(server, fullRendering);
+        AIInsightCard* card = startCard(server, drawing == Drawing::Full);
         if (!card) {
             std::fprintf(stderr, "the page did not get ready\n");
             return std::nullopt;
         }
         const auto cleanup = qScopeGuard([card] { delete card; });
+        if (drawing == Drawing::Undrawn && !hideContent(*card)) {
+            std::fprintf(stderr, "the page's content could not be hidden\n");
+            return std::nullopt;
+        }
 
         const nanoseconds cpuBefore = treeCpuTime() - server.cpuTime();
         QElapsedTimer wall;
@@ -287,28 +308,34 @@ int main(int argc, char** argv)
     out.flush();
 
     Bench bench;
-    QList<double> incremental, full, ratio, stall, finalMs;
+    QList<double> incremental, full, undrawn, ratio, stall, finalMs;
     for (int i = 0; i < rounds; ++i) {
         Bench::settle();
-        const std::optional<double> a = bench.cpuRound(smallLines, false);
+        const std::optional<double> a = bench.cpuRound(smallLines, Drawing::Incremental);
         Bench::settle();
-        const std::optional<double> b = bench.cpuRound(smallLines, true);
+        const std::optional<double> b = bench.cpuRound(smallLines, Drawing::Full);
+        Bench::settle();
+        const std::optional<double> u = bench.cpuRound(smallLines, Drawing::Undrawn);
         Bench::settle();
         const std::optional<BigRound> c = bench.bigRound(bigLines);
-        if (!a || !b || !c) {
+        if (!a || !b || !u || !c) {
             return 1;
         }
         incremental.append(*a);
         full.append(*b);
+        undrawn.append(*u);
         ratio.append(*a > 0 ? *b / *a : 0);
         stall.append(c->maxStallMs);
         finalMs.append(c->finalMs);
         out << "round " << i + 1 << ": incremental " << QString::number(*a, 'f', 1) << "% of a core, full "
-            << QString::number(*b, 'f', 1) << "%; big: longest stall "
-            << QString::number(c->maxStallMs, 'f', 1) << " ms, final " << QString::number(c->finalMs, 'f', 1)
-            << " ms after the stream\n";
+            << QString::number(*b, 'f', 1) << "%, undrawn " << QString::number(*u, 'f', 1)
+            << "%; big: longest stall " << QString::number(c->maxStallMs, 'f', 1) << " ms, final "
+            << QString::number(c->finalMs, 'f', 1) << " ms after the stream\n";
         out.flush();
     }
+    // The summary line stays last and as it was; the floor goes on the line before it.
+    out << "undrawn_core_pct=" << QString::number(median(undrawn), 'f', 1)
+        << " (the same stream, the answer not drawn)\n";
     out << "stream_cpu: incremental_core_pct=" << QString::number(median(incremental), 'f', 1)
         << " full_core_pct=" << QString::number(median(full), 'f', 1)
         << " ratio=" << QString::number(median(ratio), 'f', 2)
