@@ -1,12 +1,16 @@
 #include "sidebar/FooterListView.h"
 
+#include "sidebar/FooterListAccessible.h"
+
 #include <QEvent>
 
 #include <algorithm>
 
 FooterListView::FooterListView(QWidget* parent)
     : QListView(parent)
-{ }
+{
+    FooterListAccessible::installFactory();
+}
 
 FooterListView::~FooterListView() = default;
 
@@ -20,6 +24,7 @@ void FooterListView::setFooter(QWidget* footer)
     if (m_footer) {
         m_footer->setParent(viewport());
         m_footer->installEventFilter(this);
+        FooterListAccessible::adoptFooter(*m_footer);
     }
     updateGeometries();
 }
@@ -27,6 +32,14 @@ void FooterListView::setFooter(QWidget* footer)
 bool FooterListView::showsFooter() const
 {
     return m_footer && !m_footer->isHidden();
+}
+
+void FooterListView::clickRow(const QModelIndex& index)
+{
+    if (index.isValid() && index.model() == model()) {
+        setCurrentIndex(index);
+        emit clicked(index);
+    }
 }
 
 int FooterListView::rowsHeight() const

@@ -18,6 +18,11 @@ public:
     // Takes the widget into the viewport; the view owns it from then on.
     void setFooter(QWidget* footer);
     QWidget* footer() const { return m_footer; }
+    // There is a footer and it is not hidden.
+    bool showsFooter() const;
+
+    // What a click on the row does, for assistive technology's press action.
+    void clickRow(const QModelIndex& index);
 
 protected:
     void updateGeometries() override;
@@ -26,7 +31,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    bool showsFooter() const;
     // Where the rows end, in the contents' coordinates.
     int rowsHeight() const;
     int footerHeight() const;

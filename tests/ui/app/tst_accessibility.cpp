@@ -85,7 +85,7 @@ void TestAccessibility::everyControlHasAName_data()
     QTest::addColumn<QStringList>("reached"); // a few names the walk must come across
     QTest::newRow("main window asking for the key") << u"setup"_s << QStringList {u"TrustMRR API Key"_s};
     QTest::newRow("main window with the list and an analysis")
-        << u"analysis"_s << QStringList {u"项目列表"_s, u"扫描"_s, u"重新生成"_s};
+        << u"analysis"_s << QStringList {u"项目列表"_s, u"扫描"_s, u"加载更多案例"_s, u"重新生成"_s};
     QTest::newRow("settings window") << u"settings"_s
                                      << QStringList {u"TrustMRR API Key"_s, u"Ollama Model"_s};
 }
@@ -105,13 +105,6 @@ void TestAccessibility::everyControlHasAName()
     const QStringList names = AccessibleTree::controlNames(*walked);
     for (const QString& name : std::as_const(reached)) {
         QVERIFY2(names.contains(name), qPrintable(name + u" not in "_s + names.join(u" | "_s)));
-    }
-    if (screen == u"analysis"_s) {
-        // The button lives in the list's viewport, which Qt's accessible list does not expose: Tab
-        // reaches it, a screen reader's walk does not.
-        QEXPECT_FAIL("main window with the list and an analysis",
-            "the list's footer is outside Qt's accessible list", Continue);
-        QVERIFY(names.contains(u"加载更多案例"_s));
     }
 }
 
