@@ -30,6 +30,7 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStandardItemModel>
 #include <QStringListModel>
 #include <QToolBar>
 #include <QToolButton>
@@ -201,11 +202,15 @@ private slots:
     void loadMoreOnlyWithoutSlugText();
     void loadMoreIsAButtonAtTheEndOfTheList();
     void footerScrollsWithTheRows();
+    void footerReadsAsTheListsEnd();
     void listKeys_data();
     void listKeys();
     void clicksAndArrowKeysSelect();
     void homeEndAndPageKeysSelect();
     void rowsAreAccessible();
+    void listReadsRowsThenTheFooter();
+    void listTreeFollowsTheModel_data();
+    void listTreeFollowsTheModel();
     void pickedRowReadsAsSelected();
     void focusShowsOnThePickedRow_data();
     void focusShowsOnThePickedRow();
@@ -680,6 +685,49 @@ void TestStartupListView::footerScrollsWithTheRows()
     QCOMPARE(footer->geometry().top(), rowsHeight + rowHeight);
 }
 
+// Any footer list reads as its rows, then its footer, and what is in the footer leads up to the
+// list; the rows' interfaces go with the view.
+void TestStartupListView::footerReadsAsTheListsEnd()
+{
+    auto list = std::make_unique<FooterListView>();
+    QStandardItemModel model;
+    for (int row = 0; row < 20; ++row) {
+        model.appendRow(new QStandardItem(u"row %1"_s.arg(row)));
+    }
+    model.item(1)->setData(u"the second row"_s, Qt::AccessibleTextRole);
+    model.item(1)->setData(u"below the first"_s, Qt::AccessibleDescriptionRole);
+    list->setModel(&model);
+    auto* footer = new QWidget;
+    auto* more = new QPushButton(u"more"_s, footer);
+    // Made before the list takes the footer, as Qt does when it tells a screen reader of a widget.
+    QVERIFY(QAccessible::queryAccessibleInterface(footer));
+    list->setFooter(footer);
+    list->resize(200, 200);
+    list->show();
+    QVERIFY(QTest::qWaitForWindowExposed(list.get()));
+
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(list.get());
+    QCOMPARE(accessible->childCount(), 21);
+    QCOMPARE(accessible->child(0)->text(QAccessible::Name), u"row 0"_s);
+    QCOMPARE(accessible->child(1)->text(QAccessible::Name), u"the second row"_s);
+    QCOMPARE(accessible->child(1)->text(QAccessible::Description), u"below the first"_s);
+    QVERIFY(!accessible->child(0)->state().invisible);
+    QVERIFY(accessible->child(19)->state().invisible); // scrolled out of the viewport
+    QAccessibleInterface* end = accessible->child(20);
+    QCOMPARE(end->object(), footer);
+    QCOMPARE(end->parent(), accessible);
+    QCOMPARE(QAccessible::queryAccessibleInterface(more)->parent(), end);
+
+    QList<QAccessible::Id> rows;
+    for (int row = 0; row < 20; ++row) {
+        rows << QAccessible::uniqueId(accessible->child(row));
+    }
+    list.reset();
+    for (const QAccessible::Id row : std::as_const(rows)) {
+        QVERIFY(!QAccessible::accessibleInterface(row));
+    }
+}
+
 void TestStartupListView::listKeys_data()
 {
     QTest::addColumn<int>("key");
@@ -856,6 +904,145 @@ void TestStartupListView::rowsAreAccessible()
     }
     QVERIFY2(text.contains(u"+10%"_s), qPrintable(text));
     QVERIFY2(text.contains(u"30d: $"_s), qPrintable(text));
+}
+
+// A screen reader walks the list's rows in order, then the footer with the real "加载更多案例"
+// button; every child leads back up to the list, and both can be pressed.
+void TestStartupListView::listReadsRowsThenTheFooter()
+{
+    Sidebar sidebar;
+    QVERIFY(sidebar.scan(sidebar.page(5, 0, 137, 1, true)));
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(sidebar.list);
+    QVERIFY(list);
+    QCOMPARE(list->role(), QAccessible::List);
+    QCOMPARE(list->childCount(), 6);
+    for (int row = 0; row < 5; ++row) {
+        QAccessibleInterface* child = list->child(row);
+        QVERIFY(child);
+        QCOMPARE(child->role(), QAccessible::ListItem);
+        QCOMPARE(child->text(QAccessible::Name),
+            sidebar.list->model()->index(row, 0).data(Qt::AccessibleTextRole).toString());
+        QCOMPARE(child->parent(), list);
+        QCOMPARE(list->indexOfChild(child), row);
+        QCOMPARE(child->tableCellInterface()->rowIndex(), row);
+        QCOMPARE(list->child(row), child); // kept, so its id holds
+    }
+
+    QPushButton* more = sidebar.loadMoreButton();
+    QAccessibleInterface* footer = list->child(5);
+    QVERIFY(footer);
+    QCOMPARE(footer->object(), more->parentWidget());
+    QCOMPARE(footer->parent(), list);
+    QCOMPARE(list->indexOfChild(footer), 5);
+    QAccessibleInterface* button = QAccessible::queryAccessibleInterface(more);
+    QCOMPARE(button->parent(), footer);
+    QVERIFY(AccessibleTree::walk(footer).contains(button));
+    QCOMPARE(button->role(), QAccessible::Button);
+    QCOMPARE(button->text(QAccessible::Name), u"加载更多案例"_s);
+
+    // A row's press action picks it as a click does.
+    list->child(3)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(sidebar.view->selectionSlug(), u"startup-3"_s);
+    QVERIFY(list->child(3)->state().selected);
+    QCOMPARE(list->tableInterface()->selectedRows(), QList<int> {3});
+
+    // The button's press action loads the next page, which ends up above the footer.
+    sidebar.core.trustServer.enqueue(FakeHttpScript::json(200, sidebar.page(5, 5, 137, 2, true)));
+    button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QTRY_COMPARE(sidebar.list->model()->rowCount(), 10);
+    QVERIFY(sidebar.waitIdle());
+    QCOMPARE(sidebar.lastQuery().queryItemValue(u"page"_s), u"2"_s);
+    QCOMPARE(list->childCount(), 11);
+    QCOMPARE(list->child(9)->text(QAccessible::Name),
+        sidebar.list->model()->index(9, 0).data(Qt::AccessibleTextRole).toString());
+    QCOMPARE(list->child(10), footer);
+
+    // A hidden footer is no child.
+    QTest::keyClicks(sidebar.field(u"slugField"_s), u"n"_s);
+    QVERIFY(more->parentWidget()->isHidden());
+    QCOMPARE(list->childCount(), 10);
+    QCOMPARE(list->child(10), nullptr);
+    QCOMPARE(list->indexOfChild(footer), -1);
+}
+
+void TestStartupListView::listTreeFollowsTheModel_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("keepsRows"); // the records still listed keep their interfaces
+    QTest::addColumn<bool>("told");
+    // With a screen reader running, Qt tells the list's interface of the change; without one, the
+    // interface finds out when it is next asked for a row.
+    for (const bool told : {true, false}) {
+        const char* how = told ? "told" : "not told";
+        QTest::addRow("next page, %s", how) << u"next page"_s << true << told;
+        QTest::addRow("sorted, %s", how) << u"sorted"_s << true << told;
+        QTest::addRow("narrowed by the filter, %s", how) << u"narrowed"_s << true << told;
+        QTest::addRow("new scan, %s", how) << u"new scan"_s << false << told;
+        QTest::addRow("slug lookup, %s", how) << u"lookup"_s << false << told;
+    }
+}
+
+// After the rows change, the list's children are the model's rows again, then the footer while it
+// shows; a record still listed keeps its interface, the interface of one gone is gone.
+void TestStartupListView::listTreeFollowsTheModel()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, keepsRows);
+    QFETCH(bool, told);
+    Sidebar sidebar;
+    QVERIFY(sidebar.scan(sidebar.page(6, 0, 137, 1, true)));
+    QAbstractItemModel* model = sidebar.list->model();
+    const auto slugAt
+        = [&](int row) { return model->index(row, 0).data(StartupListModel::SlugRole).toString(); };
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(sidebar.list);
+    QHash<QString, QAccessible::Id> before;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        before.insert(slugAt(row), QAccessible::uniqueId(list->child(row)));
+    }
+
+    if (change == u"next page"_s) {
+        sidebar.core.trustServer.enqueue(FakeHttpScript::json(200, sidebar.page(6, 6, 137, 2, true)));
+        QVERIFY(sidebar.clickLoadMore());
+        QTRY_COMPARE(model->rowCount(), 12);
+    } else if (change == u"sorted"_s) {
+        sidebar.view->setOrder(StartupProxyModel::SortKey::Name, Qt::DescendingOrder);
+    } else if (change == u"narrowed"_s) {
+        sidebar.field(u"listFilterField"_s)->setText(u"startup-1"_s);
+        QCOMPARE(model->rowCount(), 1);
+    } else if (change == u"new scan"_s) {
+        QVERIFY(sidebar.scan(sidebar.page(4, 20, 137, 1, true)));
+    } else {
+        sidebar.core.trustServer.enqueue(FakeHttpScript::json(200, sidebar.single()));
+        QTest::keyClicks(sidebar.field(u"slugField"_s), u"startup-2"_s);
+        QTest::keyClick(sidebar.field(u"slugField"_s), Qt::Key_Return);
+        QTRY_VERIFY(isLookup(sidebar.apiRequests().constLast()));
+    }
+    QVERIFY(sidebar.waitIdle());
+    if (told) {
+        AccessibleTree::refresh(*sidebar.list);
+    }
+
+    const bool footerShown = !sidebar.loadMoreButton()->parentWidget()->isHidden();
+    QCOMPARE(list->childCount(), model->rowCount() + (footerShown ? 1 : 0));
+    QStringList listed;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        QAccessibleInterface* child = list->child(row);
+        QCOMPARE(
+            child->text(QAccessible::Name), model->index(row, 0).data(Qt::AccessibleTextRole).toString());
+        QCOMPARE(list->indexOfChild(child), row);
+        listed << slugAt(row);
+        if (keepsRows && before.contains(slugAt(row))) {
+            QCOMPARE(QAccessible::uniqueId(child), before.value(slugAt(row)));
+        }
+    }
+    if (footerShown) {
+        QCOMPARE(list->child(model->rowCount())->object(), sidebar.loadMoreButton()->parentWidget());
+    }
+    for (const auto [slug, id] : before.asKeyValueRange()) {
+        if (!keepsRows || !listed.contains(slug)) {
+            QVERIFY2(!QAccessible::accessibleInterface(id), qPrintable(slug + u" left behind"_s));
+        }
+    }
 }
 
 // A screen reader finds the picked row selected and focused, and no other row selected, however
