@@ -56,6 +56,14 @@ void QuarnelApp::prepare()
 
 void QuarnelApp::prepareRendering()
 {
+#ifdef Q_OS_LINUX
+    // On Linux the engine leaves its pages out of the accessibility tree unless told otherwise, and
+    // a screen reader would find the analysis empty. Told, it builds the page's tree only while
+    // assistive technology is on.
+    if (!qEnvironmentVariableIsSet("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY")) {
+        qputenv("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY", "1");
+    }
+#endif
     // The page is text. Drawn by Chromium's software compositor into a plain widget, it streams as
     // fast as through GL and the process tree holds about 60 MB less once an analysis is shown;
     // with GL the whole window would also be composed through it. Qt's own variables still choose
