@@ -36,6 +36,7 @@ StopBar::StopBar(QWidget* parent)
     layout->addWidget(m_stop);
     connect(m_stop, &QPushButton::clicked, this, &StopBar::stopClicked);
 
+    m_tick.setObjectName(u"stopBarClock"_s);
     m_tick.setInterval(1000);
     connect(&m_tick, &QTimer::timeout, this, &StopBar::updateText);
     updateColours();
@@ -46,9 +47,26 @@ void StopBar::setRun(const AnalysisRun& run)
     m_phase = run.phase;
     m_clock = run.clock;
     updateText();
-    if (!m_tick.isActive()) {
+    if (isVisible() && !m_tick.isActive()) {
         m_tick.start();
     }
+}
+
+void StopBar::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_clock.isValid()) {
+        updateText();
+        m_tick.start();
+    }
+}
+
+void StopBar::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    // A hidden bar's clock would wake the app every second for good, and tell a screen reader
+    // of every new second.
+    m_tick.stop();
 }
 
 void StopBar::updateText()

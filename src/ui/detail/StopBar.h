@@ -26,6 +26,8 @@ signals:
 protected:
     void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void updateText();
@@ -35,5 +37,6 @@ private:
     QElapsedTimer m_clock;
     QLabel* m_label;
     QPushButton* m_stop;
-    QTimer m_tick;
+    // A child, so that its state can be seen from outside.
+    QTimer m_tick {this};
 };

@@ -19,6 +19,7 @@
 #include <QSignalSpy>
 #include <QStyle>
 #include <QStyleOptionSlider>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <memory>
@@ -705,6 +706,8 @@ void TestDetailView::stopStaysInReachWhileTheAnalysisRuns()
         return script.hold();
     });
     auto* bar = pane.find<QWidget>(u"stopBar"_s);
+    auto* clock = bar->findChild<QTimer*>(u"stopBarClock"_s);
+    QVERIFY(clock);
     pane.select(startupNamed(u"brisklet"_s));
     QVERIFY(!bar->isVisible());
     QVERIFY(pane.startAnalysis());
@@ -716,6 +719,7 @@ void TestDetailView::stopStaysInReachWhileTheAnalysisRuns()
     QTRY_VERIFY_WITH_TIMEOUT(page->height() > 3 * pane.scrollArea()->viewport()->height(), 20000);
     QTRY_VERIFY(bar->isVisible());
     QCOMPARE(pane.find<QLabel>(u"stopBarProgress"_s)->text().section(u" · "_s, 0, 0), u"撰写中"_s);
+    QVERIFY(clock->isActive());
     QTRY_VERIFY(pane.isAtBottom());
 
     // Back up at the card's header, its own button is there again.
@@ -741,6 +745,8 @@ void TestDetailView::stopStaysInReachWhileTheAnalysisRuns()
     QCOMPARE(pane.core.viewModel.analysisRun(u"brisklet"_s)->ending, AnalysisRun::Ending::Stopped);
     QCOMPARE(pane.core.viewModel.aiInsight(u"brisklet"_s), SampleAnswer::markdown(4000));
     QTRY_VERIFY(!bar->isVisible());
+    // Its clock stops with it.
+    QVERIFY(!clock->isActive());
 }
 
 void TestDetailView::screenshots()
