@@ -1,11 +1,12 @@
 #pragma once
 
 #include <QLabel>
+#include <QTimer>
 
 // A status line for assistive technology only: what it is told to announce is read out by a
-// screen reader at once, without moving the focus. Newer Qt sends an announcement; older Qt (no
-// such event) renames this line and raises an alert on it, which screen readers speak as a live
-// status. It takes one pixel and draws nothing.
+// screen reader at once, without moving the focus. It reads as a notification, shown with each
+// announcement and hidden again once it has been there a while. Newer Qt also sends an
+// announcement. It takes one pixel and draws nothing.
 class LiveStatus final : public QLabel
 {
     Q_OBJECT
@@ -15,6 +16,9 @@ public:
     explicit LiveStatus(QWidget* parent = nullptr);
     ~LiveStatus() override;
 
+    // How long an announcement stays readable in the tree before the line goes quiet.
+    static constexpr int quietAfterMs = 10000;
+
     void announce(const QString& text);
 
 signals:
@@ -22,4 +26,7 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    QTimer m_quiet;
 };

@@ -597,7 +597,7 @@ void TestAIInsightCard::endOfARunIsAnnounced_data()
 }
 
 // The end of the window's run is told to a screen reader user once, wherever the focus is: the
-// card's live status takes the text and raises it.
+// card's live status takes the text and shows as a notification.
 void TestAIInsightCard::endOfARunIsAnnounced()
 {
     QFETCH(QString, how);
@@ -605,6 +605,10 @@ void TestAIInsightCard::endOfARunIsAnnounced()
     CardFixture f;
     auto* status = f.card->findChild<LiveStatus*>();
     QVERIFY(status);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(status);
+    QCOMPARE(accessible->role(), QAccessible::Notification);
+    // Nothing to say yet: a notification shown empty would be spoken as one all the same.
+    QVERIFY(accessible->state().invisible);
     QSignalSpy announced(status, &LiveStatus::announced);
     if (how == u"finish"_s) {
         f.core.modelServer.enqueue(answer(sampleAnswer));
@@ -622,7 +626,6 @@ void TestAIInsightCard::endOfARunIsAnnounced()
     }
     QVERIFY(WebEngineWait::until([&] { return !announced.isEmpty(); }));
     QCOMPARE(announced.constFirst().constFirst().toString(), announcement);
-    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(status);
     QCOMPARE(accessible->text(QAccessible::Name), announcement);
     QVERIFY(!accessible->state().invisible);
     // Later refreshes (the page settling, a resize) say nothing more.
