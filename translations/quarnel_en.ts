@@ -565,6 +565,10 @@
         <source>访问官网 ↗</source>
         <translation>Visit Website ↗</translation>
     </message>
+    <message>
+        <source>项目详情</source>
+        <translation>Startup details</translation>
+    </message>
 </context>
 <context>
     <name>ExportRenderer</name>
@@ -1184,6 +1188,10 @@ The loaded startups are all still here; you can export to another place.</transl
     <message>
         <source>无法连接系统凭据存储，Key 仅在本次运行期间保留。</source>
         <translation>Cannot reach the system credential store; the key is kept for this session only.</translation>
+    </message>
+    <message>
+        <source>设置</source>
+        <translation>Settings</translation>
     </message>
 </context>
 <context>

@@ -81,7 +81,9 @@ QStringList unnamedControls(QWidget& window)
 {
     QStringList unnamed;
     for (QAccessibleInterface* element : walkWindow(window)) {
-        if (!isInteractive(element->role()) || !element->text(QAccessible::Name).trimmed().isEmpty()) {
+        // Whatever Tab stops at is read out too, a scroll area as much as a button.
+        const bool stop = isInteractive(element->role()) || element->state().focusable;
+        if (!stop || !element->text(QAccessible::Name).trimmed().isEmpty()) {
             continue;
         }
         const QObject* object = element->object();

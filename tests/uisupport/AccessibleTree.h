@@ -19,7 +19,7 @@ void refresh(QAbstractItemView& view);
 // Every interface under `root` (itself included), depth first; invisible ones are left out.
 QList<QAccessibleInterface*> walk(QAccessibleInterface* root);
 
-// The interactive elements of the window that have no name, as "role objectName (class)".
+// The controls and Tab stops of the window that have no name, as "role objectName (class)".
 QStringList unnamedControls(QWidget& window);
 // The names of the interactive elements a screen reader reaches in the window.
 QStringList controlNames(QWidget& window);

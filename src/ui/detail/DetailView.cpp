@@ -96,6 +96,8 @@ QWidget* DetailView::buildContent()
 {
     m_scrollArea = new QScrollArea;
     m_scrollArea->setObjectName(u"detailScrollArea"_s);
+    // A Tab stop of its own, for scrolling the details with the keys: a screen reader says where.
+    m_scrollArea->setAccessibleName(tr("项目详情"));
     m_scrollArea->setWidgetResizable(true);
     m_scrollArea->setFrameShape(QFrame::NoFrame);
     m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -75,6 +75,8 @@ SettingsView::SettingsView(AppSettings& settings, OllamaManager& ollama, QWidget
 
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName(u"settingsScroll"_s);
+    // A Tab stop of its own, for scrolling with the keys: a screen reader says where.
+    scroll->setAccessibleName(tr("设置"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
