@@ -247,6 +247,8 @@ void MarkdownWebView::onReady()
         m_webView->setFocusProxy(nullptr);
         emit focusableAdded(focusWidget);
     }
+    // A screen reader names the page by its title.
+    m_webView->page()->runJavaScript(RendererScript::titleStatement(m_webView->accessibleName()));
     if (m_fullRendering) {
         m_webView->page()->runJavaScript(RendererScript::fullRenderingStatement(true));
     }

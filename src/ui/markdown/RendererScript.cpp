@@ -60,6 +60,11 @@ QString fullRenderingStatement(bool fullRendering)
     return u"window.fullRendering = "_s + (fullRendering ? u"true"_s : u"false"_s) + u";"_s;
 }
 
+QString titleStatement(const QString& title)
+{
+    return u"document.title = `"_s + escapeForTemplateLiteral(title) + u"`;"_s;
+}
+
 QString injectedStyleSource()
 {
     return u"var style = document.createElement('style');\n"

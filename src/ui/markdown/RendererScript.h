@@ -18,6 +18,9 @@ QString streamingFlagStatement(bool isStreaming);
 // window.fullRendering = true|false;
 QString fullRenderingStatement(bool fullRendering);
 
+// document.title = `<escaped title>`; the page's name for assistive technology.
+QString titleStatement(const QString& title);
+
 // Hides the page's own scroll bars and overflow: the view takes the content's full height and the
 // surrounding pane does the scrolling.
 QString injectedStyleSource();

@@ -27,9 +27,9 @@ void collect(QAccessibleInterface* root, QList<Element>& found, int depth = 0)
 
 } // namespace
 
-// The analysis page as assistive technology reads it: headings, emphasis and list items with their
-// text. The engine builds a page's tree only while assistive technology is on; this test's engine
-// is told to build it regardless, as the offscreen platform has none.
+// The analysis page as assistive technology reads it: a named document, its headings, emphasis and
+// list items with their text. The engine builds a page's tree only while assistive technology is on; this
+// test's engine is told to build it regardless, as the offscreen platform has none.
 class TestPageAccessibility final : public QObject
 {
     Q_OBJECT
@@ -50,7 +50,8 @@ void TestPageAccessibility::pageTextIsReadable()
     // Reached from the view, as a screen reader walks the window.
     QAccessibleInterface* view = QAccessible::queryAccessibleInterface(shown.view);
     QVERIFY(view);
-    const QList<Element> expected {{QAccessible::Heading, u"结论"_s}, {QAccessible::StaticText, u"现金流"_s},
+    const QList<Element> expected {{QAccessible::WebDocument, u"AI 商业洞察"_s},
+        {QAccessible::Heading, u"结论"_s}, {QAccessible::StaticText, u"现金流"_s},
         {QAccessible::ListItem, QString()}, {QAccessible::StaticText, u"低获客成本"_s}};
     QList<Element> found;
     // The engine sends its tree over after the page has drawn.
