@@ -12,6 +12,7 @@
 namespace {
 
 constexpr int spokes = 8;
+constexpr int turnMs = 1000;
 
 // A progress indicator without a value, busy while it turns.
 class ActivityIndicatorAccessible final : public QAccessibleWidget
@@ -58,11 +59,11 @@ ActivityIndicator::ActivityIndicator(QWidget* parent, int diameter)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_turn.setStartValue(0.0);
-    m_turn.setEndValue(1.0);
-    m_turn.setDuration(1000);
-    m_turn.setLoopCount(-1);
-    connect(&m_turn, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+    m_step.setInterval(turnMs / spokes);
+    connect(&m_step, &QTimer::timeout, this, [this] {
+        m_lead = (m_lead + 1) % spokes;
+        update();
+    });
     static const bool factoryInstalled = [] {
         QAccessible::installFactory(&accessibleFactory);
         return true;
@@ -101,7 +102,7 @@ QSize ActivityIndicator::sizeHint() const
 
 bool ActivityIndicator::isAnimating() const
 {
-    return m_turn.state() == QAbstractAnimation::Running;
+    return m_step.isActive();
 }
 
 void ActivityIndicator::paintSpinner(QPainter& painter, const QRectF& rect, qreal phase, const QColor& color)
@@ -134,20 +135,20 @@ void ActivityIndicator::paintEvent(QPaintEvent* /*event*/)
     QPainter painter(this);
     const qreal side = std::min(width(), height());
     const QRectF square((width() - side) / 2, (height() - side) / 2, side, side);
-    paintSpinner(
-        painter, square, m_turn.currentValue().toReal(), Theme::color(Theme::Color::Secondary, palette()));
+    paintSpinner(painter, square, static_cast<qreal>(m_lead) / spokes,
+        Theme::color(Theme::Color::Secondary, palette()));
 }
 
 void ActivityIndicator::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    m_turn.start();
+    m_step.start();
     announceBusyChange();
 }
 
 void ActivityIndicator::hideEvent(QHideEvent* event)
 {
-    m_turn.stop();
+    m_step.stop();
     announceBusyChange();
     QWidget::hideEvent(event);
 }

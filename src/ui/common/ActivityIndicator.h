@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QPointer>
-#include <QVariantAnimation>
+#include <QTimer>
 #include <QWidget>
 
 class QLabel;
@@ -36,7 +36,10 @@ protected:
 private:
     void announceBusyChange();
 
-    QVariantAnimation m_turn;
+    // The spokes step round once a second: the picture changes only at a step, so the indicator
+    // repaints only then rather than with every frame of an animation.
+    QTimer m_step;
+    int m_lead = 0;
     QPointer<QLabel> m_describingLabel;
     int m_diameter;
 };

@@ -12,7 +12,8 @@ class SpinnerClock final : public QObject
     Q_DISABLE_COPY_MOVE(SpinnerClock)
 
 public:
-    static constexpr int tickIntervalMs = 50;
+    // One spoke of the eight a tick: the spinners' picture changes no more often.
+    static constexpr int tickIntervalMs = 125;
 
     explicit SpinnerClock(QObject* parent = nullptr);
     ~SpinnerClock() override;
