@@ -153,17 +153,20 @@ public:
 
 QAccessibleInterface* accessibleFactory(const QString& className, QObject* object)
 {
-    if (!object || !object->isWidgetType()) {
+    // Qt asks about every object, the web engine's own among them, whose classes carry no type
+    // information: nothing is called on an object before its class name says it is one of ours.
+    // The names come from the object's class and its bases, so the casts hold.
+    if (!object) {
         return nullptr;
     }
-    auto* widget = static_cast<QWidget*>(object);
     if (className == QLatin1String(FooterListView::staticMetaObject.className())) {
-        return new FooterListAccessible(static_cast<FooterListView*>(widget));
+        return new FooterListAccessible(static_cast<FooterListView*>(object));
     }
     // Asked for as a plain widget only when no interface fits the footer's own class better: a
     // label or a button as the footer keeps its own.
-    if (className == "QWidget"_L1 && listOfFooter(widget)) {
-        return new FooterAccessible(widget);
+    if (className == "QWidget"_L1) {
+        auto* widget = static_cast<QWidget*>(object);
+        return listOfFooter(widget) ? new FooterAccessible(widget) : nullptr;
     }
     return nullptr;
 }
