@@ -10,9 +10,9 @@
 #include "SampleLogos.h"
 #include "SampleStartups.h"
 #include "app/QuarnelApp.h"
-#include "sidebar/LogoCache.h"
-#include "sidebar/StartupListView.h"
-#include "sidebar/StartupProxyModel.h"
+#include "sidebar/browse/StartupListView.h"
+#include "sidebar/browse/StartupProxyModel.h"
+#include "sidebar/rows/LogoCache.h"
 
 #include <QApplication>
 #include <QDir>

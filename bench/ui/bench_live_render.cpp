@@ -14,7 +14,7 @@
 #include "SampleAnswer.h"
 #include "SampleStartups.h"
 #include "StreamServer.h"
-#include "detail/AIInsightCard.h"
+#include "detail/card/AIInsightCard.h"
 #include "markdown/MarkdownWebView.h"
 
 #include <QApplication>

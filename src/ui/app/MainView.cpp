@@ -6,8 +6,8 @@
 #include "settings/AppSettings.h"
 #include "setup/SetupView.h"
 #include "sidebar/SidebarPanel.h"
-#include "sidebar/StartupListView.h"
-#include "sidebar/StartupProxyModel.h"
+#include "sidebar/browse/StartupListView.h"
+#include "sidebar/browse/StartupProxyModel.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

@@ -9,9 +9,9 @@
 #include "common/Icons.h"
 #include "common/SymbolLabel.h"
 #include "common/Theme.h"
-#include "detail/AnalysisExporter.h"
 #include "detail/DetailView.h"
-#include "sidebar/StartupListView.h"
+#include "detail/export/AnalysisExporter.h"
+#include "sidebar/browse/StartupListView.h"
 #include "state/AnalysisQueue.h"
 #include "state/AppViewModel.h"
 

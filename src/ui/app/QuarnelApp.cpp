@@ -6,7 +6,7 @@
 #include "library/AnalysisLibrary.h"
 #include "service/TrustMRRService.h"
 #include "settings/SettingsView.h"
-#include "sidebar/LogoCache.h"
+#include "sidebar/rows/LogoCache.h"
 
 #include <QApplication>
 #include <QIcon>

@@ -1,9 +1,9 @@
 #include "sidebar/SidebarPanel.h"
 
 #include "common/Theme.h"
-#include "sidebar/AnalysisQueuePanel.h"
-#include "sidebar/LibraryListView.h"
-#include "sidebar/StartupListView.h"
+#include "sidebar/browse/StartupListView.h"
+#include "sidebar/library/LibraryListView.h"
+#include "sidebar/queue/AnalysisQueuePanel.h"
 #include "state/AppViewModel.h"
 
 #include <QAction>

@@ -7,8 +7,8 @@
 #include "app/MainView.h"
 #include "app/MainWindow.h"
 #include "app/QuarnelApp.h"
-#include "detail/AIInsightCard.h"
 #include "detail/DetailView.h"
+#include "detail/card/AIInsightCard.h"
 #include "state/AppViewModel.h"
 
 #include <QAbstractButton>

@@ -7,14 +7,14 @@
 #include "app/MainView.h"
 #include "app/MainWindow.h"
 #include "app/QuarnelApp.h"
-#include "detail/AIInsightCard.h"
-#include "detail/AnalysisExporter.h"
 #include "detail/DetailView.h"
+#include "detail/card/AIInsightCard.h"
+#include "detail/export/AnalysisExporter.h"
 #include "library/AnalysisLibrary.h"
 #include "markdown/MarkdownWebView.h"
-#include "sidebar/LibraryListView.h"
 #include "sidebar/SidebarPanel.h"
-#include "sidebar/StartupListView.h"
+#include "sidebar/browse/StartupListView.h"
+#include "sidebar/library/LibraryListView.h"
 #include "state/AppViewModel.h"
 
 #include <QAbstractButton>

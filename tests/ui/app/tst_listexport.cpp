@@ -4,8 +4,8 @@
 #include "app/MainView.h"
 #include "app/MainWindow.h"
 #include "app/QuarnelApp.h"
-#include "sidebar/StartupListView.h"
-#include "sidebar/StartupProxyModel.h"
+#include "sidebar/browse/StartupListView.h"
+#include "sidebar/browse/StartupProxyModel.h"
 
 #include <QAction>
 #include <QDir>

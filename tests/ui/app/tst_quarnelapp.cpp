@@ -7,7 +7,7 @@
 #include "app/QuarnelApp.h"
 #include "detail/DetailView.h"
 #include "settings/AppSettings.h"
-#include "sidebar/StartupListView.h"
+#include "sidebar/browse/StartupListView.h"
 #include "state/AppViewModel.h"
 
 #include <QAction>

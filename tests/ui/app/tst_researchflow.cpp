@@ -10,10 +10,10 @@
 #include "app/MainWindow.h"
 #include "app/QuarnelApp.h"
 #include "library/AnalysisLibrary.h"
-#include "sidebar/AnalysisQueuePanel.h"
 #include "sidebar/SidebarPanel.h"
-#include "sidebar/StartupListView.h"
-#include "sidebar/StartupProxyModel.h"
+#include "sidebar/browse/StartupListView.h"
+#include "sidebar/browse/StartupProxyModel.h"
+#include "sidebar/queue/AnalysisQueuePanel.h"
 #include "state/AnalysisQueue.h"
 #include "state/AppViewModel.h"
 

@@ -6,10 +6,10 @@
 #include "app/MainView.h"
 #include "app/MainWindow.h"
 #include "app/QuarnelApp.h"
-#include "detail/AIInsightCard.h"
 #include "detail/DetailView.h"
+#include "detail/card/AIInsightCard.h"
 #include "markdown/MarkdownWebView.h"
-#include "sidebar/StartupListModel.h"
+#include "sidebar/browse/StartupListModel.h"
 #include "state/AppViewModel.h"
 
 #include <QAbstractButton>

@@ -7,10 +7,10 @@
 #include "app/WindowPlacement.h"
 #include "detail/DetailView.h"
 #include "settings/AppSettings.h"
-#include "sidebar/LogoCache.h"
-#include "sidebar/StartupListModel.h"
-#include "sidebar/StartupListView.h"
-#include "sidebar/StartupProxyModel.h"
+#include "sidebar/browse/StartupListModel.h"
+#include "sidebar/browse/StartupListView.h"
+#include "sidebar/browse/StartupProxyModel.h"
+#include "sidebar/rows/LogoCache.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,0 +1,98 @@
+#include "detail/card/VersionBar.h"
+
+#include "common/Icons.h"
+#include "common/Theme.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QToolButton* symbolButton(QStringView symbol, const QString& name, const QString& objectName, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(objectName);
+    button->setAutoRaise(true);
+    button->setIcon(Icons::icon(symbol, Theme::Color::Secondary));
+    button->setIconSize(QSize(14, 14));
+    button->setToolTip(name);
+    button->setAccessibleName(name);
+    button->setFocusPolicy(Qt::StrongFocus);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+} // namespace
+
+VersionBar::VersionBar(QWidget* parent)
+    : QWidget(parent)
+    , m_older(symbolButton(u"chevron.left", tr("较早的版本"), u"olderVersionButton"_s, this))
+    , m_position(new QLabel(this))
+    , m_newer(symbolButton(u"chevron.right", tr("较新的版本"), u"newerVersionButton"_s, this))
+    , m_description(new QLabel(this))
+    , m_delete(symbolButton(u"trash", tr("删除此版本"), u"deleteVersionButton"_s, this))
+{
+    setObjectName(u"versionBar"_s);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    m_position->setObjectName(u"versionPosition"_s);
+    m_position->setFont(Theme::font(Theme::Font::Caption));
+    m_description->setObjectName(u"versionDescription"_s);
+    m_description->setFont(Theme::font(Theme::Font::Caption));
+    m_description->setTextFormat(Qt::PlainText);
+    m_description->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_description->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    layout->addWidget(m_older);
+    layout->addWidget(m_position);
+    layout->addWidget(m_newer);
+    layout->addSpacing(6);
+    layout->addWidget(m_description, 1);
+    layout->addWidget(m_delete);
+
+    connect(m_older, &QToolButton::clicked, this, &VersionBar::olderClicked);
+    connect(m_newer, &QToolButton::clicked, this, &VersionBar::newerClicked);
+    connect(m_delete, &QToolButton::clicked, this, &VersionBar::deleteClicked);
+    updateColours();
+}
+
+VersionBar::~VersionBar() = default;
+
+void VersionBar::setPosition(qsizetype index, qsizetype count)
+{
+    const qsizetype number = count - index;
+    m_position->setText(tr("%1 / %2").arg(number).arg(count));
+    m_position->setAccessibleName(tr("第 %1 个版本，共 %2 个").arg(number).arg(count));
+    m_older->setEnabled(index + 1 < count);
+    m_newer->setEnabled(index > 0);
+}
+
+void VersionBar::setDescription(const QString& description)
+{
+    m_description->setText(description);
+    m_description->setToolTip(description);
+}
+
+void VersionBar::setDeletable(bool deletable)
+{
+    m_delete->setVisible(deletable);
+}
+
+void VersionBar::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) {
+        updateColours();
+    }
+}
+
+void VersionBar::updateColours()
+{
+    const QColor secondary = Theme::color(Theme::Color::Secondary, palette());
+    Theme::setPaletteColor(m_position, QPalette::WindowText, secondary);
+    Theme::setPaletteColor(m_description, QPalette::WindowText, secondary);
+}

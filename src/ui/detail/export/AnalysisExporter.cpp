@@ -1,0 +1,172 @@
+#include "detail/export/AnalysisExporter.h"
+
+#include "detail/export/ExportRenderer.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPageLayout>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <algorithm>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr qreal marginMillimetres = 16;
+
+} // namespace
+
+AnalysisExporter::AnalysisExporter(QWidget& window, QObject* parent)
+    : QObject(parent)
+    , m_window(window)
+    , m_chooser(&AnalysisExporter::showDialog)
+    , m_territory(QLocale::system().territory())
+{ }
+
+AnalysisExporter::~AnalysisExporter()
+{
+    delete m_renderer.data();
+}
+
+void AnalysisExporter::setChooser(Chooser chooser)
+{
+    m_chooser = std::move(chooser);
+}
+
+void AnalysisExporter::setTerritory(QLocale::Territory territory)
+{
+    m_territory = territory;
+}
+
+AnalysisExporter::Choice AnalysisExporter::choiceFor(const QString& path, Format selected)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    for (const Format format : {Format::Markdown, Format::Pdf, Format::Html}) {
+        if (suffix == AnalysisExport::suffix(format)) {
+            return {path, format};
+        }
+    }
+    if (suffix == u"htm"_s) {
+        return {path, Format::Html};
+    }
+    if (suffix == u"markdown"_s) {
+        return {path, Format::Markdown};
+    }
+    return {path + u'.' + AnalysisExport::suffix(selected), selected};
+}
+
+void AnalysisExporter::exportAnalysis(const AnalysisRun& run)
+{
+    if (m_busy || run.answer.isEmpty()) {
+        return;
+    }
+    m_busy = true;
+    if (m_folder.isEmpty()) {
+        m_folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    }
+    const QString suggested = QDir(m_folder).filePath(
+        AnalysisExport::fileName(run.record, run.startedAt, AnalysisExport::Format::Markdown));
+    m_chooser(&m_window, suggested,
+        [this, run, guard = QPointer<AnalysisExporter>(this)](const std::optional<Choice>& choice) {
+            if (!guard) {
+                return;
+            }
+            if (!choice || choice->path.isEmpty()) {
+                m_busy = false;
+                return;
+            }
+            write(choiceFor(choice->path, choice->format), run);
+        });
+}
+
+void AnalysisExporter::write(const Choice& choice, const AnalysisRun& run)
+{
+    m_folder = QFileInfo(choice.path).absolutePath();
+    const QString document = AnalysisExport::markdown(run);
+    if (choice.format == Format::Markdown) {
+        writeFile(choice.path, document.toUtf8());
+        return;
+    }
+    auto* renderer = new ExportRenderer(this);
+    m_renderer = renderer;
+    connect(renderer, &ExportRenderer::failed, this, [this, renderer](const QString& message) {
+        renderer->deleteLater();
+        fail(tr("导出失败：%1").arg(message));
+    });
+    if (choice.format == Format::Html) {
+        const QString title = run.record.name.isEmpty() ? run.record.slug : run.record.name;
+        connect(
+            renderer, &ExportRenderer::htmlReady, this, [this, renderer, choice, title](const QString& body) {
+                renderer->deleteLater();
+                writeFile(choice.path,
+                    AnalysisExport::htmlDocument(title, body, AnalysisExport::styleSheet()).toUtf8());
+            });
+        renderer->renderHtml(document);
+        return;
+    }
+    connect(renderer, &ExportRenderer::pdfReady, this, [this, renderer, choice](const QByteArray& pdf) {
+        renderer->deleteLater();
+        writeFile(choice.path, pdf);
+    });
+    const QPageLayout layout(QPageSize(AnalysisExport::paperFor(m_territory)), QPageLayout::Portrait,
+        QMarginsF(marginMillimetres, marginMillimetres, marginMillimetres, marginMillimetres),
+        QPageLayout::Millimeter);
+    renderer->printPdf(document, layout);
+}
+
+void AnalysisExporter::writeFile(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        fail(tr("无法写入 %1：%2").arg(QDir::toNativeSeparators(path), file.errorString()));
+        return;
+    }
+    m_busy = false;
+    emit exported(path);
+}
+
+void AnalysisExporter::fail(const QString& message)
+{
+    m_busy = false;
+    emit exportFailed(message);
+}
+
+void AnalysisExporter::showDialog(QWidget* parent, const QString& suggestedPath, const Answer& answer)
+{
+    auto* dialog = new QFileDialog(parent, tr("导出分析"), suggestedPath);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    const QStringList filters {tr("Markdown 文档 (*.md)"), tr("PDF 文档 (*.pdf)"), tr("HTML 网页 (*.html)")};
+    dialog->setNameFilters(filters);
+    dialog->selectFile(QFileInfo(suggestedPath).fileName());
+    // The name's suffix follows the chosen form, unless the user gave it one of their own.
+    QObject::connect(dialog, &QFileDialog::filterSelected, dialog, [dialog, filters](const QString& filter) {
+        const auto format = static_cast<Format>(std::max<qsizetype>(0, filters.indexOf(filter)));
+        const QFileInfo current(dialog->selectedFiles().value(0));
+        const QString suffix = current.suffix().toLower();
+        if (suffix == u"md"_s || suffix == u"pdf"_s || suffix == u"html"_s) {
+            dialog->selectFile(current.completeBaseName() + u'.' + AnalysisExport::suffix(format));
+        }
+    });
+    // Answered once: by the chosen file, or by the dialog closing without one.
+    auto answered = std::make_shared<bool>(false);
+    QObject::connect(
+        dialog, &QFileDialog::fileSelected, dialog, [dialog, filters, answer, answered](const QString& path) {
+            *answered = true;
+            const auto format
+                = static_cast<Format>(std::max<qsizetype>(0, filters.indexOf(dialog->selectedNameFilter())));
+            answer(Choice {path, format});
+        });
+    QObject::connect(dialog, &QDialog::finished, dialog, [answer, answered] {
+        if (!*answered) {
+            *answered = true;
+            answer(std::nullopt);
+        }
+    });
+    dialog->open();
+}

@@ -1,0 +1,71 @@
+#include "sidebar/list/LoadMoreFooter.h"
+
+#include "common/ActivityIndicator.h"
+#include "common/Theme.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int spinnerDiameter = 14;
+
+} // namespace
+
+LoadMoreFooter::LoadMoreFooter(QWidget& focusFallback, QWidget* parent)
+    : QWidget(parent)
+    , m_focusFallback(focusFallback)
+    , m_button(new QPushButton(tr("加载更多案例")))
+{
+    setObjectName(u"loadMoreFooter"_s);
+    m_button->setObjectName(u"loadMoreButton"_s);
+    m_button->setAccessibleName(tr("加载更多案例"));
+    m_button->setFont(Theme::font(Theme::Font::Caption));
+    m_button->setFlat(true);
+    m_button->setCursor(Qt::PointingHandCursor);
+    // Keeps its width while the spinner stands in for the text.
+    m_button->setMinimumWidth(m_button->sizeHint().width());
+    auto* spinnerLayout = new QHBoxLayout(m_button);
+    spinnerLayout->setContentsMargins(0, 0, 0, 0);
+    m_spinner = new ActivityIndicator(m_button, spinnerDiameter);
+    spinnerLayout->addWidget(m_spinner, 0, Qt::AlignCenter);
+    m_spinner->setAccessibleName(tr("正在加载更多案例"));
+    m_spinner->setVisible(false);
+    connect(m_button, &QPushButton::clicked, this, &LoadMoreFooter::loadMoreRequested);
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addStretch(1);
+    layout->addWidget(m_button);
+    layout->addStretch(1);
+}
+
+LoadMoreFooter::~LoadMoreFooter() = default;
+
+void LoadMoreFooter::setLoading(bool loading)
+{
+    m_loading = loading;
+    // A disabled button passes its focus on along the chain, which would land in a field far from
+    // here.
+    if (loading && m_button->hasFocus()) {
+        m_focusFallback.setFocus();
+    }
+    m_button->setEnabled(!loading);
+    m_button->setText(loading ? QString() : tr("加载更多案例"));
+    m_spinner->setVisible(loading);
+}
+
+void LoadMoreFooter::setRowHeight(int height)
+{
+    if (m_rowHeight != height) {
+        m_rowHeight = height;
+        updateGeometry();
+    }
+}
+
+QSize LoadMoreFooter::sizeHint() const
+{
+    return {QWidget::sizeHint().width(), m_rowHeight};
+}
