@@ -1,6 +1,7 @@
 #include "detail/DetailView.h"
 
 #include "common/BidiIsolation.h"
+#include "common/Divider.h"
 #include "common/Theme.h"
 #include "common/WebLink.h"
 #include "detail/AutoScroll.h"
@@ -158,11 +159,7 @@ QWidget* DetailView::buildContent()
     m_figures->setObjectName(u"startupFigures"_s);
     m_contentLayout->addWidget(m_figures);
 
-    m_divider = new QFrame;
-    m_divider->setFrameShape(QFrame::HLine);
-    m_divider->setFrameShadow(QFrame::Plain);
-    m_divider->setFixedHeight(1);
-    m_contentLayout->addWidget(m_divider);
+    m_contentLayout->addWidget(new Divider);
 
     // The card goes in here, before the anchor (showStartup).
     m_anchor = new QWidget;
@@ -355,7 +352,6 @@ void DetailView::updateColours()
     const QColor secondary = Theme::color(Theme::Color::Secondary, current);
     Theme::setPaletteColor(m_hint, QPalette::WindowText, secondary);
     Theme::setPaletteColor(m_description, QPalette::WindowText, secondary);
-    Theme::setPaletteColor(m_divider, QPalette::WindowText, Theme::color(Theme::Color::Separator, current));
     // A label's rich text takes its link colour from the style's default palette, not the label's:
     // the anchor names the theme's own. The text carries no address of the record; the checked URL
     // is opened.

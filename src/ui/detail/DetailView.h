@@ -78,7 +78,6 @@ private:
     StarButton* m_star = nullptr;
     QLabel* m_description = nullptr;
     StartupFiguresView* m_figures = nullptr;
-    QFrame* m_divider = nullptr;
     AIInsightCard* m_card = nullptr;
     QWidget* m_anchor = nullptr;
     NoteEditor* m_note = nullptr;

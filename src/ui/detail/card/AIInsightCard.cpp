@@ -2,6 +2,7 @@
 
 #include "common/ActivityIndicator.h"
 #include "common/ButtonStyle.h"
+#include "common/DateText.h"
 #include "common/Icons.h"
 #include "common/LiveStatus.h"
 #include "common/SymbolLabel.h"
@@ -534,7 +535,7 @@ void AIInsightCard::showVersionBar(const Current& shown, bool visible, bool dele
     const AnalysisRun& run = *shown.run;
     QStringList parts;
     if (run.startedAt.isValid()) {
-        parts.append(run.startedAt.toLocalTime().toString(u"yyyy-MM-dd HH:mm"_s));
+        parts.append(DateText::minutes(run.startedAt));
     }
     if (!run.model.isEmpty()) {
         parts.append(run.model);
@@ -581,9 +582,7 @@ void AIInsightCard::deleteShown()
     const qsizetype next = now.index + 1 < now.items.size() ? now.index + 1 : now.index - 1;
     m_chosen = next >= 0 ? std::optional(now.items.at(next)) : std::nullopt;
     const QDateTime at = m_deleted->version.createdAt;
-    showUndo(at.isValid() ? tr("已删除 %1 的版本").arg(at.toLocalTime().toString(u"yyyy-MM-dd HH:mm"_s))
-                          : tr("已删除这个版本"),
-        true);
+    showUndo(at.isValid() ? tr("已删除 %1 的版本").arg(DateText::minutes(at)) : tr("已删除这个版本"), true);
     // The library's signal has brought the list up to date.
     refresh();
     emit contentHeightChanged();

@@ -1,5 +1,6 @@
 #include "detail/export/AnalysisExport.h"
 
+#include "common/DateText.h"
 #include "common/WebLink.h"
 #include "detail/run/RunSummary.h"
 
@@ -24,11 +25,6 @@ QLocale chinese()
 QString dollars(double cents)
 {
     return u"$"_s + chinese().toString(qRound64(cents / 100.0));
-}
-
-QString localTime(const QDateTime& time)
-{
-    return time.toLocalTime().toString(u"yyyy-MM-dd HH:mm"_s);
 }
 
 QString resourceText(const QString& path)
@@ -109,7 +105,7 @@ QString AnalysisExport::markdown(const AnalysisRun& run)
         item(tr("模型：%1").arg(escapeMarkdown(run.model)));
     }
     if (run.startedAt.isValid()) {
-        item(tr("生成时间：%1").arg(localTime(run.startedAt)));
+        item(tr("生成时间：%1").arg(DateText::minutes(run.startedAt)));
     }
     if (!run.ending) {
         item(tr("状态：未完成，生成过程被中断"));

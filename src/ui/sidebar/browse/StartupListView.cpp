@@ -3,6 +3,7 @@
 #include "common/ActivityIndicator.h"
 #include "common/BidiIsolation.h"
 #include "common/CentredLabel.h"
+#include "common/Divider.h"
 #include "common/Icons.h"
 #include "common/SymbolLabel.h"
 #include "common/Theme.h"
@@ -71,11 +72,7 @@ StartupListView::StartupListView(AppViewModel& viewModel, LogoCache& logos, QWid
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
     outer->addWidget(buildFilterArea());
-    m_divider = new QFrame;
-    m_divider->setFrameShape(QFrame::HLine);
-    m_divider->setFrameShadow(QFrame::Plain);
-    m_divider->setFixedHeight(1);
-    outer->addWidget(m_divider);
+    outer->addWidget(new Divider);
     outer->addWidget(buildContentArea(), 1);
 
     // Spinners in rows turn while one is on screen.
@@ -832,7 +829,6 @@ void StartupListView::updateColours()
     }
     Theme::setPaletteColor(m_clearButton, QPalette::ButtonText, Theme::color(Theme::Color::Blue, current));
     Theme::setPaletteColor(m_errorLabel, QPalette::WindowText, Theme::color(Theme::Color::Red, current));
-    Theme::setPaletteColor(m_divider, QPalette::WindowText, Theme::color(Theme::Color::Separator, current));
     m_scopeIcon->setSymbol(u"scope", scopeIconSize, secondary);
 
     // The handle stands out from its groove (3:1) in either appearance.

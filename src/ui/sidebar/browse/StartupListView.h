@@ -153,7 +153,6 @@ private:
     QWidget* m_resultRow = nullptr;
     QLabel* m_resultLabel = nullptr;
     QPushButton* m_clearButton = nullptr;
-    QFrame* m_divider = nullptr;
 
     QStackedWidget* m_content = nullptr;
     QLabel* m_loadingLabel = nullptr;

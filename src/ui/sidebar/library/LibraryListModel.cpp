@@ -1,6 +1,7 @@
 #include "sidebar/library/LibraryListModel.h"
 
 #include "common/BidiIsolation.h"
+#include "common/DateText.h"
 #include "library/AnalysisLibrary.h"
 #include "sidebar/browse/StartupListModel.h"
 
@@ -54,7 +55,7 @@ Qt::ItemFlags LibraryListModel::flags(const QModelIndex& index) const
 QString LibraryListModel::summary(const LibraryEntry& entry)
 {
     if (entry.versionCount > 0) {
-        const QString latest = entry.latestAt.toLocalTime().toString(u"yyyy-MM-dd HH:mm"_s);
+        const QString latest = DateText::minutes(entry.latestAt);
         return tr("%1 个版本 · 最近 %2", nullptr, entry.versionCount).arg(entry.versionCount).arg(latest);
     }
     if (entry.starred) {

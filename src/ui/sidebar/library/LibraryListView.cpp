@@ -1,6 +1,7 @@
 #include "sidebar/library/LibraryListView.h"
 
 #include "common/CentredLabel.h"
+#include "common/Divider.h"
 #include "common/Icons.h"
 #include "common/Theme.h"
 #include "library/AnalysisLibrary.h"
@@ -73,12 +74,7 @@ LibraryListView::LibraryListView(AppViewModel& viewModel, LogoCache& logos, QWid
     headerLayout->addWidget(m_search);
     headerLayout->addWidget(m_countLabel);
     outer->addWidget(m_header);
-    auto* divider = new QFrame;
-    divider->setObjectName(u"libraryDivider"_s);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
-    divider->setFixedHeight(1);
-    outer->addWidget(divider);
+    outer->addWidget(new Divider);
 
     m_content = new QStackedWidget;
     m_content->setObjectName(u"libraryContent"_s);
@@ -245,9 +241,6 @@ void LibraryListView::updateColours()
         Theme::setPaletteColor(label, QPalette::WindowText, secondary);
     }
     Theme::setPaletteColor(m_failureLabel, QPalette::WindowText, Theme::color(Theme::Color::Red, current));
-    if (auto* divider = findChild<QFrame*>(u"libraryDivider"_s)) {
-        Theme::setPaletteColor(divider, QPalette::WindowText, Theme::color(Theme::Color::Separator, current));
-    }
     // The same backdrop as the browse list's filters.
     const QColor window = Theme::color(Theme::Color::WindowBackground, current);
     const QColor control = Theme::color(Theme::Color::ControlBackground, current);
