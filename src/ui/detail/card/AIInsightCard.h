@@ -1,7 +1,7 @@
 #pragma once
 
 #include "detail/card/InsightCardState.h"
-#include "detail/card/VersionList.h"
+#include "state/VersionList.h"
 #include "library/SavedAnalysis.h"
 #include "markdown/MarkdownWebView.h"
 #include "service/Startup.h"
