@@ -7,106 +7,6 @@
         <source>AI 商业洞察</source>
         <translation>AI Business Insight</translation>
     </message>
-    <message>
-        <source>Quarnel 正在深度思考中...</source>
-        <translation>Quarnel is thinking it through...</translation>
-    </message>
-    <message>
-        <source>导出…</source>
-        <translation>Export…</translation>
-    </message>
-    <message>
-        <source>导出分析</source>
-        <translation>Export Analysis</translation>
-    </message>
-    <message>
-        <source>导出为 Markdown、PDF 或 HTML</source>
-        <translation>Export as Markdown, PDF or HTML</translation>
-    </message>
-    <message>
-        <source>重新生成</source>
-        <translation>Regenerate</translation>
-    </message>
-    <message>
-        <source>停止生成</source>
-        <translation>Stop Generating</translation>
-    </message>
-    <message>
-        <source>撤销</source>
-        <translation>Undo</translation>
-    </message>
-    <message>
-        <source>让 Quarnel 深度分析此项目</source>
-        <translation>Let Quarnel Analyse This Startup</translation>
-    </message>
-    <message>
-        <source>思考过程</source>
-        <translation>Reasoning</translation>
-    </message>
-    <message>
-        <source>模型的思考过程</source>
-        <translation>The model&apos;s reasoning</translation>
-    </message>
-    <message>
-        <source>模型没有给出回答。</source>
-        <translation>The model gave no answer.</translation>
-    </message>
-    <message>
-        <source>%1这份分析仍在这里，可以复制；能写入时会自动保存。</source>
-        <translation>%1 The analysis is still here to copy, and is saved as soon as the library can be written.</translation>
-    </message>
-    <message>
-        <source>未保存</source>
-        <translation>Not saved</translation>
-    </message>
-    <message>
-        <source>未能删除：%1</source>
-        <translation>Could not delete: %1</translation>
-    </message>
-    <message>
-        <source>已删除 %1 的版本</source>
-        <translation>Deleted the version of %1</translation>
-    </message>
-    <message>
-        <source>已删除这个版本</source>
-        <translation>Deleted this version</translation>
-    </message>
-    <message>
-        <source>未能恢复：%1</source>
-        <translation>Could not restore: %1</translation>
-    </message>
-    <message>
-        <source>未完成：生成时应用已退出，这里是最后一次保存的内容</source>
-        <translation>Unfinished: the app quit while it was being written; this is what was last saved</translation>
-    </message>
-    <message>
-        <source>正在另一个窗口中生成，这里是目前已保存的内容</source>
-        <translation>Being written in another window; this is what has been saved so far</translation>
-    </message>
-    <message>
-        <source>已复制</source>
-        <translation>Copied</translation>
-    </message>
-    <message>
-        <source>复制报告</source>
-        <translation>Copy Report</translation>
-    </message>
-    <message>
-        <source>分析已完成</source>
-        <translation>Analysis finished</translation>
-    </message>
-    <message>
-        <source>分析已结束：%1</source>
-        <translation>Analysis ended: %1</translation>
-    </message>
-    <message>
-        <source>已停止生成</source>
-        <translation>Generation stopped</translation>
-    </message>
-    <message>
-        <source>分析失败：%1</source>
-        <translation>Analysis failed: %1</translation>
-    </message>
 </context>
 <context>
     <name>ActivityIndicator</name>
@@ -544,6 +444,41 @@
     </message>
 </context>
 <context>
+    <name>CardHeader</name>
+    <message>
+        <source>Quarnel 正在深度思考中...</source>
+        <translation>Quarnel is thinking it through...</translation>
+    </message>
+    <message>
+        <source>导出…</source>
+        <translation>Export…</translation>
+    </message>
+    <message>
+        <source>导出分析</source>
+        <translation>Export Analysis</translation>
+    </message>
+    <message>
+        <source>导出为 Markdown、PDF 或 HTML</source>
+        <translation>Export as Markdown, PDF or HTML</translation>
+    </message>
+    <message>
+        <source>重新生成</source>
+        <translation>Regenerate</translation>
+    </message>
+    <message>
+        <source>停止生成</source>
+        <translation>Stop Generating</translation>
+    </message>
+    <message>
+        <source>已复制</source>
+        <translation>Copied</translation>
+    </message>
+    <message>
+        <source>复制报告</source>
+        <translation>Copy Report</translation>
+    </message>
+</context>
+<context>
     <name>DetailView</name>
     <message>
         <source>请从左侧选择一个项目</source>
@@ -974,6 +909,48 @@ The loaded startups are all still here; you can export to another place.</transl
     </message>
 </context>
 <context>
+    <name>ReasoningSection</name>
+    <message>
+        <source>思考过程</source>
+        <translation>Reasoning</translation>
+    </message>
+    <message>
+        <source>模型的思考过程</source>
+        <translation>The model&apos;s reasoning</translation>
+    </message>
+</context>
+<context>
+    <name>RunEndSection</name>
+    <message>
+        <source>模型没有给出回答。</source>
+        <translation>The model gave no answer.</translation>
+    </message>
+    <message>
+        <source>未完成：生成时应用已退出，这里是最后一次保存的内容</source>
+        <translation>Unfinished: the app quit while it was being written; this is what was last saved</translation>
+    </message>
+    <message>
+        <source>正在另一个窗口中生成，这里是目前已保存的内容</source>
+        <translation>Being written in another window; this is what has been saved so far</translation>
+    </message>
+    <message>
+        <source>分析已完成</source>
+        <translation>Analysis finished</translation>
+    </message>
+    <message>
+        <source>分析已结束：%1</source>
+        <translation>Analysis ended: %1</translation>
+    </message>
+    <message>
+        <source>已停止生成</source>
+        <translation>Generation stopped</translation>
+    </message>
+    <message>
+        <source>分析失败：%1</source>
+        <translation>Analysis failed: %1</translation>
+    </message>
+</context>
+<context>
     <name>RunNotice</name>
     <message>
         <source>%1 的分析失败</source>
@@ -1257,6 +1234,13 @@ The loaded startups are all still here; you can export to another place.</transl
     <message>
         <source>未在关注列表中</source>
         <translation>Not starred</translation>
+    </message>
+</context>
+<context>
+    <name>StartSection</name>
+    <message>
+        <source>让 Quarnel 深度分析此项目</source>
+        <translation>Let Quarnel Analyse This Startup</translation>
     </message>
 </context>
 <context>
@@ -1588,6 +1572,37 @@ Try another revenue range or an exact slug</translation>
     <message>
         <source>第 %1 个版本，共 %2 个</source>
         <translation>Version %1 of %2</translation>
+    </message>
+</context>
+<context>
+    <name>VersionsSection</name>
+    <message>
+        <source>撤销</source>
+        <translation>Undo</translation>
+    </message>
+    <message>
+        <source>未保存</source>
+        <translation>Not saved</translation>
+    </message>
+    <message>
+        <source>%1这份分析仍在这里，可以复制；能写入时会自动保存。</source>
+        <translation>%1 The analysis is still here to copy, and is saved as soon as the library can be written.</translation>
+    </message>
+    <message>
+        <source>未能删除：%1</source>
+        <translation>Could not delete: %1</translation>
+    </message>
+    <message>
+        <source>已删除 %1 的版本</source>
+        <translation>Deleted the version of %1</translation>
+    </message>
+    <message>
+        <source>已删除这个版本</source>
+        <translation>Deleted this version</translation>
+    </message>
+    <message>
+        <source>未能恢复：%1</source>
+        <translation>Could not restore: %1</translation>
     </message>
 </context>
 </TS>

@@ -4,11 +4,10 @@
 #include "common/ButtonStyle.h"
 #include "common/Icons.h"
 #include "common/Theme.h"
-#include "detail/run/RunSummary.h"
+#include "detail/run/RunClock.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 
@@ -16,7 +15,7 @@ using namespace Qt::StringLiterals;
 
 StopBar::StopBar(QWidget* parent)
     : QWidget(parent)
-    , m_label(new QLabel(this))
+    , m_clock(new RunClock(u"stopBarClock"_s, this))
     , m_stop(new QPushButton(tr("停止生成"), this))
 {
     setObjectName(u"stopBar"_s);
@@ -24,54 +23,23 @@ StopBar::StopBar(QWidget* parent)
     layout->setContentsMargins(20, 8, 20, 8);
     layout->setSpacing(8);
     auto* indicator = new ActivityIndicator(this, 14);
-    indicator->setDescribingLabel(m_label);
+    indicator->setDescribingLabel(m_clock);
     layout->addWidget(indicator);
-    m_label->setObjectName(u"stopBarProgress"_s);
-    m_label->setFont(Theme::font(Theme::Font::Subheadline));
-    layout->addWidget(m_label, 1);
+    m_clock->setObjectName(u"stopBarProgress"_s);
+    m_clock->setFont(Theme::font(Theme::Font::Subheadline));
+    layout->addWidget(m_clock, 1);
     m_stop->setObjectName(u"stopBarButton"_s);
     m_stop->setAccessibleName(tr("停止生成"));
     m_stop->setFont(Theme::font(Theme::Font::Caption));
     m_stop->setCursor(Qt::PointingHandCursor);
     layout->addWidget(m_stop);
     connect(m_stop, &QPushButton::clicked, this, &StopBar::stopClicked);
-
-    m_tick.setObjectName(u"stopBarClock"_s);
-    m_tick.setInterval(1000);
-    connect(&m_tick, &QTimer::timeout, this, &StopBar::updateText);
     updateColours();
 }
 
 void StopBar::setRun(const AnalysisRun& run)
 {
-    m_phase = run.phase;
-    m_clock = run.clock;
-    updateText();
-    if (isVisible() && !m_tick.isActive()) {
-        m_tick.start();
-    }
-}
-
-void StopBar::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (m_clock.isValid()) {
-        updateText();
-        m_tick.start();
-    }
-}
-
-void StopBar::hideEvent(QHideEvent* event)
-{
-    QWidget::hideEvent(event);
-    // A hidden bar's clock would wake the app every second for good, and tell a screen reader
-    // of every new second.
-    m_tick.stop();
-}
-
-void StopBar::updateText()
-{
-    m_label->setText(RunSummary::progress(m_phase, std::chrono::milliseconds(m_clock.elapsed())));
+    m_clock->setRun(run.phase, run.clock);
 }
 
 void StopBar::changeEvent(QEvent* event)
@@ -94,7 +62,7 @@ void StopBar::paintEvent(QPaintEvent* /*event*/)
 void StopBar::updateColours()
 {
     const QPalette& p = palette();
-    Theme::setPaletteColor(m_label, QPalette::WindowText, Theme::color(Theme::Color::Secondary, p));
+    Theme::setPaletteColor(m_clock, QPalette::WindowText, Theme::color(Theme::Color::Secondary, p));
     const QColor red = Theme::color(Theme::Color::Red, p);
     const QColor focusRing = Theme::withOpacity(Theme::color(Theme::Color::Blue, p), 0.6);
     m_stop->setStyleSheet(ButtonStyle::tinted(red, focusRing).styleSheet());

@@ -2,11 +2,10 @@
 
 #include "state/AnalysisRun.h"
 
-#include <QTimer>
 #include <QWidget>
 
-class QLabel;
 class QPushButton;
+class RunClock;
 
 // A bar along the bottom of the detail pane that keeps a running analysis's stop button in reach
 // when the card's own has scrolled out of view: where the run is and for how long, and the button.
@@ -26,17 +25,10 @@ signals:
 protected:
     void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 
 private:
-    void updateText();
     void updateColours();
 
-    AnalysisRun::Phase m_phase = AnalysisRun::Phase::Connecting;
-    QElapsedTimer m_clock;
-    QLabel* m_label;
+    RunClock* m_clock;
     QPushButton* m_stop;
-    // A child, so that its state can be seen from outside.
-    QTimer m_tick {this};
 };

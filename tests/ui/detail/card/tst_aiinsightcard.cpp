@@ -215,6 +215,7 @@ private slots:
     void generateLabelReadsOnItsFill();
     void focusStaysInTheCardWhenItsButtonGoes();
     void contentHeightChangesReachTheCard();
+    void runClockRestsWhileTheCardIsHidden();
 };
 
 void TestAIInsightCard::showsWhatTheStateCalls_data()
@@ -711,6 +712,22 @@ void TestAIInsightCard::contentHeightChangesReachTheCard()
         return f.webView()->height() == qCeil(f.webView()->webViewHeight())
             && f.card->sizeHint().height() > f.webView()->height();
     }));
+}
+
+void TestAIInsightCard::runClockRestsWhileTheCardIsHidden()
+{
+    CardFixture f;
+    f.core.modelServer.enqueue(FakeHttpScript().hold());
+    f.click(u"generateButton"_s);
+    auto* clock = f.card->findChild<QTimer*>(u"thinkingClock"_s);
+    QVERIFY(clock);
+    QTRY_VERIFY(clock->isActive());
+    // A hidden card's clock would wake the app every second for as long as the run goes on.
+    f.card->hide();
+    QVERIFY(!clock->isActive());
+    f.card->show();
+    QVERIFY(clock->isActive());
+    QVERIFY(f.core.viewModel.isAnalysisRunning(SampleStartups::detailStartup().slug));
 }
 
 QUARNEL_UI_TEST_MAIN(TestAIInsightCard)

@@ -5,7 +5,7 @@
 
 #include <optional>
 
-// The analyses the card steps through for one startup, newest first: the saved ones, with this
+// The analyses a window steps through for one startup, newest first: the saved ones, with the
 // window's own run standing in for its saved copy, or on top while it has none (not saved yet, or
 // not savable). A run whose saved copy was deleted is not listed.
 namespace VersionList {
@@ -28,7 +28,7 @@ struct LiveRun
 // `savedIds` newest first.
 QList<Item> items(const QList<qint64>& savedIds, const std::optional<LiveRun>& live);
 
-// Where the card stands: the chosen item when it is listed (by its id, or the live one), else
+// Where the window stands: the chosen item when it is listed (by its id, or the live one), else
 // the newest; -1 for an empty list.
 qsizetype position(const QList<Item>& items, const std::optional<Item>& chosen);
 

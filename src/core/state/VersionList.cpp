@@ -1,4 +1,4 @@
-#include "detail/card/VersionList.h"
+#include "state/VersionList.h"
 
 namespace VersionList {
 

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "detail/card/InsightCardState.h"
+#include "state/AnalysisRun.h"
+#include "state/StartupVersions.h"
+
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+class AppViewModel;
+
+// What the analysis card shows of one startup, without its widgets. It stands on a version of the
+// startup's analysis (StartupVersions: the window's run, or a saved one), feeds it with the
+// window's loading flag and the reader's choice about the reasoning to the card's state table
+// (InsightCardState), tells the end of the window's run once, and says what can be exported.
+class InsightCardController final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(InsightCardController)
+
+public:
+    // What the card shows now.
+    struct View
+    {
+        InsightCardState::Shown show;
+        std::optional<AnalysisRun> run; // the analysis shown
+        QString answer; // its answer as the card shows it
+        InsightCardState::Origin origin = InsightCardState::Origin::Window;
+        bool isOwnRunning = false; // the analysis shown is the window's run, and it streams
+        qsizetype versionIndex = -1; // where the card stands, counted from the newest version
+        qsizetype versionCount = 0;
+        std::optional<AnalysisRun> windowRun; // the window's run of the startup, shown or not
+        bool isWindowRunning = false; // the window's run of the startup streams
+    };
+
+    InsightCardController(const QString& slug, AppViewModel& viewModel, QObject* parent = nullptr);
+    ~InsightCardController() override;
+
+    const View& view() const { return m_view; }
+    StartupVersions& versions() { return m_versions; }
+
+    // The reader opened (true) or closed the reasoning: it stays so until the next run.
+    void setReasoningChoice(bool open);
+
+    // The analysis shown, when it can be exported: it has an answer and is no longer written.
+    const std::optional<AnalysisRun>& exportableAnalysis() const { return m_exportable; }
+
+signals:
+    void changed();
+    // The window's run, shown, ended.
+    void ended(const AnalysisRun& run);
+    // Whether an analysis can be exported, or which one, changed.
+    void exportableAnalysisChanged();
+
+private:
+    void update();
+
+    const QString m_slug;
+    AppViewModel& m_viewModel;
+    StartupVersions m_versions;
+    View m_view;
+    std::optional<bool> m_reasoningChoice;
+    bool m_wasOwnRunning = false; // at the last update: an end is told once
+    std::optional<AnalysisRun> m_exportable;
+};

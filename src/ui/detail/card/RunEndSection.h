@@ -1,0 +1,49 @@
+#pragma once
+
+#include "detail/card/InsightCardState.h"
+#include "state/AnalysisRun.h"
+
+#include <QWidget>
+
+#include <optional>
+
+class LiveStatus;
+class QLabel;
+class SymbolLabel;
+
+// Under the answer, once a run ended: a note when no answer came, the mark of an answer that is not
+// whole (stopped, cut at the length limit, failed with its cause, unfinished, or still being written
+// elsewhere), the line of statistics and a warning when the prompt filled the context. The end of
+// the window's run is also told to a screen reader user.
+class RunEndSection final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(RunEndSection)
+
+public:
+    // `status` is where the end of a run is told.
+    explicit RunEndSection(LiveStatus& status, QWidget* parent = nullptr);
+    ~RunEndSection() override;
+
+    // `run` is what the card shows.
+    void display(const std::optional<AnalysisRun>& run, const InsightCardState::Shown& show);
+    // Tells a screen reader that the window's run ended, and how.
+    void announce(const AnalysisRun& run);
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void updateMarkColours();
+    void updateColours();
+
+    LiveStatus& m_status;
+    QLabel* m_emptyNote = nullptr;
+    QWidget* m_markRow = nullptr;
+    SymbolLabel* m_markIcon = nullptr;
+    QLabel* m_markLabel = nullptr;
+    QLabel* m_causeLabel = nullptr;
+    QLabel* m_statisticsLabel = nullptr;
+    QLabel* m_contextWarning = nullptr;
+    InsightCardState::Mark m_shownMark = InsightCardState::Mark::None;
+};
