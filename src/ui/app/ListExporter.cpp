@@ -1,5 +1,6 @@
 #include "app/ListExporter.h"
 
+#include "detail/export/AtomicSave.h"
 #include "service/StartupCsv.h"
 
 #include <QDate>
@@ -7,7 +8,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <utility>
@@ -46,30 +46,13 @@ bool ListExporter::exportList(const QList<Startup>& startups)
     if (QFileInfo(path).suffix().isEmpty()) {
         path += u".csv"_s;
     }
-    if (const std::optional<QString> reason = writeWhole(path, StartupCsv::write(startups))) {
+    if (const std::optional<QString> reason = AtomicSave::write(path, StartupCsv::write(startups))) {
         tellFailure(path, *reason);
         return false;
     }
     m_folder = QFileInfo(path).absolutePath();
     emit exported(path);
     return true;
-}
-
-std::optional<QString> ListExporter::writeWhole(const QString& path, const QByteArray& bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return file.errorString();
-    }
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return reason;
-    }
-    if (!file.commit()) {
-        return file.errorString();
-    }
-    return std::nullopt;
 }
 
 void ListExporter::tellFailure(const QString& path, const QString& reason)

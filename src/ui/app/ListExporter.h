@@ -7,7 +7,6 @@
 #include <QString>
 
 #include <functional>
-#include <optional>
 
 class QDate;
 class QWidget;
@@ -33,9 +32,6 @@ public:
 
     // Asks where to, then writes; true once a file is written.
     bool exportList(const QList<Startup>& startups);
-
-    // Writes the bytes whole or not at all; why not, on failure.
-    static std::optional<QString> writeWhole(const QString& path, const QByteArray& bytes);
 
 signals:
     void exported(const QString& path);
