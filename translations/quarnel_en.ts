@@ -81,10 +81,6 @@
         <translation>Export failed: %1</translation>
     </message>
     <message>
-        <source>无法写入 %1：%2</source>
-        <translation>Cannot write %1: %2</translation>
-    </message>
-    <message>
         <source>导出分析</source>
         <translation>Export Analysis</translation>
     </message>
@@ -358,6 +354,13 @@
     <message>
         <source>未找到该项目，请检查 Slug 是否正确（如 brisklet）。</source>
         <translation>Startup not found. Check that the slug is right (e.g. brisklet).</translation>
+    </message>
+</context>
+<context>
+    <name>AtomicSave</name>
+    <message>
+        <source>无法写入 %1：%2</source>
+        <translation>Cannot write %1: %2</translation>
     </message>
 </context>
 <context>

@@ -1,5 +1,6 @@
 #include "app/ListExporter.h"
 
+#include "detail/export/AtomicSave.h"
 #include "service/StartupCsv.h"
 
 #include <QDate>
@@ -7,7 +8,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QSaveFile>
+#include <QPointer>
 #include <QStandardPaths>
 
 #include <utility>
@@ -17,10 +18,7 @@ using namespace Qt::StringLiterals;
 ListExporter::ListExporter(QWidget& window, QObject* parent)
     : QObject(parent)
     , m_window(window)
-    , m_chooser([](QWidget& owner, const QString& suggested) {
-        return QFileDialog::getSaveFileName(
-            &owner, ListExporter::tr("导出列表"), suggested, ListExporter::tr("CSV 文件 (*.csv)"));
-    })
+    , m_chooser(&ListExporter::showDialog)
     , m_folder(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
 { }
 
@@ -36,40 +34,36 @@ QString ListExporter::suggestedFileName(const QDate& day)
     return tr("Quarnel 项目列表 %1.csv").arg(day.toString(Qt::ISODate));
 }
 
-bool ListExporter::exportList(const QList<Startup>& startups)
+void ListExporter::exportList(const QList<Startup>& startups)
 {
-    const QString suggested = QDir(m_folder).filePath(suggestedFileName(QDate::currentDate()));
-    QString path = m_chooser ? m_chooser(m_window, suggested) : QString();
-    if (path.isEmpty()) {
-        return false;
+    if (m_asking || !m_chooser) {
+        return;
     }
+    m_asking = true;
+    const QString suggested = QDir(m_folder).filePath(suggestedFileName(QDate::currentDate()));
+    m_chooser(
+        m_window, suggested, [this, startups, guard = QPointer<ListExporter>(this)](const QString& path) {
+            if (!guard) {
+                return;
+            }
+            m_asking = false;
+            if (!path.isEmpty()) {
+                write(path, startups);
+            }
+        });
+}
+
+void ListExporter::write(QString path, const QList<Startup>& startups)
+{
     if (QFileInfo(path).suffix().isEmpty()) {
         path += u".csv"_s;
     }
-    if (const std::optional<QString> reason = writeWhole(path, StartupCsv::write(startups))) {
+    if (const std::optional<QString> reason = AtomicSave::write(path, StartupCsv::write(startups))) {
         tellFailure(path, *reason);
-        return false;
+        return;
     }
     m_folder = QFileInfo(path).absolutePath();
     emit exported(path);
-    return true;
-}
-
-std::optional<QString> ListExporter::writeWhole(const QString& path, const QByteArray& bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return file.errorString();
-    }
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return reason;
-    }
-    if (!file.commit()) {
-        return file.errorString();
-    }
-    return std::nullopt;
 }
 
 void ListExporter::tellFailure(const QString& path, const QString& reason)
@@ -84,4 +78,18 @@ void ListExporter::tellFailure(const QString& path, const QString& reason)
     box->setWindowModality(Qt::WindowModal);
     box->open();
     emit exportFailed(path, reason);
+}
+
+void ListExporter::showDialog(QWidget& window, const QString& suggestedPath, const Answer& answer)
+{
+    auto* dialog = new QFileDialog(&window, tr("导出列表"), suggestedPath, tr("CSV 文件 (*.csv)"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->selectFile(QFileInfo(suggestedPath).fileName());
+    // Answered once the dialog has closed, so that a failure's message opens over the window.
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, answer](int result) {
+        answer(result == QDialog::Accepted ? dialog->selectedFiles().value(0) : QString());
+    });
+    dialog->open();
 }

@@ -7,7 +7,6 @@
 #include <QString>
 
 #include <functional>
-#include <optional>
 
 class QDate;
 class QWidget;
@@ -21,8 +20,12 @@ class ListExporter final : public QObject
     Q_DISABLE_COPY_MOVE(ListExporter)
 
 public:
-    // Given the window and a suggested path: the path chosen, or an empty text for none.
-    using PathChooser = std::function<QString(QWidget& window, const QString& suggestedPath)>;
+    // The path chosen, or an empty text for none.
+    using Answer = std::function<void(const QString& path)>;
+    // Asks the user; calls `answer` once. The default shows a file dialog on the window without
+    // holding up the event loop.
+    using PathChooser
+        = std::function<void(QWidget& window, const QString& suggestedPath, const Answer& answer)>;
 
     explicit ListExporter(QWidget& window, QObject* parent = nullptr);
     ~ListExporter() override;
@@ -31,20 +34,21 @@ public:
 
     static QString suggestedFileName(const QDate& day);
 
-    // Asks where to, then writes; true once a file is written.
-    bool exportList(const QList<Startup>& startups);
-
-    // Writes the bytes whole or not at all; why not, on failure.
-    static std::optional<QString> writeWhole(const QString& path, const QByteArray& bytes);
+    // Asks where to, then writes these rows there; exported() or exportFailed() tell the outcome,
+    // nothing does when the user cancels. Ignored while the previous one still asks.
+    void exportList(const QList<Startup>& startups);
 
 signals:
     void exported(const QString& path);
     void exportFailed(const QString& path, const QString& reason);
 
 private:
+    void write(QString path, const QList<Startup>& startups);
     void tellFailure(const QString& path, const QString& reason);
+    static void showDialog(QWidget& window, const QString& suggestedPath, const Answer& answer);
 
     QWidget& m_window;
     PathChooser m_chooser;
     QString m_folder; // where the last file went, for the next suggestion
+    bool m_asking = false;
 };

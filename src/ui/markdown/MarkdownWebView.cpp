@@ -1,21 +1,18 @@
 #include "markdown/MarkdownWebView.h"
 
 #include "common/Theme.h"
-#include "markdown/MarkdownBridge.h"
 #include "markdown/PassThroughWebView.h"
 #include "markdown/RenderPacer.h"
-#include "markdown/RendererPage.h"
 #include "markdown/RendererScript.h"
+#include "markdown/RendererSession.h"
 #include "markdown/RendererTheme.h"
 
 #include <QEvent>
-#include <QFile>
 #include <QImage>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
-#include <QWebChannel>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 
@@ -26,13 +23,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-const QString rendererResource = u":/web/markdown-renderer.html"_s;
-
-QUrl rendererUrl()
-{
-    return QUrl(u"qrc:/web/markdown-renderer.html"_s);
-}
 
 // Diagnostics for developers, never shown to the user.
 void printDiagnostic(const QString& text)
@@ -69,8 +59,7 @@ QColor colourBehind(QWidget& widget)
 
 MarkdownWebView::MarkdownWebView(QWidget* parent)
     : QWidget(parent)
-    , m_bridge(new MarkdownBridge(this))
-    , m_channel(new QWebChannel(this))
+    , m_session(new RendererSession(this))
     , m_pacer(new RenderPacer(this))
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -79,12 +68,8 @@ MarkdownWebView::MarkdownWebView(QWidget* parent)
     connect(m_pacer, &RenderPacer::due, this, &MarkdownWebView::onRenderDue);
 
     publishTheme();
-    m_channel->registerObject(u"bridge"_s, m_bridge);
-    // Page messages are handled in a later turn of the event loop, never inside the channel's
-    // delivery.
-    connect(m_bridge, &MarkdownBridge::readyReceived, this, &MarkdownWebView::onReady, Qt::QueuedConnection);
-    connect(m_bridge, &MarkdownBridge::heightReceived, this, &MarkdownWebView::onHeightReported,
-        Qt::QueuedConnection);
+    connect(m_session, &RendererSession::ready, this, &MarkdownWebView::onReady);
+    connect(m_session, &RendererSession::heightReported, this, &MarkdownWebView::onHeightReported);
 
     // The engine's view is made on the next turn: a card that shows this view only for a moment
     // (two state changes in one turn) never starts a page.
@@ -103,8 +88,7 @@ void MarkdownWebView::createWebView()
 {
     m_webView = new PassThroughWebView(this);
     m_webView->setAccessibleName(tr("AI 商业洞察"));
-    auto* page = new RendererPage(rendererUrl(), m_webView);
-    page->setWebChannel(m_channel);
+    QWebEnginePage* page = m_session->attachTo(*m_webView);
 
     QWebEngineScript style;
     style.setName(u"quarnel-hide-overflow"_s);
@@ -114,20 +98,19 @@ void MarkdownWebView::createWebView()
     style.setWorldId(QWebEngineScript::MainWorld);
     page->scripts().insert(style);
 
-    m_webView->setPage(page);
     connect(page, &QWebEnginePage::linkHovered, m_webView,
         [view = m_webView](const QString& url) { view->setToolTip(url); });
     // The page refuses navigation, but the engine lets a few addresses (about:blank) past that
     // check: the renderer comes back at once and shows the current text again when it is ready.
-    connect(page, &QWebEnginePage::urlChanged, this, [this, page](const QUrl& url) {
-        if (url != rendererUrl()) {
-            restartPage(*page);
+    connect(page, &QWebEnginePage::urlChanged, this, [this](const QUrl& url) {
+        if (url != RendererSession::url()) {
+            restartPage();
         }
     });
     // A renderer that dies (a crash, or the system killing it for memory) would leave the card
     // blank. One that keeps dying on this text is left dead rather than started forever.
     connect(page, &QWebEnginePage::renderProcessTerminated, this,
-        [this, page](QWebEnginePage::RenderProcessTerminationStatus status, int exitCode) {
+        [this](QWebEnginePage::RenderProcessTerminationStatus status, int exitCode) {
             if (m_destroying || status == QWebEnginePage::NormalTerminationStatus) {
                 return;
             }
@@ -141,21 +124,21 @@ void MarkdownWebView::createWebView()
             ++m_rendererRestarts;
             qWarning("analysis page: renderer ended (status %d, code %d); starting it again", int(status),
                 exitCode);
-            restartPage(*page);
+            restartPage();
         });
     m_band = {};
     updateBand();
     updateBackdrop();
     m_webView->show();
 
-    if (!QFile::exists(rendererResource)) {
+    if (!RendererSession::isBundled()) {
         printDiagnostic(u"markdown-renderer.html 不在 Bundle 中"_s);
         return;
     }
-    page->load(rendererUrl());
+    m_session->load();
 }
 
-void MarkdownWebView::restartPage(QWebEnginePage& page)
+void MarkdownWebView::restartPage()
 {
     // Answers from the page that goes are no longer awaited.
     ++m_pageLoads;
@@ -165,7 +148,7 @@ void MarkdownWebView::restartPage(QWebEnginePage& page)
     m_band.rect.moveTop(0);
     m_band.pageOffset = 0;
     updateBand();
-    page.load(rendererUrl());
+    m_session->load();
 }
 
 void MarkdownWebView::setContent(const QString& content)
@@ -260,15 +243,12 @@ void MarkdownWebView::onReady()
 
 void MarkdownWebView::sendRender(bool isStreaming, bool reportFailure)
 {
-    QWebEnginePage* page = m_webView ? m_webView->page() : nullptr;
-    if (!page) {
+    if (!m_webView || !m_webView->page()) {
         return;
     }
-    // runJavaScript reports no errors of its own: the call is wrapped so that an exception comes
-    // back as its text and a normal end as true. Its answer also says that the page has finished
-    // the render (the page renders a text as it gets it), so the next one may go.
-    const QString call = RendererScript::renderCall(m_content, isStreaming);
-    page->runJavaScript(u"try {\n"_s + call + u"\ntrue;\n} catch (error) {\nString(error);\n}"_s,
+    // The answer also says that the page has finished the render (the page renders a text as it
+    // gets it), so the next one may go.
+    m_session->render(m_content, isStreaming,
         [self = QPointer<MarkdownWebView>(this), load = m_pageLoads, reportFailure](const QVariant& result) {
             if (!self || self->m_destroying || load != self->m_pageLoads) {
                 return;
@@ -350,7 +330,7 @@ void MarkdownWebView::publishTheme()
     // own dark canvas in place of an opaque background colour.
     QVariantMap theme = RendererTheme::forPalette(palette());
     theme.insert(u"background"_s, Theme::cssColor(m_backdrop));
-    m_bridge->setTheme(theme);
+    m_session->setTheme(theme);
 }
 
 bool MarkdownWebView::eventFilter(QObject* watched, QEvent* event)

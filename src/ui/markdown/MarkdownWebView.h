@@ -8,11 +8,10 @@
 #include <QString>
 #include <QWidget>
 
-class MarkdownBridge;
 class PassThroughWebView;
 class RenderPacer;
+class RendererSession;
 class QWebEnginePage;
-class QWebChannel;
 
 // Shows Markdown text, growing while a model writes it, rendered by the renderer page in a web
 // view. The host never renders Markdown: it pushes the whole current text to the page, tells it
@@ -85,7 +84,7 @@ protected:
 
 private:
     void createWebView();
-    void restartPage(QWebEnginePage& page);
+    void restartPage();
     void onReady();
     void onHeightReported(double height);
     void onRenderDue();
@@ -119,8 +118,7 @@ private:
     // The viewport of the scroll area around this view, if any: the band follows what it shows.
     QPointer<QWidget> m_viewport;
     QMetaObject::Connection m_scrollConnection;
-    MarkdownBridge* m_bridge;
-    QWebChannel* m_channel;
+    RendererSession* m_session;
     RenderPacer* m_pacer;
     PassThroughWebView* m_webView = nullptr;
 };

@@ -1,4 +1,5 @@
 #include "AppHarness.h"
+#include "SampleStartups.h"
 #include "UiTestMain.h"
 #include "app/ListExporter.h"
 #include "app/MainView.h"
@@ -8,8 +9,10 @@
 #include "sidebar/browse/StartupProxyModel.h"
 
 #include <QAction>
+#include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -31,10 +34,11 @@ public:
     {
         harness.storeKey(u"tmrr_abc"_s);
         window = harness.start().openMainWindow();
-        window->listExporter().setPathChooser([this](QWidget&, const QString& suggested) {
-            suggestions << suggested;
-            return answer;
-        });
+        window->listExporter().setPathChooser(
+            [this](QWidget&, const QString& suggested, const ListExporter::Answer& answerWith) {
+                suggestions << suggested;
+                answerWith(answer);
+            });
         if (!QTest::qWaitForWindowExposed(window)
             || !QTest::qWaitFor([this] { return window->mainView().startupList() != nullptr; }, 10000)) {
             qWarning("the window never showed the startup list");
@@ -100,6 +104,7 @@ private slots:
     void cancelWritesNothing();
     void failedWriteIsToldAndLosesNothing_data();
     void failedWriteIsToldAndLosesNothing();
+    void fileDialogDoesNotHoldUpTheWindow();
 };
 
 void TestListExport::offeredOnlyWithRows()
@@ -203,6 +208,34 @@ void TestListExport::failedWriteIsToldAndLosesNothing()
     w.answer = folder.filePath(u"elsewhere.csv"_s);
     w.window->exportListAction()->trigger();
     QCOMPARE(slugsIn(fileBytes(w.answer)).size(), before.size());
+}
+
+// The window's own dialog: it asks without a nested event loop, and the file goes where it says.
+void TestListExport::fileDialogDoesNotHoldUpTheWindow()
+{
+    QWidget window;
+    window.show();
+    QTemporaryDir folder;
+    ListExporter exporter(window);
+    QSignalSpy exported(&exporter, &ListExporter::exported);
+    exporter.exportList({SampleStartups::listStartup(1), SampleStartups::listStartup(2)});
+
+    auto* dialog = window.findChild<QFileDialog*>();
+    QVERIFY(dialog);
+    QTRY_VERIFY(dialog->isVisible());
+    QCOMPARE(dialog->windowModality(), Qt::WindowModal);
+    QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
+    QCOMPARE(dialog->nameFilters(), QStringList {u"CSV 文件 (*.csv)"_s});
+    QCOMPARE(QFileInfo(dialog->selectedFiles().value(0)).fileName(),
+        ListExporter::suggestedFileName(QDate::currentDate()));
+    QCOMPARE(exported.count(), 0);
+
+    const QString path = folder.filePath(u"chosen.csv"_s);
+    dialog->selectFile(path);
+    static_cast<QDialog*>(dialog)->accept(); // as the dialog's own button does
+    QCOMPARE(exported.count(), 1);
+    QCOMPARE(exported.constFirst().constFirst().toString(), path);
+    QCOMPARE(slugsIn(fileBytes(path)).size(), 2);
 }
 
 QUARNEL_UI_TEST_MAIN(TestListExport)

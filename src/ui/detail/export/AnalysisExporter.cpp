@@ -1,12 +1,12 @@
 #include "detail/export/AnalysisExporter.h"
 
+#include "detail/export/AtomicSave.h"
 #include "detail/export/ExportRenderer.h"
 
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPageLayout>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -120,9 +120,8 @@ void AnalysisExporter::write(const Choice& choice, const AnalysisRun& run)
 
 void AnalysisExporter::writeFile(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        fail(tr("无法写入 %1：%2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    if (const std::optional<QString> reason = AtomicSave::write(path, bytes)) {
+        fail(AtomicSave::failureText(path, *reason));
         return;
     }
     m_busy = false;

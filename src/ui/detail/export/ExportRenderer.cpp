@@ -1,30 +1,15 @@
 #include "detail/export/ExportRenderer.h"
 
-#include "markdown/MarkdownBridge.h"
-#include "markdown/RendererPage.h"
+#include "markdown/RendererSession.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QPointer>
 #include <QTimer>
-#include <QWebChannel>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QUrl rendererUrl()
-{
-    return QUrl(u"qrc:/web/markdown-renderer.html"_s);
-}
-
-// The text as a script's string literal: a JSON string is one, whatever it holds.
-QString scriptString(const QString& text)
-{
-    const QByteArray array = QJsonDocument(QJsonArray {text}).toJson(QJsonDocument::Compact);
-    return QString::fromUtf8(array.mid(1, array.size() - 2));
-}
 
 // What the page shows, without the streaming caret the renderer keeps at the text's end.
 const QString contentScript
@@ -71,20 +56,16 @@ void ExportRenderer::start(Job job, const QString& markdown)
     m_markdown = markdown;
     m_timeout.start();
 
-    m_bridge = new MarkdownBridge(this);
+    m_session = new RendererSession(this);
     // Paper is white: the light theme whatever the window shows.
-    m_bridge->setTheme({{u"dark"_s, false}});
-    m_channel = new QWebChannel(this);
-    m_channel->registerObject(u"bridge"_s, m_bridge);
-    connect(m_bridge, &MarkdownBridge::readyReceived, this, &ExportRenderer::onReady, Qt::QueuedConnection);
+    m_session->setTheme({{u"dark"_s, false}});
+    connect(m_session, &RendererSession::ready, this, &ExportRenderer::onReady);
 
     // The engine renders a page only while it counts as shown: the view is shown, never on screen.
     m_view = std::make_unique<QWebEngineView>();
     m_view->setAttribute(Qt::WA_DontShowOnScreen);
     m_view->resize(800, 1000);
-    auto* page = new RendererPage(rendererUrl(), m_view.get());
-    page->setWebChannel(m_channel);
-    m_view->setPage(page);
+    QWebEnginePage* page = m_session->attachTo(*m_view);
     connect(page, &QWebEnginePage::renderProcessTerminated, this, [this] { fail(tr("渲染进程意外退出。")); });
     connect(page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
         if (!ok) {
@@ -92,7 +73,7 @@ void ExportRenderer::start(Job job, const QString& markdown)
         }
     });
     m_view->show();
-    page->load(rendererUrl());
+    m_session->load();
 }
 
 void ExportRenderer::onReady()
@@ -100,7 +81,7 @@ void ExportRenderer::onReady()
     if (m_done) {
         return;
     }
-    m_view->page()->runJavaScript(u"window.renderMarkdown("_s + scriptString(m_markdown) + u", false);"_s);
+    m_session->render(m_markdown, false);
     waitForContent(0);
 }
 

@@ -8,9 +8,8 @@
 
 #include <memory>
 
-class QWebChannel;
 class QWebEngineView;
-class MarkdownBridge;
+class RendererSession;
 
 // Renders one Markdown text once, whole, for a copy or an export: a page of its own, off screen,
 // loads the same renderer page as the card's view (its renderMarkdown(text, false) and its
@@ -53,7 +52,6 @@ private:
     QPageLayout m_layout;
     bool m_done = false;
     QTimer m_timeout;
-    MarkdownBridge* m_bridge = nullptr;
-    QWebChannel* m_channel = nullptr;
+    RendererSession* m_session = nullptr;
     std::unique_ptr<QWebEngineView> m_view;
 };

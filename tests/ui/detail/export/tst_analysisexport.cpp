@@ -5,6 +5,7 @@
 #include "WebEngineWait.h"
 #include "detail/export/AnalysisExport.h"
 #include "detail/export/AnalysisExporter.h"
+#include "detail/export/ExportRenderer.h"
 
 #include <QDir>
 #include <QFile>
@@ -78,6 +79,8 @@ private slots:
     void chosenPathDecidesTheFormat_data();
     void chosenPathDecidesTheFormat();
 
+    void rendererGetsTheTextAsWritten_data();
+    void rendererGetsTheTextAsWritten();
     void markdownFileReadsBack();
     void htmlFileIsSelfContainedAndInert();
     void pdfFileHasTheTextOnItsPaper_data();
@@ -225,6 +228,32 @@ void TestAnalysisExport::chosenPathDecidesTheFormat()
     const AnalysisExporter::Choice choice = AnalysisExporter::choiceFor(path, selected);
     QCOMPARE(choice.path, written);
     QCOMPARE(choice.format, format);
+}
+
+void TestAnalysisExport::rendererGetsTheTextAsWritten_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("backquotes and a placeholder") << u"`npm ci` 与 ${window.x = 1} 与 $9/月 \\`"_s;
+    QTest::newRow("backslashes and quotes") << u"C:\\Users\\quarnel 与 \\n 字面 \"引号\" '单引号'"_s;
+    QTest::newRow("a script's end and separators") << u"</script> 与 a\u2028b\tc"_s;
+}
+
+// The page gets the text as written, whatever it would mean in a script: inside a code block it
+// comes back character for character.
+void TestAnalysisExport::rendererGetsTheTextAsWritten()
+{
+    QFETCH(QString, text);
+    ExportRenderer renderer;
+    QSignalSpy rendered(&renderer, &ExportRenderer::htmlReady);
+    renderer.renderHtml(u"```\n"_s + text + u"\n```"_s);
+    QVERIFY(WebEngineWait::until([&] { return !rendered.isEmpty(); }));
+    const QRegularExpressionMatch code
+        = QRegularExpression(u"<code>(.*)</code>"_s, QRegularExpression::DotMatchesEverythingOption)
+              .match(rendered.constFirst().constFirst().toString());
+    QVERIFY(code.hasMatch());
+    QString shown = code.captured(1);
+    shown.replace(u"&lt;"_s, u"<"_s).replace(u"&gt;"_s, u">"_s).replace(u"&amp;"_s, u"&"_s);
+    QCOMPARE(shown, text + u'\n');
 }
 
 void TestAnalysisExport::markdownFileReadsBack()
