@@ -447,6 +447,50 @@
     </message>
 </context>
 <context>
+    <name>BrowsePages</name>
+    <message>
+        <source>正在扫描优质案例...</source>
+        <translation>Scanning for startups...</translation>
+    </message>
+    <message>
+        <source>已加载的项目都不符合筛选条件</source>
+        <translation>No loaded startup matches the filter</translation>
+    </message>
+    <message>
+        <source>项目列表</source>
+        <translation>Startup list</translation>
+    </message>
+    <message>
+        <source>没有找到符合条件的项目
+尝试调整收入范围或输入准确的 Slug</source>
+        <translation>No startups found
+Try another revenue range or an exact slug</translation>
+    </message>
+</context>
+<context>
+    <name>BrowseToolbar</name>
+    <message>
+        <source>侧边栏</source>
+        <translation>Sidebar</translation>
+    </message>
+    <message>
+        <source>扫描</source>
+        <translation>Scan</translation>
+    </message>
+    <message>
+        <source>停止扫描</source>
+        <translation>Stop Scanning</translation>
+    </message>
+    <message>
+        <source>筛选列表</source>
+        <translation>Filter the list</translation>
+    </message>
+    <message>
+        <source>按 Slug 查询</source>
+        <translation>Look up by slug</translation>
+    </message>
+</context>
+<context>
     <name>CardHeader</name>
     <message>
         <source>Quarnel 正在深度思考中...</source>
@@ -912,6 +956,37 @@ The loaded startups are all still here; you can export to another place.</transl
     </message>
 </context>
 <context>
+    <name>QueueActions</name>
+    <message>
+        <source>分析全部已加载项目</source>
+        <translation>Analyse All Loaded Startups</translation>
+    </message>
+    <message>
+        <source>重新分析全部已加载项目</source>
+        <translation>Reanalyse All Loaded Startups</translation>
+    </message>
+    <message>
+        <source>全部分析</source>
+        <translation>Analyse All</translation>
+    </message>
+    <message>
+        <source>依次分析全部已加载项目，已有完整分析的跳过</source>
+        <translation>Analyse every loaded startup in turn, skipping those with a finished analysis</translation>
+    </message>
+    <message>
+        <source>依次分析全部已加载项目，包括已有分析的</source>
+        <translation>Analyse every loaded startup in turn, including those already analysed</translation>
+    </message>
+    <message>
+        <source>已在分析队列中</source>
+        <translation>Already in the Analysis Queue</translation>
+    </message>
+    <message>
+        <source>加入分析队列</source>
+        <translation>Add to Analysis Queue</translation>
+    </message>
+</context>
+<context>
     <name>ReasoningSection</name>
     <message>
         <source>思考过程</source>
@@ -920,6 +995,104 @@ The loaded startups are all still here; you can export to another place.</transl
     <message>
         <source>模型的思考过程</source>
         <translation>The model&apos;s reasoning</translation>
+    </message>
+</context>
+<context>
+    <name>RefineBar</name>
+    <message>
+        <source>筛选已加载的项目：名称、Slug 或描述</source>
+        <translation>Filter loaded startups: name, slug or description</translation>
+    </message>
+    <message>
+        <source>筛选已加载的项目</source>
+        <translation>Filter loaded startups</translation>
+    </message>
+    <message>
+        <source>按分类筛选</source>
+        <translation>Filter by category</translation>
+    </message>
+    <message>
+        <source>排序方式</source>
+        <translation>Sort by</translation>
+    </message>
+    <message>
+        <source>服务器顺序</source>
+        <translation>Server&apos;s order</translation>
+    </message>
+    <message>
+        <source>30 天收入</source>
+        <translation>30-day revenue</translation>
+    </message>
+    <message>
+        <source>MRR</source>
+        <translation>MRR</translation>
+    </message>
+    <message>
+        <source>30 天增长</source>
+        <translation>30-day growth</translation>
+    </message>
+    <message>
+        <source>客户数</source>
+        <translation>Customers</translation>
+    </message>
+    <message>
+        <source>名称</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>升序 ↑</source>
+        <translation>Ascending ↑</translation>
+    </message>
+    <message>
+        <source>降序 ↓</source>
+        <translation>Descending ↓</translation>
+    </message>
+    <message>
+        <source>排序方向：升序</source>
+        <translation>Sort order: ascending</translation>
+    </message>
+    <message>
+        <source>排序方向：降序</source>
+        <translation>Sort order: descending</translation>
+    </message>
+    <message>
+        <source>切换升序或降序</source>
+        <translation>Switch between ascending and descending</translation>
+    </message>
+    <message>
+        <source>全部分类</source>
+        <translation>All categories</translation>
+    </message>
+</context>
+<context>
+    <name>RevenueSearchBar</name>
+    <message>
+        <source>30d 收入 ($)</source>
+        <translation>30d revenue ($)</translation>
+    </message>
+    <message>
+        <source>Min</source>
+        <translation>Min</translation>
+    </message>
+    <message>
+        <source>最低 30 天收入</source>
+        <translation>Minimum 30-day revenue</translation>
+    </message>
+    <message>
+        <source>Max</source>
+        <translation>Max</translation>
+    </message>
+    <message>
+        <source>最高 30 天收入</source>
+        <translation>Maximum 30-day revenue</translation>
+    </message>
+    <message>
+        <source>精准查询项目 (输入 Slug，如 brisklet)</source>
+        <translation>Look up by slug, e.g. brisklet</translation>
+    </message>
+    <message>
+        <source>按 Slug 精准查询</source>
+        <translation>Look up by exact slug</translation>
     </message>
 </context>
 <context>
@@ -1057,6 +1230,27 @@ The loaded startups are all still here; you can export to another place.</transl
     <message>
         <source>提示已占满上下文长度（%1 token），开头部分可能被截去；可在设置中调大上下文长度。</source>
         <translation>The prompt filled the context length (%1 tokens), so its beginning may have been cut off; raise the context length in Settings.</translation>
+    </message>
+</context>
+<context>
+    <name>SearchResultRow</name>
+    <message>
+        <source>清除搜索</source>
+        <translation>Clear search</translation>
+    </message>
+    <message numerus="yes">
+        <source>共找到 %1 个案例</source>
+        <translation>
+            <numerusform>%1 startup found</numerusform>
+            <numerusform>%1 startups found</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>共找到 %1 个案例，显示 %2 个</source>
+        <translation>
+            <numerusform>%1 startup found, %2 shown</numerusform>
+            <numerusform>%1 startups found, %2 shown</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -1366,185 +1560,9 @@ The loaded startups are all still here; you can export to another place.</transl
         <translation>growth %1</translation>
     </message>
     <message>
-        <source>侧边栏</source>
-        <translation>Sidebar</translation>
-    </message>
-    <message>
-        <source>扫描</source>
-        <translation>Scan</translation>
-    </message>
-    <message>
-        <source>停止扫描</source>
-        <translation>Stop Scanning</translation>
-    </message>
-    <message>
-        <source>筛选列表</source>
-        <translation>Filter the list</translation>
-    </message>
-    <message>
-        <source>按 Slug 查询</source>
-        <translation>Look up by slug</translation>
-    </message>
-    <message>
-        <source>30d 收入 ($)</source>
-        <translation>30d revenue ($)</translation>
-    </message>
-    <message>
-        <source>Min</source>
-        <translation>Min</translation>
-    </message>
-    <message>
-        <source>最低 30 天收入</source>
-        <translation>Minimum 30-day revenue</translation>
-    </message>
-    <message>
-        <source>Max</source>
-        <translation>Max</translation>
-    </message>
-    <message>
-        <source>最高 30 天收入</source>
-        <translation>Maximum 30-day revenue</translation>
-    </message>
-    <message>
-        <source>精准查询项目 (输入 Slug，如 brisklet)</source>
-        <translation>Look up by slug, e.g. brisklet</translation>
-    </message>
-    <message>
-        <source>按 Slug 精准查询</source>
-        <translation>Look up by exact slug</translation>
-    </message>
-    <message>
-        <source>清除搜索</source>
-        <translation>Clear search</translation>
-    </message>
-    <message>
-        <source>筛选已加载的项目：名称、Slug 或描述</source>
-        <translation>Filter loaded startups: name, slug or description</translation>
-    </message>
-    <message>
-        <source>筛选已加载的项目</source>
-        <translation>Filter loaded startups</translation>
-    </message>
-    <message>
-        <source>按分类筛选</source>
-        <translation>Filter by category</translation>
-    </message>
-    <message>
-        <source>排序方式</source>
-        <translation>Sort by</translation>
-    </message>
-    <message>
-        <source>服务器顺序</source>
-        <translation>Server&apos;s order</translation>
-    </message>
-    <message>
-        <source>30 天收入</source>
-        <translation>30-day revenue</translation>
-    </message>
-    <message>
-        <source>MRR</source>
-        <translation>MRR</translation>
-    </message>
-    <message>
-        <source>30 天增长</source>
-        <translation>30-day growth</translation>
-    </message>
-    <message>
-        <source>客户数</source>
-        <translation>Customers</translation>
-    </message>
-    <message>
-        <source>名称</source>
-        <translation>Name</translation>
-    </message>
-    <message>
-        <source>正在扫描优质案例...</source>
-        <translation>Scanning for startups...</translation>
-    </message>
-    <message>
-        <source>已加载的项目都不符合筛选条件</source>
-        <translation>No loaded startup matches the filter</translation>
-    </message>
-    <message>
-        <source>项目列表</source>
-        <translation>Startup list</translation>
-    </message>
-    <message>
-        <source>没有找到符合条件的项目
-尝试调整收入范围或输入准确的 Slug</source>
-        <translation>No startups found
-Try another revenue range or an exact slug</translation>
-    </message>
-    <message>
-        <source>升序 ↑</source>
-        <translation>Ascending ↑</translation>
-    </message>
-    <message>
-        <source>降序 ↓</source>
-        <translation>Descending ↓</translation>
-    </message>
-    <message>
-        <source>排序方向：升序</source>
-        <translation>Sort order: ascending</translation>
-    </message>
-    <message>
-        <source>排序方向：降序</source>
-        <translation>Sort order: descending</translation>
-    </message>
-    <message>
-        <source>切换升序或降序</source>
-        <translation>Switch between ascending and descending</translation>
-    </message>
-    <message>
-        <source>全部分类</source>
-        <translation>All categories</translation>
-    </message>
-    <message numerus="yes">
-        <source>共找到 %1 个案例</source>
-        <translation>
-            <numerusform>%1 startup found</numerusform>
-            <numerusform>%1 startups found</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>共找到 %1 个案例，显示 %2 个</source>
-        <translation>
-            <numerusform>%1 startup found, %2 shown</numerusform>
-            <numerusform>%1 startups found, %2 shown</numerusform>
-        </translation>
-    </message>
-    <message>
         <source>，</source>
         <comment>between the parts of a row read aloud</comment>
         <translation>, </translation>
-    </message>
-    <message>
-        <source>分析全部已加载项目</source>
-        <translation>Analyse All Loaded Startups</translation>
-    </message>
-    <message>
-        <source>全部分析</source>
-        <translation>Analyse All</translation>
-    </message>
-    <message>
-        <source>依次分析全部已加载项目，已有完整分析的跳过</source>
-        <translation>Analyse every loaded startup in turn, skipping those with a finished analysis</translation>
-    </message>
-    <message>
-        <source>重新分析全部已加载项目</source>
-        <translation>Reanalyse All Loaded Startups</translation>
-    </message>
-    <message>
-        <source>依次分析全部已加载项目，包括已有分析的</source>
-        <translation>Analyse every loaded startup in turn, including those already analysed</translation>
-    </message>
-    <message>
-        <source>已在分析队列中</source>
-        <translation>Already in the Analysis Queue</translation>
-    </message>
-    <message>
-        <source>加入分析队列</source>
-        <translation>Add to Analysis Queue</translation>
     </message>
 </context>
 <context>

@@ -114,6 +114,13 @@ bool AnalysisQueue::isActive() const
     return m_current.has_value() || count(State::Waiting) > 0;
 }
 
+bool AnalysisQueue::isQueued(const QString& slug) const
+{
+    const qsizetype index = indexOf(slug);
+    return index >= 0
+        && (m_items.at(index).state == State::Waiting || m_items.at(index).state == State::Running);
+}
+
 bool AnalysisQueue::startedRun(const QString& slug, const QDateTime& startedAt) const
 {
     const qsizetype index = indexOf(slug);

@@ -67,6 +67,8 @@ public:
     std::optional<Item> current() const;
     // Something waits or runs.
     bool isActive() const;
+    // The startup waits or runs here: queuing it again would add nothing.
+    bool isQueued(const QString& slug) const;
     // Whether this queue started that startup's run (begun at startedAt).
     bool startedRun(const QString& slug, const QDateTime& startedAt) const;
 

@@ -3,6 +3,7 @@
 #include "common/Theme.h"
 #include "sidebar/browse/StartupListView.h"
 #include "sidebar/library/LibraryListView.h"
+#include "sidebar/list/PickableList.h"
 #include "sidebar/queue/AnalysisQueuePanel.h"
 #include "state/AppViewModel.h"
 
@@ -102,10 +103,7 @@ void SidebarPanel::changeEvent(QEvent* event)
 
 void SidebarPanel::updateColours()
 {
-    const QPalette& current = palette();
-    const QColor window = Theme::color(Theme::Color::WindowBackground, current);
-    const QColor control = Theme::color(Theme::Color::ControlBackground, current);
-    const QColor backdrop = Theme::blend(window, control, 0.5);
+    const QColor backdrop = PickableList::backdrop(palette());
     Theme::setPaletteColor(m_queuePanel, QPalette::Window, backdrop);
     if (m_switchArea) {
         Theme::setPaletteColor(m_switchArea, QPalette::Window, backdrop);

@@ -85,6 +85,7 @@ private slots:
     void cleanup();
 
     void runsInOrderOneAtATime();
+    void queuedWhileWaitingOrRunning();
     void finishedAnalysesAreSkippedUnlessAsked_data();
     void finishedAnalysesAreSkippedUnlessAsked();
     void pauseFinishesTheCurrentAndStartsNoNext();
@@ -206,6 +207,22 @@ void TestAnalysisQueue::runsInOrderOneAtATime()
         QCOMPARE(versions.first().outcome, RunOutcome::Finished);
         QCOMPARE(m_model->aiInsight(startup.slug), std::optional<QString>(u"## 结论\n\n值得一看。"_s));
     }
+}
+
+void TestAnalysisQueue::queuedWhileWaitingOrRunning()
+{
+    m_scripts.insert(1, endless());
+    queue().enqueue(queued({1, 2}));
+    QTRY_VERIFY(queue().current() && queue().current()->startup.slug == queued(1).slug);
+    QVERIFY(queue().isQueued(queued(1).slug));
+    QVERIFY(queue().isQueued(queued(2).slug));
+    QVERIFY(!queue().isQueued(queued(3).slug));
+
+    // The stopped one stays on the list, ended; the waiting one is gone.
+    queue().cancel();
+    QCOMPARE(states(), QList<State>({State::Stopped}));
+    QVERIFY(!queue().isQueued(queued(1).slug));
+    QVERIFY(!queue().isQueued(queued(2).slug));
 }
 
 void TestAnalysisQueue::finishedAnalysesAreSkippedUnlessAsked_data()

@@ -42,18 +42,18 @@ void TestInterfaceTranslator::languagesSwapCleanly()
     InterfaceTranslator translator;
     translator.apply(Language::English);
     QCOMPARE(app("MainWindow", "文件"), u"File"_s);
-    QCOMPARE(app("StartupListView", "扫描"), u"Scan"_s);
+    QCOMPARE(app("BrowseToolbar", "扫描"), u"Scan"_s);
     QCOMPARE(qt("&Undo"), u"&Undo"_s);
 
     translator.apply(Language::Chinese);
     QCOMPARE(app("MainWindow", "文件"), u"文件"_s);
-    QCOMPARE(app("StartupListView", "扫描"), u"扫描"_s);
+    QCOMPARE(app("BrowseToolbar", "扫描"), u"扫描"_s);
     if (haveQtChinese()) {
         QCOMPARE(qt("&Undo"), u"撤消(&U)"_s);
     }
 
     translator.apply(Language::English);
-    QCOMPARE(app("StartupListView", "扫描"), u"Scan"_s);
+    QCOMPARE(app("BrowseToolbar", "扫描"), u"Scan"_s);
     QCOMPARE(qt("&Undo"), u"&Undo"_s);
     QCOMPARE(translator.language(), Language::English);
 }
@@ -63,9 +63,9 @@ void TestInterfaceTranslator::translatorsLeaveWithTheirOwner()
     {
         InterfaceTranslator translator;
         translator.apply(Language::English);
-        QCOMPARE(app("StartupListView", "扫描"), u"Scan"_s);
+        QCOMPARE(app("BrowseToolbar", "扫描"), u"Scan"_s);
     }
-    QCOMPARE(app("StartupListView", "扫描"), u"扫描"_s);
+    QCOMPARE(app("BrowseToolbar", "扫描"), u"扫描"_s);
     {
         InterfaceTranslator translator;
         translator.apply(Language::Chinese);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "service/Startup.h"
+#include "sidebar/rows/RowRoles.h"
 
 #include <QAbstractListModel>
 #include <QList>
@@ -20,15 +21,8 @@ class StartupListModel final : public QAbstractListModel
     Q_DISABLE_COPY_MOVE(StartupListModel)
 
 public:
-    enum Role {
-        SlugRole = Qt::UserRole + 1,
-        PositionLabelRole, // "1."
-        GrowthBadgeRole, // "+12%", or no value
-        RevenueLineRole, // "30d: $1235"
-        IconRole, // the record's icon text, or no value
-        IsSelectedRole,
-        IsStarredRole, // on the watchlist of the window's library
-    };
+    // The roles every sidebar row carries.
+    using enum RowRoles::Role;
 
     explicit StartupListModel(AppViewModel& viewModel, QObject* parent = nullptr);
     ~StartupListModel() override;

@@ -1,35 +1,30 @@
 #pragma once
 
 #include "service/Startup.h"
+#include "sidebar/browse/BrowsePages.h"
+#include "sidebar/browse/RefineBar.h"
+#include "sidebar/browse/RevenueSearchBar.h"
+#include "sidebar/browse/StartupListModel.h"
 #include "sidebar/browse/StartupProxyModel.h"
+#include "sidebar/queue/QueueActions.h"
 
 #include <QWidget>
 
 #include <optional>
 
 class AppViewModel;
-class FooterListView;
-class LoadMoreFooter;
+class BrowseToolbar;
 class LogoCache;
+class PickableList;
 class QAction;
-class QComboBox;
-class QFrame;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QStackedWidget;
-class QToolBar;
-class QToolButton;
-class SelectionFade;
-class SpinnerClock;
-class StartupListModel;
-class StartupRowDelegate;
-class SymbolLabel;
+class SearchResultRow;
 
 // The sidebar: revenue filter, slug lookup, the order and filter of what is loaded, and the result
 // count over the list of startups of the window's state object, with its own toolbar holding
 // "扫描". It keeps only its own view state (the field texts, the order, the slug of the row picked
-// last, the revenue fields' focus) and shows everything else as the state object has it.
+// last, the revenue fields' focus) and shows everything else as the state object has it. It
+// places and wires its parts: the toolbar, the search and refine bars, the pages under them, the
+// pickable list and the queue's actions.
 class StartupListView final : public QWidget
 {
     Q_OBJECT
@@ -37,7 +32,7 @@ class StartupListView final : public QWidget
 
 public:
     // What the area under the filters shows; exactly one at a time.
-    enum class Content { Loading, Error, List, Empty };
+    using Content = BrowsePages::Content;
 
     // With a logo cache of its own, or with one shared by every window of the application.
     explicit StartupListView(AppViewModel& viewModel, QWidget* parent = nullptr);
@@ -45,23 +40,29 @@ public:
     ~StartupListView() override;
 
     // The first that holds: a first load running, a message, rows, nothing.
-    static Content contentFor(bool isLoading, bool hasErrorMessage, bool hasStartups);
-    Content content() const;
+    static Content contentFor(bool isLoading, bool hasErrorMessage, bool hasStartups)
+    {
+        return BrowsePages::contentFor(isLoading, hasErrorMessage, hasStartups);
+    }
+    Content content() const { return m_pages->content(); }
 
     // The slug of the row the user picked last; the highlight follows only this.
-    const std::optional<QString>& selectionSlug() const;
+    const std::optional<QString>& selectionSlug() const { return m_model->selectionSlug(); }
     // Either revenue field has the keyboard focus.
-    bool isFilterFocused() const;
+    bool isFilterFocused() const { return m_searchBar->isRevenueFocused(); }
 
     LogoCache& logoCache() { return *m_logos; }
 
     // What a window remembers of the sidebar.
-    QString minimumRevenueText() const;
-    QString maximumRevenueText() const;
-    void setRevenueTexts(const QString& minimum, const QString& maximum);
+    QString minimumRevenueText() const { return m_searchBar->minimumText(); }
+    QString maximumRevenueText() const { return m_searchBar->maximumText(); }
+    void setRevenueTexts(const QString& minimum, const QString& maximum)
+    {
+        m_searchBar->setRevenueTexts(minimum, maximum);
+    }
     StartupProxyModel::SortKey sortKey() const { return m_proxy->sortKey(); }
     Qt::SortOrder sortOrder() const { return m_proxy->sortOrder(); }
-    void setOrder(StartupProxyModel::SortKey key, Qt::SortOrder order);
+    void setOrder(StartupProxyModel::SortKey key, Qt::SortOrder order) { m_refineBar->setOrder(key, order); }
 
     // Picks the startup with that slug as soon as a loaded page holds it (a remembered selection
     // waits for the user's next scan); another pick or lookup first makes it moot.
@@ -75,8 +76,8 @@ public:
     int shownCount() const { return m_proxy->rowCount(); }
 
     // "分析全部已加载项目" and, with includeFinished, its "重新分析" variant.
-    QAction* queueAllAction() const { return m_queueAllAction; }
-    QAction* requeueAllAction() const { return m_requeueAllAction; }
+    QAction* queueAllAction() const { return m_queueActions->queueAllAction(); }
+    QAction* requeueAllAction() const { return m_queueActions->requeueAllAction(); }
 
 public slots:
     // "扫描" and Return in a revenue field: a new scan from the first page; the focus goes to
@@ -90,79 +91,33 @@ public slots:
     void clearSearch();
     void loadNextPage();
     // Ctrl+F and Ctrl+L.
-    void focusListFilter();
-    void focusSlugField();
+    void focusListFilter() { m_refineBar->focusFilter(); }
+    void focusSlugField() { m_searchBar->focusSlugField(); }
 
 protected:
     void changeEvent(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QWidget* buildFilterArea();
-    QLayout* buildOrderRows();
-    QWidget* buildContentArea();
-    // Takes the focus away from whichever revenue field holds it.
-    void clearFilterFocus();
-    // Gives the keyboard focus to the list, at once or as soon as it shows.
-    void focusList();
-    void selectRow(int row);
-    // Makes the record the picked one and the window's selection.
-    void pick(const Startup& startup);
-    // The view's selection (what assistive technology reads) holds the picked row and no other.
-    void mirrorPickInSelection();
-    // The first row shown holding the slug picked last, or -1.
-    int pickedRow() const;
+    QWidget* buildHeader();
     void takePendingSelection();
-    void updateCategories();
-    void updateOrderButton();
-    // After the order or the filter changed: the picked row stays in view.
-    void keepPickedRowInView();
-
-    void updateContent();
     void updateResultRow();
     void updateNoMatch();
     void updateLoadMoreFooter();
     void updateColours();
-    void updateQueueActions();
-    // The row's menu ("加入分析队列") at that point of the screen.
-    void showRowMenu(int row, const QPoint& globalPos);
-    // The picked row's menu, from the keyboard; false without a picked row.
-    bool showPickedRowMenu();
 
     AppViewModel& m_viewModel;
     LogoCache* m_logos;
     StartupListModel* m_model;
     StartupProxyModel* m_proxy;
-    StartupRowDelegate* m_delegate;
+    QueueActions* m_queueActions;
 
-    QToolBar* m_toolbar = nullptr;
-    QAction* m_scanAction = nullptr;
-    QAction* m_queueAllAction = nullptr;
-    QAction* m_requeueAllAction = nullptr;
-    QWidget* m_filterArea = nullptr;
-    QLabel* m_revenueLabel = nullptr;
-    QLabel* m_dashLabel = nullptr;
-    QLineEdit* m_minField = nullptr;
-    QLineEdit* m_maxField = nullptr;
-    SymbolLabel* m_scopeIcon = nullptr;
-    QLineEdit* m_slugField = nullptr;
-    QLineEdit* m_listFilter = nullptr;
-    QComboBox* m_categoryBox = nullptr;
-    QComboBox* m_sortBox = nullptr;
-    QToolButton* m_orderButton = nullptr;
-    QWidget* m_resultRow = nullptr;
-    QLabel* m_resultLabel = nullptr;
-    QPushButton* m_clearButton = nullptr;
+    QWidget* m_header = nullptr;
+    BrowseToolbar* m_toolbar = nullptr;
+    RevenueSearchBar* m_searchBar = nullptr;
+    RefineBar* m_refineBar = nullptr;
+    SearchResultRow* m_resultRow = nullptr;
+    BrowsePages* m_pages = nullptr;
+    PickableList* m_pickable = nullptr;
 
-    QStackedWidget* m_content = nullptr;
-    QLabel* m_loadingLabel = nullptr;
-    QLabel* m_errorLabel = nullptr;
-    QLabel* m_emptyLabel = nullptr;
-    QLabel* m_noMatchLabel = nullptr;
-    FooterListView* m_list = nullptr;
-    LoadMoreFooter* m_loadMoreFooter = nullptr;
-
-    SpinnerClock* m_spinnerClock;
-    SelectionFade* m_selectionFade;
     std::optional<QString> m_pendingSlug;
 };

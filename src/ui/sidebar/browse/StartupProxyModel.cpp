@@ -3,6 +3,7 @@
 #include "service/Startup.h"
 #include "sidebar/browse/StartupListModel.h"
 #include "sidebar/rows/RowFormatting.h"
+#include "sidebar/rows/RowRoles.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -89,8 +90,8 @@ StartupProxyModel::StartupProxyModel(StartupListModel& rows, QObject* parent)
     m_collator.setCaseSensitivity(Qt::CaseInsensitive);
     m_collator.setNumericMode(true);
     // Only a role that never changes: the highlight of the picked row must not re-sort or re-filter.
-    setSortRole(StartupListModel::SlugRole);
-    setFilterRole(StartupListModel::SlugRole);
+    setSortRole(RowRoles::SlugRole);
+    setFilterRole(RowRoles::SlugRole);
     setSourceModel(&rows);
 
     // Keys are kept by source row: rows that move or go take their keys with them.
@@ -232,7 +233,7 @@ int StartupProxyModel::rowOf(const QString& slug) const
 
 QVariant StartupProxyModel::data(const QModelIndex& index, int role) const
 {
-    if (role == StartupListModel::PositionLabelRole && index.isValid()) {
+    if (role == RowRoles::PositionLabelRole && index.isValid()) {
         return RowFormatting::positionLabel(index.row());
     }
     return QSortFilterProxyModel::data(index, role);

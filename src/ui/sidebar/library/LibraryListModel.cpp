@@ -3,7 +3,7 @@
 #include "common/BidiIsolation.h"
 #include "common/DateText.h"
 #include "library/AnalysisLibrary.h"
-#include "sidebar/browse/StartupListModel.h"
+#include "sidebar/rows/RowRoles.h"
 
 using namespace Qt::StringLiterals;
 
@@ -80,15 +80,15 @@ QVariant LibraryListModel::data(const QModelIndex& index, int role) const
     case Qt::AccessibleTextRole:
         return entry->starred ? tr("%1，已关注，%2").arg(record.name, summary(*entry))
                               : tr("%1，%2").arg(record.name, summary(*entry));
-    case StartupListModel::SlugRole:
+    case RowRoles::SlugRole:
         return record.slug;
-    case StartupListModel::RevenueLineRole:
+    case RowRoles::RevenueLineRole:
         return summary(*entry);
-    case StartupListModel::IconRole:
+    case RowRoles::IconRole:
         return record.icon ? QVariant(*record.icon) : QVariant();
-    case StartupListModel::IsSelectedRole:
+    case RowRoles::IsSelectedRole:
         return m_selectionSlug == record.slug;
-    case StartupListModel::IsStarredRole:
+    case RowRoles::IsStarredRole:
         return entry->starred;
     default:
         return {};
@@ -147,10 +147,10 @@ void LibraryListModel::setSelectionSlug(const std::optional<QString>& slug)
     }
     const std::optional<QString> previous = std::exchange(m_selectionSlug, slug);
     if (previous) {
-        emitChanged(*previous, StartupListModel::IsSelectedRole);
+        emitChanged(*previous, RowRoles::IsSelectedRole);
     }
     if (slug) {
-        emitChanged(*slug, StartupListModel::IsSelectedRole);
+        emitChanged(*slug, RowRoles::IsSelectedRole);
     }
 }
 

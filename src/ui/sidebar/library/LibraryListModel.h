@@ -13,9 +13,8 @@ class AnalysisLibrary;
 
 // The rows of the 资料库 list: every startup of the library with a saved analysis, a star or a
 // note, from its saved record, newest first, kept up to date from the library's signals while the
-// list is wanted. Rows carry the roles of the browse list's rows (StartupListModel::Role), so one
-// delegate paints both: no position, and under the name the number of versions and the date of
-// the latest.
+// list is wanted. Rows carry the roles of the browse list's rows (RowRoles), so one delegate
+// paints both: no position, and under the name the number of versions and the date of the latest.
 class LibraryListModel final : public QAbstractListModel
 {
     Q_OBJECT

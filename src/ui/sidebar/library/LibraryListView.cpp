@@ -6,16 +6,12 @@
 #include "common/Theme.h"
 #include "library/AnalysisLibrary.h"
 #include "sidebar/library/LibraryListModel.h"
-#include "sidebar/list/ListKeyNavigation.h"
-#include "sidebar/list/SelectionFade.h"
-#include "sidebar/list/SpinnerClock.h"
-#include "sidebar/rows/LogoCache.h"
+#include "sidebar/list/PickableList.h"
 #include "sidebar/rows/StartupRowDelegate.h"
 #include "state/AppViewModel.h"
 
 #include <QApplication>
 #include <QEvent>
-#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -48,8 +44,6 @@ LibraryListView::LibraryListView(AppViewModel& viewModel, LogoCache& logos, QWid
     : QWidget(parent)
     , m_viewModel(viewModel)
     , m_model(new LibraryListModel(*viewModel.library(), this))
-    , m_delegate(new StartupRowDelegate(logos, this))
-    , m_selectionFade(new SelectionFade(this))
 {
     setObjectName(u"libraryView"_s);
     auto* outer = new QVBoxLayout(this);
@@ -86,15 +80,18 @@ LibraryListView::LibraryListView(AppViewModel& viewModel, LogoCache& logos, QWid
     m_list = new QListView;
     m_list->setObjectName(u"libraryList"_s);
     m_list->setAccessibleName(tr("资料库"));
-    m_list->setModel(m_model);
-    m_list->setItemDelegate(m_delegate);
-    m_list->setUniformItemSizes(true);
-    m_list->setSelectionMode(QAbstractItemView::NoSelection);
-    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->setFrameShape(QFrame::NoFrame);
-    m_list->viewport()->setAutoFillBackground(false);
+    m_pickable = new PickableList(*m_list, *m_model, logos,
+        {
+            [this](int row) {
+                const LibraryEntry* entry = m_model->entryAt(row);
+                return entry ? &entry->record : nullptr;
+            },
+            [this](const QString& slug) { return m_model->rowOf(slug); },
+            [this] { return m_model->selectionSlug(); },
+            [this](const std::optional<QString>& slug) { m_model->setSelectionSlug(slug); },
+        });
+    connect(m_pickable, &PickableList::picked, this,
+        [this](const Startup& record) { m_viewModel.setSelectedStartup(record); });
     listLayout->addWidget(m_list);
     m_emptyLabel = centredLabel(
         tr("资料库还是空的\n生成过分析、加了星标或写了笔记的项目会出现在这里"), u"libraryEmptyLabel"_s);
@@ -123,25 +120,12 @@ LibraryListView::LibraryListView(AppViewModel& viewModel, LogoCache& logos, QWid
         }
     });
 
-    connect(m_list, &QListView::clicked, this, [this](const QModelIndex& index) { selectRow(index.row()); });
-    auto* keys = new ListKeyNavigation(*m_list, [this] { return pickedRow(); });
-    connect(keys, &ListKeyNavigation::rowChosen, this, &LibraryListView::selectRow);
-    connect(&logos, &LogoCache::logoSettled, m_list->viewport(), qOverload<>(&QWidget::update));
-    // Logos still on their way turn while one is on screen.
-    auto* clock = new SpinnerClock(this);
-    m_delegate->setSpinner([clock] { return clock->phase(); }, [clock] { clock->notePainted(); });
-    connect(clock, &SpinnerClock::ticked, m_list->viewport(), qOverload<>(&QWidget::update));
-    connect(m_selectionFade, &SelectionFade::changed, this, [this] {
-        m_delegate->setSelectionFade(m_selectionFade->fadingOutSlug(), m_selectionFade->progress());
-        m_list->viewport()->update();
-    });
-
     // A list read again keeps where the user was in it.
     connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this,
         [this] { m_keptScroll = m_list->verticalScrollBar()->value(); });
     connect(m_model, &LibraryListModel::reloaded, this, [this] {
         m_list->verticalScrollBar()->setValue(m_keptScroll);
-        if (const int picked = pickedRow(); picked >= 0) {
+        if (const int picked = m_pickable->pickedRow(); picked >= 0) {
             m_list->setCurrentIndex(m_model->index(picked));
         }
         updateContent();
@@ -178,29 +162,6 @@ void LibraryListView::hideEvent(QHideEvent* event)
     m_model->setActive(false);
 }
 
-void LibraryListView::selectRow(int row)
-{
-    const LibraryEntry* entry = m_model->entryAt(row);
-    if (!entry) {
-        return;
-    }
-    const Startup record = entry->record;
-    const QModelIndex index = m_model->index(row);
-    m_list->setCurrentIndex(index);
-    m_list->scrollTo(index);
-    if (m_model->selectionSlug() != record.slug) {
-        m_selectionFade->start(m_model->selectionSlug());
-    }
-    m_model->setSelectionSlug(record.slug);
-    m_viewModel.setSelectedStartup(record);
-}
-
-int LibraryListView::pickedRow() const
-{
-    const std::optional<QString>& slug = m_model->selectionSlug();
-    return slug ? m_model->rowOf(*slug) : -1;
-}
-
 void LibraryListView::updateContent()
 {
     Content content = Content::List;
@@ -227,9 +188,6 @@ void LibraryListView::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange) {
         updateColours();
-    } else if (event->type() == QEvent::FontChange) {
-        m_delegate->updateFonts();
-        emit m_delegate->sizeHintChanged(QModelIndex());
     }
 }
 
@@ -241,8 +199,5 @@ void LibraryListView::updateColours()
         Theme::setPaletteColor(label, QPalette::WindowText, secondary);
     }
     Theme::setPaletteColor(m_failureLabel, QPalette::WindowText, Theme::color(Theme::Color::Red, current));
-    // The same backdrop as the browse list's filters.
-    const QColor window = Theme::color(Theme::Color::WindowBackground, current);
-    const QColor control = Theme::color(Theme::Color::ControlBackground, current);
-    Theme::setPaletteColor(m_header, QPalette::Window, Theme::blend(window, control, 0.5));
+    Theme::setPaletteColor(m_header, QPalette::Window, PickableList::backdrop(current));
 }

@@ -6,12 +6,11 @@
 class AppViewModel;
 class LibraryListModel;
 class LogoCache;
+class PickableList;
 class QLabel;
 class QLineEdit;
 class QListView;
 class QStackedWidget;
-class SelectionFade;
-class StartupRowDelegate;
 
 // The 资料库 side of the sidebar: a search field over the names and slugs of every startup the
 // library keeps (a saved analysis, a star or a note), newest first, each from its saved record.
@@ -41,21 +40,18 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void selectRow(int row);
-    int pickedRow() const;
     void updateContent();
     void updateColours();
 
     AppViewModel& m_viewModel;
     LibraryListModel* m_model;
-    StartupRowDelegate* m_delegate;
-    SelectionFade* m_selectionFade;
     QLineEdit* m_search = nullptr;
     QTimer m_searchDelay;
     QWidget* m_header = nullptr;
     QLabel* m_countLabel = nullptr;
     QStackedWidget* m_content = nullptr;
     QListView* m_list = nullptr;
+    PickableList* m_pickable = nullptr;
     QLabel* m_emptyLabel = nullptr;
     QLabel* m_noMatchLabel = nullptr;
     QLabel* m_failureLabel = nullptr;

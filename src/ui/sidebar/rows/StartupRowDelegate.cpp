@@ -2,8 +2,8 @@
 
 #include "common/Icons.h"
 #include "common/Theme.h"
-#include "sidebar/browse/StartupListModel.h"
 #include "sidebar/rows/LogoPainter.h"
+#include "sidebar/rows/RowRoles.h"
 
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -79,9 +79,9 @@ void StartupRowDelegate::paint(
 {
     // Everything a row shows comes from the model's roles.
     const QPalette& palette = option.palette;
-    const bool selected = index.data(StartupListModel::IsSelectedRole).toBool();
-    const QString slug = index.data(StartupListModel::SlugRole).toString();
-    const QVariant icon = index.data(StartupListModel::IconRole);
+    const bool selected = index.data(RowRoles::IsSelectedRole).toBool();
+    const QString slug = index.data(RowRoles::SlugRole).toString();
+    const QVariant icon = index.data(RowRoles::IconRole);
     const QRectF card = QRectF(option.rect)
                             .adjusted(StartupRowDelegate::listPadding, rowGap / 2.0,
                                 -StartupRowDelegate::listPadding, -rowGap / 2.0);
@@ -116,7 +116,7 @@ void StartupRowDelegate::paint(
     const QColor secondary = Theme::color(Theme::Color::Secondary, palette);
 
     // Rows without a position (the library's) start with the logo.
-    const QVariant positionLabel = index.data(StartupListModel::PositionLabelRole);
+    const QVariant positionLabel = index.data(RowRoles::PositionLabelRole);
     QRectF position(content.left(), content.top(), 0, content.height());
     if (positionLabel.isValid()) {
         position.setWidth(positionWidth);
@@ -144,7 +144,7 @@ void StartupRowDelegate::paint(
     const qreal nameBaseline = top + nameMetrics.ascent();
 
     qreal trailing = textLeft + textWidth; // where the name's line ends on the right
-    if (const QVariant badge = index.data(StartupListModel::GrowthBadgeRole); badge.isValid()) {
+    if (const QVariant badge = index.data(RowRoles::GrowthBadgeRole); badge.isValid()) {
         const QFontMetricsF badgeMetrics(m_fonts.badge);
         const qreal badgeWidth = badgeMetrics.horizontalAdvance(badge.toString());
         painter->setFont(m_fonts.badge);
@@ -153,7 +153,7 @@ void StartupRowDelegate::paint(
         painter->drawText(QPointF(textLeft + textWidth - badgeWidth, nameBaseline), badge.toString());
         trailing -= badgeWidth + badgeSpacing;
     }
-    if (index.data(StartupListModel::IsStarredRole).toBool()) {
+    if (index.data(RowRoles::IsStarredRole).toBool()) {
         const QRectF star(trailing - starSize, nameBaseline - nameMetrics.ascent() / 2 - starSize / 2 - 1,
             starSize, starSize);
         Icons::paint(*painter, u"star.fill", star, Theme::color(Theme::Color::Orange, palette));
@@ -173,7 +173,7 @@ void StartupRowDelegate::paint(
     painter->setPen(secondary);
     painter->drawText(QPointF(textLeft, top + nameMetrics.height() + lineSpacing + revenueMetrics.ascent()),
         revenueMetrics.elidedText(
-            index.data(StartupListModel::RevenueLineRole).toString(), Qt::ElideRight, textWidth));
+            index.data(RowRoles::RevenueLineRole).toString(), Qt::ElideRight, textWidth));
 
     painter->restore();
 }

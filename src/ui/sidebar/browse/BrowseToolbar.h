@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QToolBar>
+
+class AppViewModel;
+class QAction;
+
+// The browse list's toolbar with "扫描", and the sidebar's keys: F5 scans and Esc gives a running
+// scan up wherever the focus is in `sidebar`; Ctrl+F and Ctrl+L reach the list's filter and the
+// slug lookup from anywhere in the window.
+class BrowseToolbar final : public QToolBar
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(BrowseToolbar)
+
+public:
+    BrowseToolbar(AppViewModel& viewModel, QWidget& sidebar, QWidget* parent = nullptr);
+    ~BrowseToolbar() override;
+
+    QAction* scanAction() const { return m_scanAction; }
+
+signals:
+    void scanRequested();
+    void listFilterRequested();
+    void slugFieldRequested();
+
+private:
+    QAction* m_scanAction;
+};

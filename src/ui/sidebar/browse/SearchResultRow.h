@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+
+// What the last scan or lookup found, under the bars: "共找到 137 个案例", and how many of them
+// are shown when the list is narrowed; a lookup's single result has "清除搜索" beside it.
+class SearchResultRow final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SearchResultRow)
+
+public:
+    explicit SearchResultRow(QWidget* parent = nullptr);
+    ~SearchResultRow() override;
+
+    // Hidden while nothing was found.
+    void showCounts(qint64 total, int shown, bool canClearSearch);
+
+    // In the colours of the sidebar's palette.
+    void updateColours(const QPalette& palette);
+
+signals:
+    void clearSearchRequested();
+
+private:
+    QLabel* m_label;
+    QPushButton* m_clearButton;
+};

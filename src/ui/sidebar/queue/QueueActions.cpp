@@ -1,0 +1,68 @@
+#include "sidebar/queue/QueueActions.h"
+
+#include "common/Icons.h"
+#include "common/Theme.h"
+#include "state/AnalysisQueue.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QToolButton>
+
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+QueueActions::QueueActions(
+    AnalysisQueue& queue, std::function<QList<Startup>()> loadedStartups, QObject* parent)
+    : QObject(parent)
+    , m_queue(queue)
+    , m_loadedStartups(std::move(loadedStartups))
+    , m_queueAllAction(
+          new QAction(Icons::icon(u"text.badge.plus", Theme::Color::Primary), tr("分析全部已加载项目"), this))
+    , m_requeueAllAction(new QAction(tr("重新分析全部已加载项目"), this))
+{
+    m_queueAllAction->setObjectName(u"queueAllAction"_s);
+    m_queueAllAction->setIconText(tr("全部分析"));
+    m_queueAllAction->setToolTip(tr("依次分析全部已加载项目，已有完整分析的跳过"));
+    connect(
+        m_queueAllAction, &QAction::triggered, this, [this] { m_queue.enqueue(m_loadedStartups(), false); });
+    m_requeueAllAction->setObjectName(u"requeueAllAction"_s);
+    m_requeueAllAction->setToolTip(tr("依次分析全部已加载项目，包括已有分析的"));
+    connect(
+        m_requeueAllAction, &QAction::triggered, this, [this] { m_queue.enqueue(m_loadedStartups(), true); });
+}
+
+QueueActions::~QueueActions() = default;
+
+QToolButton* QueueActions::createButton()
+{
+    auto* button = new QToolButton;
+    button->setObjectName(u"queueAllButton"_s);
+    button->setDefaultAction(m_queueAllAction);
+    auto* menu = new QMenu(button);
+    menu->setObjectName(u"queueAllMenu"_s);
+    menu->addAction(m_queueAllAction);
+    menu->addAction(m_requeueAllAction);
+    button->setMenu(menu);
+    button->setPopupMode(QToolButton::MenuButtonPopup);
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setAccessibleName(tr("分析全部已加载项目"));
+    button->setFocusPolicy(Qt::TabFocus);
+    return button;
+}
+
+void QueueActions::setAnythingLoaded(bool loaded)
+{
+    m_queueAllAction->setEnabled(loaded);
+    m_requeueAllAction->setEnabled(loaded);
+}
+
+void QueueActions::addStartupActions(QMenu& menu, const Startup& startup)
+{
+    const bool queued = m_queue.isQueued(startup.slug);
+    // Asked for by name: analysed even when it has a finished analysis.
+    QAction* add = menu.addAction(queued ? tr("已在分析队列中") : tr("加入分析队列"), this,
+        [this, startup] { m_queue.enqueue({startup}, true); });
+    add->setObjectName(u"enqueueStartupAction"_s);
+    add->setEnabled(!queued);
+}

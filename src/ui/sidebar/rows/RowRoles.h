@@ -1,0 +1,18 @@
+#pragma once
+
+#include <Qt>
+
+// What a sidebar row carries, in either list: one delegate paints the rows of both from these.
+namespace RowRoles {
+
+enum Role : int {
+    SlugRole = Qt::UserRole + 1,
+    PositionLabelRole, // "1.", or no value in a list without positions
+    GrowthBadgeRole, // "+12%", or no value
+    RevenueLineRole, // the line under the name: "30d: $1235", or what the library keeps
+    IconRole, // the record's icon text, or no value
+    IsSelectedRole, // the row the user picked last
+    IsStarredRole, // on the watchlist of the window's library
+};
+
+} // namespace RowRoles
