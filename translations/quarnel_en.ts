@@ -446,6 +446,37 @@
     </message>
 </context>
 <context>
+    <name>ApiKeySection</name>
+    <message>
+        <source>API 配置</source>
+        <translation>API</translation>
+    </message>
+    <message>
+        <source>格式:</source>
+        <translation>Format:</translation>
+    </message>
+    <message>
+        <source>此 Key 仅保存在本地，用于拉取数据。</source>
+        <translation>The key stays on this computer and is used only to fetch data.</translation>
+    </message>
+    <message>
+        <source>从偏好设置文件中删除 Key</source>
+        <translation>Remove the Key from the Preferences File</translation>
+    </message>
+    <message>
+        <source>Key 存放在系统凭据存储中。</source>
+        <translation>The key is kept in the system credential store.</translation>
+    </message>
+    <message>
+        <source>无法连接系统凭据存储：Key 仍以明文保存在偏好设置文件中。</source>
+        <translation>Cannot reach the system credential store: the key is still stored in plain text in the preferences file.</translation>
+    </message>
+    <message>
+        <source>无法连接系统凭据存储，Key 仅在本次运行期间保留。</source>
+        <translation>Cannot reach the system credential store; the key is kept for this session only.</translation>
+    </message>
+</context>
+<context>
     <name>AppViewModel</name>
     <message>
         <source>请先在设置中填入 API Key</source>
@@ -686,6 +717,41 @@
     <message>
         <source>团队规模</source>
         <translation>Team size</translation>
+    </message>
+</context>
+<context>
+    <name>LanguagesSection</name>
+    <message>
+        <source>中文 (Chinese)</source>
+        <translation>Chinese</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>English</translation>
+    </message>
+    <message>
+        <source>偏好设置</source>
+        <translation>Preferences</translation>
+    </message>
+    <message>
+        <source>AI 生成语言 (AI Output Language)</source>
+        <translation>AI Output Language</translation>
+    </message>
+    <message>
+        <source>决定 AI 深度分析时使用的语言，默认跟随系统语言。</source>
+        <translation>The language the AI analysis is written in; by default the system’s language.</translation>
+    </message>
+    <message>
+        <source>界面语言 (Interface Language)</source>
+        <translation>Interface Language</translation>
+    </message>
+    <message>
+        <source>跟随系统</source>
+        <translation>Follow system</translation>
+    </message>
+    <message>
+        <source>界面语言在此后打开的窗口中生效；分析语言不受影响。</source>
+        <translation>The interface language applies to windows opened from now on; the analysis language is unaffected.</translation>
     </message>
 </context>
 <context>
@@ -944,6 +1010,17 @@ The loaded startups are all still here; you can export to another place.</transl
     </message>
 </context>
 <context>
+    <name>ModelSection</name>
+    <message>
+        <source>本地大模型</source>
+        <translation>Local Model</translation>
+    </message>
+    <message>
+        <source>请确保填写的模型名称与本地 `ollama list` 中的名称完全一致。</source>
+        <translation>The model name must match a name in the output of `ollama list` exactly.</translation>
+    </message>
+</context>
+<context>
     <name>NoteEditor</name>
     <message>
         <source>笔记</source>
@@ -1080,63 +1157,7 @@ The loaded startups are all still here; you can export to another place.</transl
     </message>
 </context>
 <context>
-    <name>SettingsView</name>
-    <message>
-        <source>中文 (Chinese)</source>
-        <translation>Chinese</translation>
-    </message>
-    <message>
-        <source>English</source>
-        <translation>English</translation>
-    </message>
-    <message>
-        <source>API 配置</source>
-        <translation>API</translation>
-    </message>
-    <message>
-        <source>格式:</source>
-        <translation>Format:</translation>
-    </message>
-    <message>
-        <source>此 Key 仅保存在本地，用于拉取数据。</source>
-        <translation>The key stays on this computer and is used only to fetch data.</translation>
-    </message>
-    <message>
-        <source>从偏好设置文件中删除 Key</source>
-        <translation>Remove the Key from the Preferences File</translation>
-    </message>
-    <message>
-        <source>本地大模型</source>
-        <translation>Local Model</translation>
-    </message>
-    <message>
-        <source>请确保填写的模型名称与本地 `ollama list` 中的名称完全一致。</source>
-        <translation>The model name must match a name in the output of `ollama list` exactly.</translation>
-    </message>
-    <message>
-        <source>偏好设置</source>
-        <translation>Preferences</translation>
-    </message>
-    <message>
-        <source>AI 生成语言 (AI Output Language)</source>
-        <translation>AI Output Language</translation>
-    </message>
-    <message>
-        <source>决定 AI 深度分析时使用的语言，默认跟随系统语言。</source>
-        <translation>The language the AI analysis is written in; by default the system’s language.</translation>
-    </message>
-    <message>
-        <source>界面语言 (Interface Language)</source>
-        <translation>Interface Language</translation>
-    </message>
-    <message>
-        <source>跟随系统</source>
-        <translation>Follow system</translation>
-    </message>
-    <message>
-        <source>界面语言在此后打开的窗口中生效；分析语言不受影响。</source>
-        <translation>The interface language applies to windows opened from now on; the analysis language is unaffected.</translation>
-    </message>
+    <name>ServerAddressSection</name>
     <message>
         <source>服务地址</source>
         <translation>Server Addresses</translation>
@@ -1177,18 +1198,9 @@ The loaded startups are all still here; you can export to another place.</transl
         <source>修正前仍使用 %1</source>
         <translation>Still using %1 until this is fixed</translation>
     </message>
-    <message>
-        <source>Key 存放在系统凭据存储中。</source>
-        <translation>The key is kept in the system credential store.</translation>
-    </message>
-    <message>
-        <source>无法连接系统凭据存储：Key 仍以明文保存在偏好设置文件中。</source>
-        <translation>Cannot reach the system credential store: the key is still stored in plain text in the preferences file.</translation>
-    </message>
-    <message>
-        <source>无法连接系统凭据存储，Key 仅在本次运行期间保留。</source>
-        <translation>Cannot reach the system credential store; the key is kept for this session only.</translation>
-    </message>
+</context>
+<context>
+    <name>SettingsView</name>
     <message>
         <source>设置</source>
         <translation>Settings</translation>
