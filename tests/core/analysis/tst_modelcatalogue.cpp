@@ -11,7 +11,9 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -116,7 +118,8 @@ void TestModelCatalogue::olderAnswerArrivingLaterIsDropped()
     QTRY_COMPARE(names.count(), 1);
     QTRY_COMPARE(capabilities.count(), 1);
     QCOMPARE(m_catalogue->modelNames(), QStringList {u"mistral:7b"_s});
-    QVERIFY(m_catalogue->capabilities(u"qwen3:8b"_s)->canThink());
+    const std::optional<ModelCapabilities> known = m_catalogue->capabilities(u"qwen3:8b"_s);
+    QVERIFY(known && known->canThink());
     QCOMPARE(replies.count(), 2); // the quick server's two answers, and only they so far
 
     // The slow answers come last and change nothing, for this server or the slow one.
