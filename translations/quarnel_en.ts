@@ -342,6 +342,37 @@
     </message>
 </context>
 <context>
+    <name>ApiKeySection</name>
+    <message>
+        <source>API 配置</source>
+        <translation>API</translation>
+    </message>
+    <message>
+        <source>格式:</source>
+        <translation>Format:</translation>
+    </message>
+    <message>
+        <source>此 Key 仅保存在本地，用于拉取数据。</source>
+        <translation>The key stays on this computer and is used only to fetch data.</translation>
+    </message>
+    <message>
+        <source>从偏好设置文件中删除 Key</source>
+        <translation>Remove the Key from the Preferences File</translation>
+    </message>
+    <message>
+        <source>Key 存放在系统凭据存储中。</source>
+        <translation>The key is kept in the system credential store.</translation>
+    </message>
+    <message>
+        <source>无法连接系统凭据存储：Key 仍以明文保存在偏好设置文件中。</source>
+        <translation>Cannot reach the system credential store: the key is still stored in plain text in the preferences file.</translation>
+    </message>
+    <message>
+        <source>无法连接系统凭据存储，Key 仅在本次运行期间保留。</source>
+        <translation>Cannot reach the system credential store; the key is kept for this session only.</translation>
+    </message>
+</context>
+<context>
     <name>AppViewModel</name>
     <message>
         <source>请先在设置中填入 API Key</source>
@@ -671,6 +702,41 @@ Try another revenue range or an exact slug</translation>
     </message>
 </context>
 <context>
+    <name>LanguagesSection</name>
+    <message>
+        <source>中文 (Chinese)</source>
+        <translation>Chinese</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>English</translation>
+    </message>
+    <message>
+        <source>偏好设置</source>
+        <translation>Preferences</translation>
+    </message>
+    <message>
+        <source>AI 生成语言 (AI Output Language)</source>
+        <translation>AI Output Language</translation>
+    </message>
+    <message>
+        <source>决定 AI 深度分析时使用的语言，默认跟随系统语言。</source>
+        <translation>The language the AI analysis is written in; by default the system’s language.</translation>
+    </message>
+    <message>
+        <source>界面语言 (Interface Language)</source>
+        <translation>Interface Language</translation>
+    </message>
+    <message>
+        <source>跟随系统</source>
+        <translation>Follow system</translation>
+    </message>
+    <message>
+        <source>界面语言在此后打开的窗口中生效；分析语言不受影响。</source>
+        <translation>The interface language applies to windows opened from now on; the analysis language is unaffected.</translation>
+    </message>
+</context>
+<context>
     <name>LibraryListModel</name>
     <message numerus="yes">
         <source>%1 个版本 · 最近 %2</source>
@@ -923,6 +989,17 @@ The loaded startups are all still here; you can export to another place.</transl
     <message>
         <source>%1 不会思考：不会向它发送这项设置。</source>
         <translation>%1 does not reason: this setting is not sent to it.</translation>
+    </message>
+</context>
+<context>
+    <name>ModelSection</name>
+    <message>
+        <source>本地大模型</source>
+        <translation>Local Model</translation>
+    </message>
+    <message>
+        <source>请确保填写的模型名称与本地 `ollama list` 中的名称完全一致。</source>
+        <translation>The model name must match a name in the output of `ollama list` exactly.</translation>
     </message>
 </context>
 <context>
@@ -1254,63 +1331,7 @@ The loaded startups are all still here; you can export to another place.</transl
     </message>
 </context>
 <context>
-    <name>SettingsView</name>
-    <message>
-        <source>中文 (Chinese)</source>
-        <translation>Chinese</translation>
-    </message>
-    <message>
-        <source>English</source>
-        <translation>English</translation>
-    </message>
-    <message>
-        <source>API 配置</source>
-        <translation>API</translation>
-    </message>
-    <message>
-        <source>格式:</source>
-        <translation>Format:</translation>
-    </message>
-    <message>
-        <source>此 Key 仅保存在本地，用于拉取数据。</source>
-        <translation>The key stays on this computer and is used only to fetch data.</translation>
-    </message>
-    <message>
-        <source>从偏好设置文件中删除 Key</source>
-        <translation>Remove the Key from the Preferences File</translation>
-    </message>
-    <message>
-        <source>本地大模型</source>
-        <translation>Local Model</translation>
-    </message>
-    <message>
-        <source>请确保填写的模型名称与本地 `ollama list` 中的名称完全一致。</source>
-        <translation>The model name must match a name in the output of `ollama list` exactly.</translation>
-    </message>
-    <message>
-        <source>偏好设置</source>
-        <translation>Preferences</translation>
-    </message>
-    <message>
-        <source>AI 生成语言 (AI Output Language)</source>
-        <translation>AI Output Language</translation>
-    </message>
-    <message>
-        <source>决定 AI 深度分析时使用的语言，默认跟随系统语言。</source>
-        <translation>The language the AI analysis is written in; by default the system’s language.</translation>
-    </message>
-    <message>
-        <source>界面语言 (Interface Language)</source>
-        <translation>Interface Language</translation>
-    </message>
-    <message>
-        <source>跟随系统</source>
-        <translation>Follow system</translation>
-    </message>
-    <message>
-        <source>界面语言在此后打开的窗口中生效；分析语言不受影响。</source>
-        <translation>The interface language applies to windows opened from now on; the analysis language is unaffected.</translation>
-    </message>
+    <name>ServerAddressSection</name>
     <message>
         <source>服务地址</source>
         <translation>Server Addresses</translation>
@@ -1351,18 +1372,9 @@ The loaded startups are all still here; you can export to another place.</transl
         <source>修正前仍使用 %1</source>
         <translation>Still using %1 until this is fixed</translation>
     </message>
-    <message>
-        <source>Key 存放在系统凭据存储中。</source>
-        <translation>The key is kept in the system credential store.</translation>
-    </message>
-    <message>
-        <source>无法连接系统凭据存储：Key 仍以明文保存在偏好设置文件中。</source>
-        <translation>Cannot reach the system credential store: the key is still stored in plain text in the preferences file.</translation>
-    </message>
-    <message>
-        <source>无法连接系统凭据存储，Key 仅在本次运行期间保留。</source>
-        <translation>Cannot reach the system credential store; the key is kept for this session only.</translation>
-    </message>
+</context>
+<context>
+    <name>SettingsView</name>
     <message>
         <source>设置</source>
         <translation>Settings</translation>

@@ -1,5 +1,6 @@
 #include "app/QuarnelApp.h"
 
+#include "analysis/ModelCatalogue.h"
 #include "analysis/OllamaManager.h"
 #include "app/DesktopNotifier.h"
 #include "app/MainWindow.h"
@@ -100,6 +101,7 @@ QuarnelApp::QuarnelApp(
     , m_network(std::make_unique<QNetworkAccessManager>())
     , m_trustMRR(std::make_unique<TrustMRRService>(*m_network))
     , m_ollama(std::make_unique<OllamaManager>(*m_network))
+    , m_modelCatalogue(std::make_unique<ModelCatalogue>(*m_ollama, *m_settings))
     , m_logoCache(std::make_unique<LogoCache>())
     , m_library(std::make_unique<AnalysisLibrary>(libraryFolder))
     , m_notifier(std::make_unique<DesktopNotifier>())
@@ -319,7 +321,7 @@ QWidget* QuarnelApp::showSettingsWindow()
         window->setWindowTitle(tr("设置"));
         auto* layout = new QVBoxLayout(window);
         layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(new SettingsView(*m_settings, *m_ollama));
+        layout->addWidget(new SettingsView(*m_settings, *m_modelCatalogue));
         window->setFixedSize(500, 580);
         // It has no menus of its own; the usual keys still close it.
         for (const QKeySequence& keys : {QKeySequence(QKeySequence::Close), QKeySequence(Qt::Key_Escape)}) {

@@ -17,6 +17,7 @@ class AnalysisLibrary;
 class DesktopNotifier;
 class LogoCache;
 class MainWindow;
+class ModelCatalogue;
 class OllamaManager;
 class TrustMRRService;
 
@@ -101,6 +102,9 @@ private:
     std::unique_ptr<QNetworkAccessManager> m_network;
     std::unique_ptr<TrustMRRService> m_trustMRR;
     std::unique_ptr<OllamaManager> m_ollama;
+    // What the model server offers, for the settings window; it asks through the model client, so it
+    // goes before it.
+    std::unique_ptr<ModelCatalogue> m_modelCatalogue;
     std::unique_ptr<LogoCache> m_logoCache;
     std::unique_ptr<AnalysisLibrary> m_library;
     std::unique_ptr<DesktopNotifier> m_notifier;

@@ -1,8 +1,9 @@
 #include "settings/ModelOptionsView.h"
 
-#include "analysis/OllamaManager.h"
+#include "analysis/ModelCatalogue.h"
 #include "common/Theme.h"
 #include "settings/AppSettings.h"
+#include "settings/SectionCard.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -17,9 +18,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Typing a model's name or an address changes it once per keystroke; ask once the typing pauses.
-constexpr int fetchDelayMs = 400;
 
 // One step below zero stands for "the model's own": the spin box shows its special text there.
 constexpr double modelsOwnTemperature = -0.1;
@@ -41,10 +39,10 @@ constexpr ThinkingOption thinkingOptions[] = {
 
 } // namespace
 
-ModelOptionsView::ModelOptionsView(AppSettings& settings, OllamaManager& ollama, QWidget* parent)
+ModelOptionsView::ModelOptionsView(AppSettings& settings, ModelCatalogue& catalogue, QWidget* parent)
     : QWidget(parent)
     , m_settings(settings)
-    , m_ollama(ollama)
+    , m_catalogue(catalogue)
 {
     setObjectName(u"modelOptions"_s);
     auto* layout = new QVBoxLayout(this);
@@ -100,12 +98,10 @@ ModelOptionsView::ModelOptionsView(AppSettings& settings, OllamaManager& ollama,
     });
     connect(&m_settings, &AppSettings::ollamaTemperatureChanged, this, &ModelOptionsView::showTemperature);
 
-    m_fetchDelay.setSingleShot(true);
-    m_fetchDelay.setInterval(fetchDelayMs);
-    connect(&m_fetchDelay, &QTimer::timeout, this, &ModelOptionsView::refreshCapabilities);
-    const auto later = [this] { m_fetchDelay.start(); };
-    connect(&m_settings, &AppSettings::ollamaModelNameChanged, this, later);
-    connect(&m_settings, &AppSettings::ollamaBaseURLChanged, this, later);
+    connect(&m_catalogue, &ModelCatalogue::capabilitiesUpdated, this, [this] {
+        showCapability();
+        emit capabilitiesUpdated();
+    });
 
     showThinking();
     showContextLength(m_settings.ollamaContextLength());
@@ -168,30 +164,14 @@ void ModelOptionsView::showTemperature(std::optional<double> temperature)
     m_temperature->setValue(temperature.value_or(modelsOwnTemperature));
 }
 
-void ModelOptionsView::refreshCapabilities()
-{
-    m_fetchDelay.stop();
-    // Only the newest answer counts: an older one may arrive after a newer one.
-    const quint64 generation = ++m_fetchGeneration;
-    const QString model = m_settings.ollamaModelName();
-    m_ollama.setBaseUrl(QUrl(m_settings.ollamaBaseURL()));
-    m_ollama.fetchModelCapabilities(
-        model, this, [this, generation](const FetchResult<ModelCapabilities>& result) {
-            if (generation != m_fetchGeneration) {
-                return;
-            }
-            showCapability(result.ok() ? std::optional(result.value().canThink()) : std::nullopt);
-            emit capabilitiesUpdated();
-        });
-}
-
-void ModelOptionsView::showCapability(const std::optional<bool>& canThink)
+void ModelOptionsView::showCapability()
 {
     // Unknown (no server, no such model) says nothing: the model field's own note covers the name.
     const QString model = m_settings.ollamaModelName();
-    if (!canThink) {
+    const std::optional<ModelCapabilities> capabilities = m_catalogue.capabilities(model);
+    if (!capabilities) {
         m_capability->clear();
-    } else if (*canThink) {
+    } else if (capabilities->canThink()) {
         m_capability->setText(tr("%1 可以思考。").arg(model));
     } else {
         m_capability->setText(tr("%1 不会思考：不会向它发送这项设置。").arg(model));
@@ -214,9 +194,6 @@ void ModelOptionsView::applyColors()
     for (QLabel* note : std::as_const(m_notes)) {
         Theme::setPaletteColor(note, QPalette::WindowText, secondary);
     }
-    // Like the window's text fields: on a dark card the field is lifted a little to stand out.
-    const QColor card = Theme::color(Theme::Color::ControlBackground, current);
-    Theme::setPaletteColor(m_temperature, QPalette::Base,
-        Theme::isDark(current) ? Theme::blend(card, Theme::color(Theme::Color::Primary, current), 0.07)
-                               : card);
+    // Like the window's text fields.
+    Theme::setPaletteColor(m_temperature, QPalette::Base, SectionCard::fieldBase(current));
 }

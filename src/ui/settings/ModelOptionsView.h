@@ -1,12 +1,11 @@
 #pragma once
 
-#include <QTimer>
 #include <QWidget>
 
 #include <optional>
 
 class AppSettings;
-class OllamaManager;
+class ModelCatalogue;
 class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
@@ -14,8 +13,8 @@ class QVBoxLayout;
 
 // The model's options in the settings window, under the model's name: whether it reasons first,
 // its context length and its temperature. Every choice is stored at once and every control follows
-// changes made elsewhere. It asks the server what the chosen model can do, so the window can say
-// whether the reasoning setting reaches it.
+// changes made elsewhere. It says what the catalogue knows of the chosen model, so the window can
+// say whether the reasoning setting reaches it.
 class ModelOptionsView final : public QWidget
 {
     Q_OBJECT
@@ -25,10 +24,7 @@ public:
     // The context lengths offered, in tokens.
     static constexpr int contextLengths[] = {2048, 4096, 8192, 16384, 32768, 65536, 131072};
 
-    ModelOptionsView(AppSettings& settings, OllamaManager& ollama, QWidget* parent = nullptr);
-
-    // Asks the server about the model now (the window was opened).
-    void refreshCapabilities();
+    ModelOptionsView(AppSettings& settings, ModelCatalogue& catalogue, QWidget* parent = nullptr);
 
 signals:
     // An answer about the model's abilities came, or none could.
@@ -43,16 +39,14 @@ private:
     void showThinking();
     void showContextLength(int tokens);
     void showTemperature(std::optional<double> temperature);
-    void showCapability(const std::optional<bool>& canThink);
+    void showCapability();
     void applyColors();
 
     AppSettings& m_settings;
-    OllamaManager& m_ollama;
+    ModelCatalogue& m_catalogue;
     QComboBox* m_thinking = nullptr;
     QComboBox* m_contextLength = nullptr;
     QDoubleSpinBox* m_temperature = nullptr;
     QLabel* m_capability = nullptr;
     QList<QLabel*> m_notes;
-    QTimer m_fetchDelay;
-    quint64 m_fetchGeneration = 0;
 };

@@ -4,6 +4,7 @@
 
 #include <QEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -35,6 +36,35 @@ QString SectionCard::title() const
     return m_title->text();
 }
 
+QLineEdit* SectionCard::addTextField(const QString& accessibleName)
+{
+    auto* field = new QLineEdit(m_card);
+    field->setAccessibleName(accessibleName);
+    field->setFont(Theme::monospacedFont(Theme::Font::Body));
+    Theme::setPaletteColor(field, QPalette::Base, fieldBase(palette()));
+    m_fields.append(field);
+    m_content->addWidget(field);
+    return field;
+}
+
+QLabel* SectionCard::addNote(const QString& text)
+{
+    auto* note = new QLabel(text, m_card);
+    note->setFont(Theme::font(Theme::Font::Caption));
+    note->setWordWrap(true);
+    Theme::setPaletteColor(note, QPalette::WindowText, Theme::color(Theme::Color::Secondary, palette()));
+    m_notes.append(note);
+    m_content->addWidget(note);
+    return note;
+}
+
+QColor SectionCard::fieldBase(const QPalette& palette)
+{
+    const QColor card = Theme::color(Theme::Color::ControlBackground, palette);
+    return Theme::isDark(palette) ? Theme::blend(card, Theme::color(Theme::Color::Primary, palette), 0.07)
+                                  : card;
+}
+
 void SectionCard::paintEvent(QPaintEvent* /*event*/)
 {
     QPainter painter(this);
@@ -58,5 +88,14 @@ void SectionCard::changeEvent(QEvent* event)
 
 void SectionCard::applyColors()
 {
-    Theme::setPaletteColor(m_title, QPalette::WindowText, Theme::color(Theme::Color::Secondary, palette()));
+    const QPalette& current = palette();
+    const QColor secondary = Theme::color(Theme::Color::Secondary, current);
+    Theme::setPaletteColor(m_title, QPalette::WindowText, secondary);
+    for (QLabel* note : std::as_const(m_notes)) {
+        Theme::setPaletteColor(note, QPalette::WindowText, secondary);
+    }
+    const QColor base = fieldBase(current);
+    for (QLineEdit* field : std::as_const(m_fields)) {
+        Theme::setPaletteColor(field, QPalette::Base, base);
+    }
 }

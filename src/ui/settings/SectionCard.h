@@ -1,14 +1,17 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QWidget>
 
 class QLabel;
+class QLineEdit;
 class QVBoxLayout;
 
 // One section of the settings window: a secondary title over a rounded card that holds the
-// section's controls in a vertical stack.
-class SectionCard final : public QWidget
+// section's controls in a vertical stack. Each section is one of these; the card colours the notes
+// and text fields it adds.
+class SectionCard : public QWidget
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(SectionCard)
@@ -18,6 +21,15 @@ public:
 
     QVBoxLayout& content() { return *m_content; }
     QString title() const;
+
+    // A text field of the fixed-pitch font at the end of the card.
+    QLineEdit* addTextField(const QString& accessibleName);
+    // A small wrapped line of secondary text at the end of the card.
+    QLabel* addNote(const QString& text);
+
+    // The base colour of a field on a card: on a dark card, fields have the card's own colour and
+    // are lifted a little to stand out.
+    static QColor fieldBase(const QPalette& palette);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -29,4 +41,6 @@ private:
     QLabel* m_title;
     QWidget* m_card;
     QVBoxLayout* m_content;
+    QList<QLineEdit*> m_fields;
+    QList<QLabel*> m_notes;
 };

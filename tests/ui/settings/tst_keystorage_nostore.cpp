@@ -1,6 +1,7 @@
 #include "CoreFixture.h"
 #include "ScreenGrab.h"
 #include "UiTestMain.h"
+#include "analysis/ModelCatalogue.h"
 #include "settings/SettingsView.h"
 #include "setup/SetupView.h"
 
@@ -30,7 +31,8 @@ void TestKeyStorageWithoutStore::screensSayTheKeyIsKeptForThisRunOnly()
     CoreFixture core;
     QCOMPARE(core.settings.apiKeyStorage(), AppSettings::ApiKeyStorage::MemoryOnly);
 
-    SettingsView settings(core.settings, core.ollama);
+    ModelCatalogue catalogue(core.ollama, core.settings);
+    SettingsView settings(core.settings, catalogue);
     settings.show();
     QVERIFY(QTest::qWaitForWindowExposed(&settings));
     auto* line = settings.findChild<QLabel*>(u"keyStorageLine"_s);
@@ -75,7 +77,8 @@ void TestKeyStorageWithoutStore::plainTextKeyIsToldAndCanBeRemoved()
     QCOMPARE(settings.apiKeyStorage(), AppSettings::ApiKeyStorage::MemoryOnly);
     QNetworkAccessManager network;
     OllamaManager ollama(network);
-    SettingsView view(settings, ollama);
+    ModelCatalogue catalogue(ollama, settings);
+    SettingsView view(settings, catalogue);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     auto* line = view.findChild<QLabel*>(u"keyStorageLine"_s);

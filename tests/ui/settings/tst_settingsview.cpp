@@ -3,6 +3,7 @@
 #include "ScreenGrab.h"
 #include "ScreenTexts.h"
 #include "UiTestMain.h"
+#include "analysis/ModelCatalogue.h"
 #include "common/TextFieldBinding.h"
 #include "settings/ModelOptionsView.h"
 #include "settings/SettingsView.h"
@@ -48,9 +49,9 @@ void show(QWidget& view)
     }
 }
 
-std::unique_ptr<SettingsView> showView(CoreFixture& core)
+std::unique_ptr<SettingsView> showView(CoreFixture& core, ModelCatalogue& catalogue)
 {
-    auto view = std::make_unique<SettingsView>(core.settings, core.ollama);
+    auto view = std::make_unique<SettingsView>(core.settings, catalogue);
     show(*view);
     return view;
 }
@@ -158,11 +159,12 @@ void TestSettingsView::fieldEditsStoreExactText()
     QFETCH(QString, expected);
 
     CoreFixture core;
+    ModelCatalogue catalogue(core.ollama, core.settings);
     const bool isKey = field == u"apiKeyField"_s;
     if (isKey) {
         core.setApiKey(stored);
     }
-    auto view = showView(core);
+    auto view = showView(core, catalogue);
     QLineEdit& lineEdit = child<QLineEdit>(*view, field);
     lineEdit.setFocus();
     lineEdit.end(false);
@@ -198,8 +200,9 @@ void TestSettingsView::fieldEditsStoreExactText()
 void TestSettingsView::returnOnlyGivesUpFocus()
 {
     CoreFixture core;
+    ModelCatalogue catalogue(core.ollama, core.settings);
     core.setApiKey(u"tmrr_key"_s);
-    auto view = showView(core);
+    auto view = showView(core, catalogue);
     QSignalSpy keyChanged(&core.settings, &AppSettings::apiKeyChanged);
     QSignalSpy modelChanged(&core.settings, &AppSettings::ollamaModelNameChanged);
     for (const QString& name : {u"apiKeyField"_s, u"modelField"_s}) {
@@ -220,7 +223,8 @@ void TestSettingsView::emptiedModelNameStaysEmptyAfterRestart()
     const QStringList languages {u"zh-Hans-CN"_s};
     {
         CoreFixture core(languages);
-        auto view = showView(core);
+        ModelCatalogue catalogue(core.ollama, core.settings);
+        auto view = showView(core, catalogue);
         QLineEdit& field = child<QLineEdit>(*view, u"modelField"_s);
         QCOMPARE(field.text(), u"gemma3:4b"_s);
         field.setFocus();
@@ -233,7 +237,8 @@ void TestSettingsView::emptiedModelNameStaysEmptyAfterRestart()
         AppSettings::Environment {languages, u"Quarnel-tests-"_s + QCoreApplication::applicationName()});
     QNetworkAccessManager network;
     OllamaManager ollama(network);
-    SettingsView view(restarted, ollama);
+    ModelCatalogue restartedCatalogue(ollama, restarted);
+    SettingsView view(restarted, restartedCatalogue);
     QCOMPARE(restarted.ollamaModelName(), QString());
     QCOMPARE(child<QLineEdit>(view, u"modelField"_s).text(), QString());
 }
@@ -260,10 +265,11 @@ void TestSettingsView::languageMenuShowsStoredValue()
     QFETCH(QString, shown);
 
     CoreFixture core(systemLanguages);
+    ModelCatalogue catalogue(core.ollama, core.settings);
     if (!stored.isNull()) {
         core.settings.setAppLanguage(stored);
     }
-    SettingsView view(core.settings, core.ollama);
+    SettingsView view(core.settings, catalogue);
     auto& menu = child<QComboBox>(view, u"languageMenu"_s);
     QCOMPARE(menu.currentText(), shown);
     // Showing a value never writes one.
@@ -284,8 +290,9 @@ void TestSettingsView::languageMenuShowsStoredValue()
 void TestSettingsView::languageMenuStoresChoice()
 {
     CoreFixture core({u"zh-Hans-CN"_s});
+    ModelCatalogue catalogue(core.ollama, core.settings);
     core.settings.setAppLanguage(u"fr"_s);
-    auto view = showView(core);
+    auto view = showView(core, catalogue);
     auto& menu = child<QComboBox>(*view, u"languageMenu"_s);
     QCOMPARE(menu.itemText(0), u"中文 (Chinese)"_s);
     QCOMPARE(menu.itemText(1), u"English"_s);
@@ -310,7 +317,8 @@ void TestSettingsView::interfaceLanguageMenuIsItsOwnSetting()
 {
     using InterfaceLanguage::Setting;
     CoreFixture core({u"zh-Hans-CN"_s});
-    auto view = showView(core);
+    ModelCatalogue catalogue(core.ollama, core.settings);
+    auto view = showView(core, catalogue);
     auto& menu = child<QComboBox>(*view, u"interfaceLanguageMenu"_s);
     // Each language under its own name; following the system until chosen.
     QCOMPARE(menu.count(), 3);
@@ -333,8 +341,9 @@ void TestSettingsView::interfaceLanguageMenuIsItsOwnSetting()
 void TestSettingsView::viewsFollowEachOther()
 {
     CoreFixture core;
-    auto first = showView(core);
-    auto second = showView(core);
+    ModelCatalogue catalogue(core.ollama, core.settings);
+    auto first = showView(core, catalogue);
+    auto second = showView(core, catalogue);
     SetupView setup(core.settings);
 
     // The key typed in one window appears, masked, in the other and on the setup screen.
@@ -436,11 +445,12 @@ void TestSettingsView::addressIsUsedOnlyWhenUsable()
     QFETCH(QString, problem);
 
     CoreFixture core;
+    ModelCatalogue catalogue(core.ollama, core.settings);
     const bool isOllama = field == u"ollamaAddressField"_s;
     const auto stored
         = [&] { return isOllama ? core.settings.ollamaBaseURL() : core.settings.trustMRRBaseURL(); };
     const QString before = stored();
-    auto view = showView(core);
+    auto view = showView(core, catalogue);
     QLineEdit& lineEdit = child<QLineEdit>(*view, field);
     auto& problemLabel
         = child<QLabel>(*view, isOllama ? u"ollamaAddressProblem"_s : u"trustMRRAddressProblem"_s);
@@ -468,9 +478,10 @@ void TestSettingsView::addressIsUsedOnlyWhenUsable()
 void TestSettingsView::modelCompletionsFromServer()
 {
     CoreFixture core;
+    ModelCatalogue catalogue(core.ollama, core.settings);
     const QStringList names {u"gemma3:4b"_s, u"qwen2:7b"_s, u"qwen2.5-coder:1.5b"_s};
     answerTags(core.modelServer, names);
-    auto view = std::make_unique<SettingsView>(core.settings, core.ollama);
+    auto view = std::make_unique<SettingsView>(core.settings, catalogue);
     QSignalSpy updated(view.get(), &SettingsView::modelNamesUpdated);
     QVERIFY(core.modelServer.requests().isEmpty()); // asked only once the window opens
     show(*view);
@@ -514,8 +525,9 @@ void TestSettingsView::modelCompletionsFromServer()
 void TestSettingsView::noCompletionsWhenServerIsDown()
 {
     CoreFixture core;
+    ModelCatalogue catalogue(core.ollama, core.settings);
     core.modelServer.stopListening();
-    auto view = std::make_unique<SettingsView>(core.settings, core.ollama);
+    auto view = std::make_unique<SettingsView>(core.settings, catalogue);
     QSignalSpy updated(view.get(), &SettingsView::modelNamesUpdated);
     QVERIFY(core.modelServer.requests().isEmpty()); // asked only once the window opens
     show(*view);
@@ -548,8 +560,9 @@ void TestSettingsView::noCompletionsWhenServerIsDown()
 void TestSettingsView::modelOptionsStoreAndFollow()
 {
     CoreFixture core;
-    auto first = showView(core);
-    auto second = showView(core);
+    ModelCatalogue catalogue(core.ollama, core.settings);
+    auto first = showView(core, catalogue);
+    auto second = showView(core, catalogue);
     auto& thinking = child<QComboBox>(*first, u"thinkingMenu"_s);
     auto& context = child<QComboBox>(*first, u"contextLengthMenu"_s);
     auto& temperature = child<QDoubleSpinBox>(*first, u"temperatureField"_s);
@@ -598,6 +611,7 @@ void TestSettingsView::modelOptionsStoreAndFollow()
 void TestSettingsView::capabilityLineSaysWhetherTheModelCanThink()
 {
     CoreFixture core;
+    ModelCatalogue catalogue(core.ollama, core.settings);
     core.modelServer.setHandler([](const RecordedRequest& request) {
         if (request.path() == "/api/show") {
             const bool thinks = request.body.contains("qwen3");
@@ -610,7 +624,7 @@ void TestSettingsView::capabilityLineSaysWhetherTheModelCanThink()
         }
         return FakeHttpScript::response(404, "not found");
     });
-    auto view = std::make_unique<SettingsView>(core.settings, core.ollama);
+    auto view = std::make_unique<SettingsView>(core.settings, catalogue);
     auto& options = child<ModelOptionsView>(*view, u"modelOptions"_s);
     QSignalSpy updated(&options, &ModelOptionsView::capabilitiesUpdated);
     show(*view);
@@ -641,8 +655,9 @@ void TestSettingsView::capabilityLineSaysWhetherTheModelCanThink()
 void TestSettingsView::storageLineNamesTheCredentialStore()
 {
     CoreFixture core;
+    ModelCatalogue catalogue(core.ollama, core.settings);
     QCOMPARE(core.settings.apiKeyStorage(), Storage::CredentialStore);
-    auto view = showView(core);
+    auto view = showView(core, catalogue);
     auto& line = child<QLabel>(*view, u"keyStorageLine"_s);
     QVERIFY(line.isVisible());
     QCOMPARE(line.text(), u"Key 存放在系统凭据存储中。"_s);
@@ -651,7 +666,8 @@ void TestSettingsView::storageLineNamesTheCredentialStore()
 void TestSettingsView::fixedSizeContentScrolls()
 {
     CoreFixture core;
-    auto view = showView(core);
+    ModelCatalogue catalogue(core.ollama, core.settings);
+    auto view = showView(core, catalogue);
     QCOMPARE(view->size(), QSize(500, 580));
     QCOMPARE(view->minimumSize(), QSize(500, 580));
     QCOMPARE(view->maximumSize(), QSize(500, 580));
@@ -683,12 +699,13 @@ void TestSettingsView::fixedSizeContentScrolls()
 void TestSettingsView::screenshots()
 {
     CoreFixture core;
+    ModelCatalogue catalogue(core.ollama, core.settings);
     core.setApiKey(u"tmrr_screenshot_key"_s);
     core.settings.setTrustMRRBaseURL(u"https://trustmrr.com"_s);
     core.settings.setOllamaBaseURL(u"http://127.0.0.1:11434"_s);
     for (const bool dark : {false, true}) {
         ScreenGrab::setAppearance(dark);
-        SettingsView view(core.settings, core.ollama);
+        SettingsView view(core.settings, catalogue);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         const QString appearance = dark ? u"dark"_s : u"light"_s;

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "settings/SectionCard.h"
+
+#include <QStringList>
+
+class AppSettings;
+class ModelCatalogue;
+class QLineEdit;
+class QStringListModel;
+
+// The settings window's model: its name, offered from the models the configured server has, a
+// reminder to match the server's own name, and the model's options.
+class ModelSection final : public SectionCard
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ModelSection)
+
+public:
+    ModelSection(AppSettings& settings, ModelCatalogue& catalogue, QWidget* parent = nullptr);
+
+    // The names the field offers: the server's when last asked; empty when it could not be.
+    QStringList modelNames() const;
+
+signals:
+    // The offered names were replaced by what the server answered, with names or without.
+    void modelNamesUpdated();
+
+private:
+    AppSettings& m_settings;
+    QLineEdit* m_modelField = nullptr;
+    QStringListModel* m_modelNames = nullptr;
+};
