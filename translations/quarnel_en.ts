@@ -446,21 +446,6 @@
     </message>
 </context>
 <context>
-    <name>AppViewModel</name>
-    <message>
-        <source>请先在设置中填入 API Key</source>
-        <translation>Enter your API key in Settings first</translation>
-    </message>
-    <message>
-        <source>请求失败，请检查网络或 API Key。</source>
-        <translation>The request failed. Check your network or API key.</translation>
-    </message>
-    <message>
-        <source>未找到该项目，请检查 Slug 是否正确（如 brisklet）。</source>
-        <translation>Startup not found. Check that the slug is right (e.g. brisklet).</translation>
-    </message>
-</context>
-<context>
     <name>BrowseFailure</name>
     <message>
         <source>请稍后再试</source>
@@ -541,6 +526,21 @@
     <message>
         <source>服务器把请求转往其他网站，为保护 API Key 已拒绝</source>
         <translation>The server redirected the request to another site; refused to protect the API key</translation>
+    </message>
+</context>
+<context>
+    <name>BrowseState</name>
+    <message>
+        <source>请先在设置中填入 API Key</source>
+        <translation>Enter your API key in Settings first</translation>
+    </message>
+    <message>
+        <source>请求失败，请检查网络或 API Key。</source>
+        <translation>The request failed. Check your network or API key.</translation>
+    </message>
+    <message>
+        <source>未找到该项目，请检查 Slug 是否正确（如 brisklet）。</source>
+        <translation>Startup not found. Check that the slug is right (e.g. brisklet).</translation>
     </message>
 </context>
 <context>
