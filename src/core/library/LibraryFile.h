@@ -25,7 +25,6 @@ public:
     ~LibraryFile();
 
     static QString fileName();
-    const QString& folder() const { return m_folder; }
     QString filePath() const;
 
     // Opens the file unless it is open already.
@@ -36,7 +35,7 @@ public:
     // What the last successful open came to.
     const LibraryOpening& opening() const { return m_opening; }
 
-    // The open connection; only while isOpen().
+    // The connection of the last successful open().
     LibraryConnection& connection() const { return *m_connection; }
     // What the connection's last failure means to the caller.
     LibraryError readFailed() const;
