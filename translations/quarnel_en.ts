@@ -155,56 +155,8 @@
 <context>
     <name>AnalysisLibrary</name>
     <message>
-        <source>资料库由更新版本的 Quarnel 写入：本版本只读取它，不会保存任何更改。</source>
-        <translation>The library was written by a newer version of Quarnel: this version only reads it and saves no changes.</translation>
-    </message>
-    <message>
-        <source>无法打开资料库：缺少 SQLite 数据库驱动（QSQLITE）。</source>
-        <translation>Cannot open the library: the SQLite database driver (QSQLITE) is missing.</translation>
-    </message>
-    <message>
-        <source>无法读取资料库文件 %1。</source>
-        <translation>Cannot read the library file %1.</translation>
-    </message>
-    <message>
-        <source>资料库由更新版本的 Quarnel 写入，本版本无法读取它。文件保持原样。</source>
-        <translation>The library was written by a newer version of Quarnel and this version cannot read it. The file was left as it is.</translation>
-    </message>
-    <message>
-        <source>资料库文件 %1 无法使用，也无法移到一旁；它保持原样，本次不会保存分析。</source>
-        <translation>The library file %1 is unusable and could not be moved aside; it was left as it is, and analyses are not saved this time.</translation>
-    </message>
-    <message>
-        <source>资料库文件无法使用（已损坏，或不是 Quarnel 的资料库），已原样移至 %1，并新建了一个资料库。</source>
-        <translation>The library file was unusable (damaged, or not a Quarnel library). It was moved unchanged to %1 and a new library was created.</translation>
-    </message>
-    <message>
         <source>资料库由更新版本的 Quarnel 写入，本版本只能读取它：更改未保存。</source>
         <translation>The library was written by a newer version of Quarnel and this version can only read it: the change was not saved.</translation>
-    </message>
-    <message>
-        <source>资料库文件夹 %1 无法写入，未能保存。</source>
-        <translation>The library folder %1 cannot be written; not saved.</translation>
-    </message>
-    <message>
-        <source>资料库正被另一个 Quarnel 进程使用，未能保存，稍后会再试。</source>
-        <translation>The library is in use by another Quarnel process; not saved, will try again shortly.</translation>
-    </message>
-    <message>
-        <source>磁盘已满，未能保存到资料库。</source>
-        <translation>The disk is full; not saved to the library.</translation>
-    </message>
-    <message>
-        <source>读写资料库文件时出错，未能保存。</source>
-        <translation>Error reading or writing the library file; not saved.</translation>
-    </message>
-    <message>
-        <source>资料库文件的这一部分已损坏，无法读取。</source>
-        <translation>This part of the library file is damaged and cannot be read.</translation>
-    </message>
-    <message>
-        <source>资料库出错：%1</source>
-        <translation>Library error: %1</translation>
     </message>
     <message>
         <source>这份分析已不在资料库中。</source>
@@ -217,10 +169,6 @@
     <message>
         <source>分析尚未结束，不能记为已结束。</source>
         <translation>The analysis has not ended yet and cannot be marked as ended.</translation>
-    </message>
-    <message>
-        <source>保存的项目资料无法读取。</source>
-        <translation>The saved startup data cannot be read.</translation>
     </message>
     <message>
         <source>这份分析的资料不完整，无法恢复。</source>
@@ -373,21 +321,6 @@
     </message>
 </context>
 <context>
-    <name>AppViewModel</name>
-    <message>
-        <source>请先在设置中填入 API Key</source>
-        <translation>Enter your API key in Settings first</translation>
-    </message>
-    <message>
-        <source>请求失败，请检查网络或 API Key。</source>
-        <translation>The request failed. Check your network or API key.</translation>
-    </message>
-    <message>
-        <source>未找到该项目，请检查 Slug 是否正确（如 brisklet）。</source>
-        <translation>Startup not found. Check that the slug is right (e.g. brisklet).</translation>
-    </message>
-</context>
-<context>
     <name>AtomicSave</name>
     <message>
         <source>无法写入 %1：%2</source>
@@ -496,6 +429,21 @@
 尝试调整收入范围或输入准确的 Slug</source>
         <translation>No startups found
 Try another revenue range or an exact slug</translation>
+    </message>
+</context>
+<context>
+    <name>BrowseState</name>
+    <message>
+        <source>请先在设置中填入 API Key</source>
+        <translation>Enter your API key in Settings first</translation>
+    </message>
+    <message>
+        <source>请求失败，请检查网络或 API Key。</source>
+        <translation>The request failed. Check your network or API key.</translation>
+    </message>
+    <message>
+        <source>未找到该项目，请检查 Slug 是否正确（如 brisklet）。</source>
+        <translation>Startup not found. Check that the slug is right (e.g. brisklet).</translation>
     </message>
 </context>
 <context>
@@ -737,6 +685,33 @@ Try another revenue range or an exact slug</translation>
     </message>
 </context>
 <context>
+    <name>LibraryFile</name>
+    <message>
+        <source>资料库由更新版本的 Quarnel 写入：本版本只读取它，不会保存任何更改。</source>
+        <translation>The library was written by a newer version of Quarnel: this version only reads it and saves no changes.</translation>
+    </message>
+    <message>
+        <source>无法打开资料库：缺少 SQLite 数据库驱动（QSQLITE）。</source>
+        <translation>Cannot open the library: the SQLite database driver (QSQLITE) is missing.</translation>
+    </message>
+    <message>
+        <source>无法读取资料库文件 %1。</source>
+        <translation>Cannot read the library file %1.</translation>
+    </message>
+    <message>
+        <source>资料库由更新版本的 Quarnel 写入，本版本无法读取它。文件保持原样。</source>
+        <translation>The library was written by a newer version of Quarnel and this version cannot read it. The file was left as it is.</translation>
+    </message>
+    <message>
+        <source>资料库文件 %1 无法使用，也无法移到一旁；它保持原样，本次不会保存分析。</source>
+        <translation>The library file %1 is unusable and could not be moved aside; it was left as it is, and analyses are not saved this time.</translation>
+    </message>
+    <message>
+        <source>资料库文件无法使用（已损坏，或不是 Quarnel 的资料库），已原样移至 %1，并新建了一个资料库。</source>
+        <translation>The library file was unusable (damaged, or not a Quarnel library). It was moved unchanged to %1 and a new library was created.</translation>
+    </message>
+</context>
+<context>
     <name>LibraryListModel</name>
     <message numerus="yes">
         <source>%1 个版本 · 最近 %2</source>
@@ -803,6 +778,13 @@ Startups you analyse, star or write a note on appear here</translation>
             <numerusform>%1 startup found</numerusform>
             <numerusform>%1 startups found</numerusform>
         </translation>
+    </message>
+</context>
+<context>
+    <name>LibraryRecords</name>
+    <message>
+        <source>保存的项目资料无法读取。</source>
+        <translation>The saved startup data cannot be read.</translation>
     </message>
 </context>
 <context>
@@ -1424,6 +1406,33 @@ The loaded startups are all still here; you can export to another place.</transl
     <message>
         <source>保存过分析、加了星标或写了笔记的项目（Ctrl+2）</source>
         <translation>Startups you analysed, starred or wrote a note on (Ctrl+2)</translation>
+    </message>
+</context>
+<context>
+    <name>SqliteErrors</name>
+    <message>
+        <source>资料库正被另一个 Quarnel 进程使用，未能保存，稍后会再试。</source>
+        <translation>The library is in use by another Quarnel process; not saved, will try again shortly.</translation>
+    </message>
+    <message>
+        <source>磁盘已满，未能保存到资料库。</source>
+        <translation>The disk is full; not saved to the library.</translation>
+    </message>
+    <message>
+        <source>读写资料库文件时出错，未能保存。</source>
+        <translation>Error reading or writing the library file; not saved.</translation>
+    </message>
+    <message>
+        <source>资料库文件的这一部分已损坏，无法读取。</source>
+        <translation>This part of the library file is damaged and cannot be read.</translation>
+    </message>
+    <message>
+        <source>资料库出错：%1</source>
+        <translation>Library error: %1</translation>
+    </message>
+    <message>
+        <source>资料库文件夹 %1 无法写入，未能保存。</source>
+        <translation>The library folder %1 cannot be written; not saved.</translation>
     </message>
 </context>
 <context>

@@ -2,35 +2,19 @@
 
 #include "library/LibraryEntry.h"
 #include "library/LibraryError.h"
+#include "library/LibraryFile.h"
+#include "library/LibraryOpening.h"
+#include "library/LibraryReader.h"
+#include "library/LibraryRecords.h"
 #include "library/SavedAnalysis.h"
 
-#include <QCache>
 #include <QList>
-#include <QMetaType>
 #include <QObject>
 #include <QSet>
 #include <QString>
 #include <QVariant>
 
-#include <memory>
 #include <optional>
-
-class LibraryConnection;
-class QSqlError;
-
-// What opening the library file came to.
-struct LibraryOpening
-{
-    enum class State {
-        Ready, // opened or created, for reading and writing
-        ReadOnly, // written by a newer version of the app: read, never written
-        Replaced, // the file was damaged or not ours: moved aside, a new one started
-    };
-
-    State state = State::Ready;
-    QString notice; // words for the user when there is something to tell
-    QString movedTo; // where the old file went (Replaced)
-};
 
 // Every analysis the user ran, with the record it was about, and the stars and notes: one SQLite
 // file in the folder given. The application owns one instance for all its windows; they observe
@@ -56,7 +40,7 @@ public:
     LibraryResult<LibraryOpening> open();
     bool isOpen() const;
     // What the last successful open came to.
-    const LibraryOpening& opening() const { return m_opening; }
+    const LibraryOpening& opening() const { return m_file.opening(); }
 
     // A run is saved as it goes: begun (its id), its texts so far, its end.
     LibraryResult<qint64> beginRun(const RunStart& run);
@@ -83,6 +67,8 @@ public:
     // Whether a recorder of this process is writing that analysis now: saved as running, it is
     // still on its way rather than cut short by a process that ended.
     bool isRecording(qint64 id) const { return m_recording.contains(id); }
+    // Kept by the recorder that writes the analysis: from its first save to its last.
+    void setRecording(qint64 id, bool recording);
 
     // One startup's star, note and versions, if the library knows it.
     LibraryResult<std::optional<LibraryEntry>> entry(const QString& slug);
@@ -101,44 +87,25 @@ signals:
     void noteChanged(const QString& slug, const QString& note);
 
 private:
-    friend class RunRecorder; // tells which analyses it is writing
-
-    enum class Inspection { Current, Newer, Unusable, Failed };
-
-    LibraryResult<std::unique_ptr<LibraryConnection>> connect(bool readOnly);
-    Inspection inspect(LibraryConnection& connection, LibraryError& error);
-    LibraryStatus moveAside(LibraryOpening& opening);
-    LibraryStatus prepareForWriting(LibraryConnection& connection);
     std::optional<LibraryError> ensureOpen();
     std::optional<LibraryError> ensureWritable();
-
-    LibraryError notWritable(const QString& detail) const;
-    LibraryError errorOf(const QSqlError& error) const;
-    LibraryError readFailed();
-    LibraryError writeFailed();
+    // One write: in the file opened for writing, in one immediate transaction, committed when
+    // `body` succeeds. `body` reports a failed statement as writeFailed().
+    template<class T, class Body>
+    LibraryResult<T> write(Body body);
+    LibraryError writeFailed() { return m_file.writeFailed(); }
     static LibraryError invalid(const QString& message);
     static LibraryError notFound(qint64 id);
 
-    std::optional<qint64> storeSnapshot(const Startup& record);
-    std::optional<qint64> rememberStartup(const Startup& record);
-    bool dropSnapshotIfUnused(qint64 snapshotId);
     bool writeTexts(qint64 id, const RunText& text);
     LibraryResult<QString> slugOf(qint64 id);
-    LibraryResult<std::optional<SavedAnalysis>> loadAnalysis(const QString& where, const QVariant& key);
-    const Startup* recordOf(qint64 snapshotId, LibraryError& error);
     // `whole`: a list of (nearly) every startup.
     LibraryResult<QList<LibraryEntry>> loadEntries(
         const QString& where, const QList<QVariant>& values, bool whole);
 
-    QString m_folder;
-    std::unique_ptr<LibraryConnection> m_connection;
-    LibraryOpening m_opening;
-    QCache<qint64, Startup> m_records {4096}; // decoded records by snapshot id
+    LibraryFile m_file;
+    LibraryRecords m_records {m_file};
+    LibraryReader m_reader {m_file, m_records};
     std::optional<QSet<QString>> m_starred; // read on first use
     QSet<qint64> m_recording;
-    bool m_readOnly = false;
-    bool m_reopen = false; // the connection is stale: open the file again before the next call
-    int m_connectionCount = 0;
 };
-
-Q_DECLARE_METATYPE(LibraryOpening)

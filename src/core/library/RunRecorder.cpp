@@ -21,7 +21,7 @@ RunRecorder::~RunRecorder()
         flush();
     }
     if (m_id) {
-        m_library.m_recording.remove(*m_id);
+        m_library.setRecording(*m_id, false);
     }
 }
 
@@ -113,12 +113,12 @@ void RunRecorder::flush()
             return;
         }
         m_id = begun.value();
-        m_library.m_recording.insert(*m_id);
+        m_library.setRecording(*m_id, true);
     }
     if (m_ended) {
         if (finish()) {
             m_completed = true;
-            m_library.m_recording.remove(*m_id);
+            m_library.setRecording(*m_id, false);
             succeeded();
             emit completed();
         }
@@ -177,7 +177,7 @@ void RunRecorder::failed(const LibraryError& error)
         m_completed = true;
         m_timer.stop();
         if (m_id) {
-            m_library.m_recording.remove(*m_id);
+            m_library.setRecording(*m_id, false);
         }
     } else {
         schedule();

@@ -3,6 +3,8 @@
 #include "service/Startup.h"
 #include "settings/AppSettings.h"
 #include "state/AnalysisRun.h"
+#include "state/AnalysisRuns.h"
+#include "state/BrowseState.h"
 
 #include <QHash>
 #include <QList>
@@ -10,21 +12,13 @@
 #include <QPointer>
 #include <QString>
 
-#include <chrono>
-#include <map>
 #include <memory>
 #include <optional>
-#include <set>
-#include <utility>
 
 class AnalysisLibrary;
 class AnalysisQueue;
-class ChunkStream;
 class OllamaManager;
-class RunRecorder;
 class TrustMRRService;
-struct ModelCapabilities;
-struct StreamError;
 
 // The state of one main window: the startup list with its paging and busy flags, the last browse
 // error, the selection and every analysis of the run. Screens read the properties and call the
@@ -32,8 +26,9 @@ struct StreamError;
 //
 // Each startup has at most one analysis run (AnalysisRun): its answer, which is what aiInsight()
 // gives, its reasoning apart from it, its phase, statistics and how it ended. With the
-// application's library, every run is saved there as it happens (a RunRecorder per run, owned
-// here with the run it records); a window that closes ends its running analyses as stopped.
+// application's library, every run is saved there as it happens; a window that closes ends its
+// running analyses as stopped. Browsing (BrowseState) and the runs (AnalysisRuns) are kept apart
+// behind this object, which forwards to them and passes their signals on.
 class AppViewModel final : public QObject
 {
     Q_OBJECT
@@ -51,7 +46,7 @@ class AppViewModel final : public QObject
     Q_PROPERTY(bool isAILoading READ isAILoading NOTIFY isAILoadingChanged)
 
 public:
-    static constexpr qint64 pageSize = 50;
+    static constexpr qint64 pageSize = BrowseState::pageSize;
 
     // The clients are shared by every window; the state object sets their addresses from the
     // settings each time it uses them.
@@ -69,14 +64,14 @@ public:
     AppSettings* settings() const { return m_settings; }
     void setSettings(AppSettings* settings);
 
-    const QList<Startup>& startups() const { return m_startups; }
-    bool isLoading() const { return m_isLoading; }
-    const std::optional<QString>& errorMessage() const { return m_errorMessage; }
-    qint64 currentPage() const { return m_currentPage; }
-    bool hasMorePages() const { return m_hasMorePages; }
-    qint64 totalCount() const { return m_totalCount; }
+    const QList<Startup>& startups() const { return m_browse->startups(); }
+    bool isLoading() const { return m_browse->isLoading(); }
+    const std::optional<QString>& errorMessage() const { return m_browse->errorMessage(); }
+    qint64 currentPage() const { return m_browse->currentPage(); }
+    bool hasMorePages() const { return m_browse->hasMorePages(); }
+    qint64 totalCount() const { return m_browse->totalCount(); }
 
-    const std::optional<Startup>& selectedStartup() const { return m_selectedStartup; }
+    const std::optional<Startup>& selectedStartup() const { return m_browse->selectedStartup(); }
     void setSelectedStartup(const std::optional<Startup>& startup);
 
     // The answer of every startup's analysis.
@@ -86,7 +81,7 @@ public:
     // All of one startup's analysis, if it has one.
     std::optional<AnalysisRun> analysisRun(const QString& slug) const;
     // True while any analysis of this window streams.
-    bool isAILoading() const { return m_isAILoading; }
+    bool isAILoading() const { return m_runs->isAILoading(); }
     // True while the analysis of that startup streams.
     bool isAnalysisRunning(const QString& slug) const;
 
@@ -139,73 +134,12 @@ signals:
     void analysisRunChanged(const QString& slug);
 
 private:
-    bool refuseWithoutKey();
-    void setStartups(const QList<Startup>& startups);
-    void appendStartups(const QList<Startup>& startups);
-    void setIsLoading(bool isLoading);
-    void setErrorMessage(const std::optional<QString>& message);
-    void setCurrentPage(qint64 page);
-    void stepCurrentPage(qint64 delta);
-    void setHasMorePages(bool hasMorePages);
-    void setTotalCount(qint64 totalCount);
-    void startStream(const QString& slug, quint64 runId, const QString& prompt,
-        const std::optional<ModelCapabilities>& model, std::chrono::milliseconds idleTimeout);
-    void connectStream(
-        const QString& slug, quint64 runId, ChunkStream* stream, std::chrono::milliseconds idleTimeout);
-    void appendAnswer(const QString& slug, const QString& chunk);
-    void appendReasoning(const QString& slug, const QString& piece);
-    void emitRunChanged(const QString& slug, bool answerChanged);
-    void updateIsAILoading();
-    void endAnalysis(const QString& slug, ChunkStream* stream, const std::optional<QString>& failure);
-    // A new caller object for a request; destroying it aborts the request unanswered.
-    QObject* newRequest(std::unique_ptr<QObject>& slot);
-    // The request whose answer is being handled has ended: its caller object goes once the
-    // client is done with it.
-    static void endRequest(std::unique_ptr<QObject>& slot);
-    void endAnalysis(const QString& slug, quint64 runId, const std::optional<StreamError>& failure,
-        std::chrono::milliseconds idleTimeout);
-    // The recorder of each startup's current run: begun with the run, fed its texts, told its end.
-    void startRecording(const QString& slug);
-    void endRecording(const QString& slug);
-    RunRecorder* recorderOf(const QString& slug) const;
-    void recorderReported(const QString& slug, const RunRecorder* recorder);
+    AppViewModel(TrustMRRService& trustMRR, OllamaManager& ollama, QObject* parent, AnalysisLibrary* library);
 
-    TrustMRRService& m_trustMRR;
-    OllamaManager& m_ollama;
     AnalysisLibrary* m_library = nullptr;
-
     QPointer<AppSettings> m_settings;
-    QList<Startup> m_startups;
-    bool m_isLoading = false;
-    std::optional<QString> m_errorMessage;
-    qint64 m_currentPage = 1;
-    bool m_hasMorePages = false;
-    qint64 m_totalCount = 0;
-    std::optional<Startup> m_selectedStartup;
-    QHash<QString, AnalysisRun> m_runs;
-    bool m_isAILoading = false;
-
-    // The caller objects of the running list load and lookup.
-    std::unique_ptr<QObject> m_listRequest;
-    bool m_listRequestIsNextPage = false;
-    std::unique_ptr<QObject> m_lookupRequest;
-
-    // The running analysis of each startup; destroying a stream aborts its request.
-    std::map<QString, std::unique_ptr<ChunkStream>> m_streams;
-    // The running analysis of each startup: its number, and its stream once the request is sent
-    // (it may wait for the model's abilities first). Destroying a stream aborts its request.
-    struct ActiveRun
-    {
-        quint64 id = 0;
-        std::unique_ptr<ChunkStream> stream;
-    };
-    std::map<QString, ActiveRun> m_active;
-    quint64 m_lastRunId = 0;
-    // The recorder of each startup's latest run. An ended run's recorder stays until all of it is
-    // saved (it tries again while the library cannot write); each deletes itself then.
-    std::map<QString, QPointer<RunRecorder>> m_recorders;
-    bool m_startingRecorder = false;
-    // Server and model whose abilities to ask again: a request built on them was refused.
-    std::set<std::pair<QString, QString>> m_staleCapabilities;
+    std::unique_ptr<BrowseState> m_browse;
+    std::unique_ptr<AnalysisRuns> m_runs;
+    // Last, so that it goes first: it watches the other two through this object.
     std::unique_ptr<AnalysisQueue> m_queue;
 };

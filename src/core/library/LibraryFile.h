@@ -1,0 +1,60 @@
+#pragma once
+
+#include "library/LibraryError.h"
+#include "library/LibraryOpening.h"
+
+#include <QCoreApplication>
+#include <QString>
+
+#include <memory>
+
+class LibraryConnection;
+
+// The library's file and its life: made with the folder when there is none, checked when opened,
+// moved aside (never deleted) when it is damaged or not ours, only read when a newer version wrote
+// it, and taken to this version's schema otherwise. A write that finds the file or its folder no
+// longer writable leaves the connection stale; the next open() opens the file again, which is how
+// saving resumes once it can.
+class LibraryFile final
+{
+    Q_DECLARE_TR_FUNCTIONS(LibraryFile)
+    Q_DISABLE_COPY_MOVE(LibraryFile)
+
+public:
+    explicit LibraryFile(const QString& folder);
+    ~LibraryFile();
+
+    static QString fileName();
+    QString filePath() const;
+
+    // Opens the file unless it is open already.
+    LibraryResult<LibraryOpening> open();
+    bool isOpen() const;
+    // A file from a newer version: read, never written.
+    bool isReadOnly() const { return m_readOnly; }
+    // What the last successful open came to.
+    const LibraryOpening& opening() const { return m_opening; }
+
+    // The connection of the last successful open().
+    LibraryConnection& connection() const { return *m_connection; }
+    // What the connection's last failure means to the caller.
+    LibraryError readFailed() const;
+    // The same for a write, which may also leave the connection stale.
+    LibraryError writeFailed();
+
+private:
+    enum class Inspection { Current, Newer, Unusable, Failed };
+
+    LibraryResult<std::unique_ptr<LibraryConnection>> connect(bool readOnly);
+    Inspection inspect(LibraryConnection& connection, LibraryError& error);
+    LibraryStatus moveAside(LibraryOpening& opening);
+    LibraryStatus prepareForWriting(LibraryConnection& connection);
+    LibraryError errorOf(const LibraryConnection& connection) const;
+
+    QString m_folder;
+    std::unique_ptr<LibraryConnection> m_connection;
+    LibraryOpening m_opening;
+    bool m_readOnly = false;
+    bool m_reopen = false; // the connection is stale: open the file again before the next call
+    int m_connectionCount = 0;
+};
