@@ -13,6 +13,21 @@
 
 using namespace Qt::StringLiterals;
 
+std::unique_ptr<ChunkStream> ChunkStream::open(const QUrl& url, const QByteArray& request,
+    const QNetworkProxy& proxy, std::chrono::milliseconds idleTimeout)
+{
+    std::unique_ptr<ChunkStream> stream(new ChunkStream);
+    stream->start(url, request, proxy, idleTimeout);
+    return stream;
+}
+
+std::unique_ptr<ChunkStream> ChunkStream::failing(const StreamError& error)
+{
+    std::unique_ptr<ChunkStream> stream(new ChunkStream);
+    stream->failLater(error);
+    return stream;
+}
+
 ChunkStream::~ChunkStream()
 {
     releaseSocket();

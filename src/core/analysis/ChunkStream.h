@@ -17,6 +17,7 @@
 #include <QUrl>
 
 #include <chrono>
+#include <memory>
 
 class QTcpSocket;
 
@@ -47,6 +48,12 @@ public:
     static constexpr qsizetype maxLineSize = qsizetype(4) * 1024 * 1024; // bytes of one line
     static constexpr qsizetype maxTextSize = qsizetype(16) * 1024 * 1024; // answer and reasoning
 
+    // Connects to `url` and sends the request bytes (an HTTP request made by the model client).
+    [[nodiscard]] static std::unique_ptr<ChunkStream> open(const QUrl& url, const QByteArray& request,
+        const QNetworkProxy& proxy, std::chrono::milliseconds idleTimeout);
+    // A stream that fails with `error` without a request.
+    [[nodiscard]] static std::unique_ptr<ChunkStream> failing(const StreamError& error);
+
     ~ChunkStream() override;
 
 signals:
@@ -59,8 +66,6 @@ signals:
     void failed(const StreamError& error);
 
 private:
-    friend class OllamaManager;
-
     ChunkStream() = default;
     void start(const QUrl& url, const QByteArray& request, const QNetworkProxy& proxy,
         std::chrono::milliseconds idleTimeout);

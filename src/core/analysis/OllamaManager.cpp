@@ -187,15 +187,12 @@ void OllamaManager::setIdleTimeout(std::chrono::milliseconds timeout)
 
 std::unique_ptr<ChunkStream> OllamaManager::generateStream(const GenerateRequest& request)
 {
-    std::unique_ptr<ChunkStream> stream(new ChunkStream);
     const QUrl url = endpointUrl(m_baseUrl, u"/api/generate"_s);
     if (!isUsable(url)) {
-        stream->failLater({StreamError::Kind::BadAddress, invalidAddress(m_baseUrl), {}, 0});
-        return stream;
+        return ChunkStream::failing({StreamError::Kind::BadAddress, invalidAddress(m_baseUrl), {}, 0});
     }
-    stream->start(url, requestBytes(url, requestBody(request)), m_network.proxy(),
+    return ChunkStream::open(url, requestBytes(url, requestBody(request)), m_network.proxy(),
         std::max(m_idleTimeout, std::chrono::milliseconds(1)));
-    return stream;
 }
 
 std::unique_ptr<ChunkStream> OllamaManager::generateStream(const QString& prompt, const QString& model)
