@@ -1,6 +1,8 @@
 #include "SampleStartups.h"
 #include "service/StartupJson.h"
 
+#include <QJsonDocument>
+
 #include <benchmark/benchmark.h>
 #include <cstdio>
 
@@ -23,6 +25,23 @@ void decodeListPage(benchmark::State& state)
 }
 BENCHMARK(decodeListPage)->Unit(benchmark::kMicrosecond);
 
+// The reference measured in the same run: Qt's parser alone on the same page, so the figure that
+// matters (what decoding adds to parsing) travels between machines.
+void parseListPage(benchmark::State& state)
+{
+    const QByteArray body = SampleStartups::listBody(50);
+    for (auto _ : state) {
+        const QJsonDocument document = QJsonDocument::fromJson(body);
+        if (!document.isObject()) {
+            state.SkipWithError("the sample page did not parse");
+            break;
+        }
+        benchmark::DoNotOptimize(document);
+    }
+    state.SetBytesProcessed(state.iterations() * body.size());
+}
+BENCHMARK(parseListPage)->Unit(benchmark::kMicrosecond);
+
 void decodeSingleStartup(benchmark::State& state)
 {
     const QByteArray body = SampleStartups::singleBody();
@@ -44,14 +63,21 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs) {
-            if (run.benchmark_name() == "decodeListPage" && !run.error_occurred) {
-                usPerPage = run.GetAdjustedRealTime(); // in the benchmark's unit: microseconds
+            if (run.error_occurred) {
+                continue;
+            }
+            // In the benchmark's unit: microseconds.
+            if (run.benchmark_name() == "decodeListPage") {
+                usPerPage = run.GetAdjustedRealTime();
+            } else if (run.benchmark_name() == "parseListPage") {
+                usPerParse = run.GetAdjustedRealTime();
             }
         }
         ConsoleReporter::ReportRuns(runs);
     }
 
     double usPerPage = -1;
+    double usPerParse = -1;
 };
 
 } // namespace
@@ -61,10 +87,11 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     PageTimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (reporter.usPerPage < 0) {
-        std::fprintf(stderr, "decode: the list page benchmark did not run\n");
+    if (reporter.usPerPage < 0 || reporter.usPerParse <= 0) {
+        std::fprintf(stderr, "decode: the list page benchmarks did not run\n");
         return 1;
     }
-    std::printf("decode: us_per_page=%.1f\n", reporter.usPerPage);
+    std::printf("decode: us_per_page=%.1f us_per_parse=%.1f vs_parse=%.2f\n", reporter.usPerPage,
+        reporter.usPerParse, reporter.usPerPage / reporter.usPerParse);
     return 0;
 }

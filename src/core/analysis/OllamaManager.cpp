@@ -1,5 +1,7 @@
 #include "analysis/OllamaManager.h"
 
+#include "service/ReplyBody.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -68,10 +70,11 @@ FetchResult<QStringList> decodeModelNames(const QByteArray& body)
 }
 
 template<class T>
-FetchResult<T> resultFrom(QNetworkReply& reply, bool tooLarge, FetchResult<T> (*decode)(const QByteArray&))
+FetchResult<T> resultFrom(
+    QNetworkReply& reply, const ReplyBody& body, FetchResult<T> (*decode)(const QByteArray&))
 {
     const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (tooLarge)
+    if (body.isTooLarge())
         return FetchResult<T>::failure(FetchError::Kind::Decoding, u"the answer is too large"_s);
     if (reply.error() == QNetworkReply::OperationCanceledError)
         return FetchResult<T>::failure(FetchError::Kind::Timeout, reply.errorString());
@@ -82,7 +85,7 @@ FetchResult<T> resultFrom(QNetworkReply& reply, bool tooLarge, FetchResult<T> (*
         return FetchResult<T>::failure(FetchError::Kind::Transport, reply.errorString());
     if (!status.isValid())
         return FetchResult<T>::failure(FetchError::Kind::BadStatus, u"not an HTTP response"_s);
-    return decode(reply.readAll());
+    return decode(body.bytes());
 }
 
 // Reports the reply's result exactly once, never to a destroyed context. Nothing here refers to
@@ -98,21 +101,22 @@ void reportReply(QNetworkReply* reply, const QObject* context,
         QPointer<const QObject> context;
         std::function<void(const FetchResult<T>&)> onDone;
         bool ended = false;
-        bool tooLarge = false;
+        ReplyBody body {maxModelInfoSize};
     };
     const auto call = std::make_shared<Call>(Call {context, std::move(onDone)});
     // A total deadline, not only an idle one: a server that trickles must not hold a run back.
     QTimer::singleShot(modelInfoDeadline, reply, [reply] { reply->abort(); });
+    ReplyBody::bound(*reply);
     QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, call] {
-        if (reply->bytesAvailable() > maxModelInfoSize) {
-            call->tooLarge = true;
+        if (!call->body.take(*reply)) {
             reply->abort();
         }
     });
     QObject::connect(reply, &QNetworkReply::finished, reply, [reply, call, decode] {
         reply->deleteLater();
+        call->body.take(*reply);
         if (!std::exchange(call->ended, true) && call->context)
-            call->onDone(resultFrom<T>(*reply, call->tooLarge, decode));
+            call->onDone(resultFrom<T>(*reply, call->body, decode));
     });
     QObject::connect(context, &QObject::destroyed, reply, [reply, call] {
         call->ended = true;

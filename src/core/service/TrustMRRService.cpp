@@ -1,5 +1,6 @@
 #include "service/TrustMRRService.h"
 
+#include "service/ReplyBody.h"
 #include "service/ServiceErrors.h"
 #include "service/StartupJson.h"
 
@@ -223,6 +224,7 @@ void TrustMRRService::get(
         QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
 
     QNetworkReply* reply = m_network.get(request);
+    ReplyBody::bound(*reply);
     Pending& pending = m_replies[reply];
     pending.context = context;
     pending.onBody = std::move(onBody);
@@ -258,12 +260,8 @@ void TrustMRRService::get(
             stop(reply, tooLarge());
         }
     });
-    // Nothing is read before the end, so what is available is what the reply holds.
-    connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
-        if (reply->bytesAvailable() > maxResponseBytes) {
-            stop(reply, tooLarge());
-        }
-    });
+    // Taken as it comes, so the network thread reads on only as far as the cap.
+    connect(reply, &QNetworkReply::readyRead, this, [this, reply] { takeBody(reply); });
     // The timer goes with the reply; its connection goes with this service.
     auto* deadline = new QTimer(reply);
     deadline->setSingleShot(true);
@@ -293,8 +291,17 @@ void TrustMRRService::stop(QNetworkReply* reply, FetchError error)
     reply->abort();
 }
 
+void TrustMRRService::takeBody(QNetworkReply* reply)
+{
+    const auto it = m_replies.find(reply);
+    if (it != m_replies.end() && !it->stopped && !it->body.take(*reply)) {
+        stop(reply, tooLarge());
+    }
+}
+
 void TrustMRRService::finish(QNetworkReply* reply)
 {
+    takeBody(reply);
     std::optional<Pending> pending = take(reply);
     disconnect(reply, nullptr, this, nullptr);
     reply->deleteLater();
@@ -318,7 +325,7 @@ void TrustMRRService::finish(QNetworkReply* reply)
     if (status.isValid() && status.toInt() != 200) {
         FetchError error {FetchError::Kind::BadStatus, u"HTTP status "_s + QString::number(status.toInt())};
         error.status = status.toInt();
-        error.serverText = ServiceErrors::serverText(reply->readAll(), reply->rawHeader("Content-Type"));
+        error.serverText = ServiceErrors::serverText(pending->body.bytes(), reply->rawHeader("Content-Type"));
         if (error.status == 429 || error.status == 503) {
             error.retryAfter
                 = ServiceErrors::retryAfter(reply->rawHeader("Retry-After"), QDateTime::currentDateTimeUtc());
@@ -334,7 +341,7 @@ void TrustMRRService::finish(QNetworkReply* reply)
         fail({FetchError::Kind::BadStatus, u"not an HTTP response"_s});
         return;
     }
-    onBody(FetchResult<QByteArray>::success(reply->readAll()));
+    onBody(FetchResult<QByteArray>::success(pending->body.bytes()));
 }
 
 std::optional<TrustMRRService::Pending> TrustMRRService::take(QNetworkReply* reply)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "service/FetchResult.h"
+#include "service/ReplyBody.h"
 #include "service/Startup.h"
 #include "service/TrustMRRResponse.h"
 
@@ -69,9 +70,11 @@ private:
         QMetaObject::Connection contextGone;
         // Why this service ended the request itself (redirect refused, too large, deadline).
         std::optional<FetchError> stopped;
+        ReplyBody body {maxResponseBytes};
     };
 
     void get(const FetchResult<QUrl>& url, const QString& apiKey, const QObject* context, BodyHandler onBody);
+    void takeBody(QNetworkReply* reply);
     void finish(QNetworkReply* reply);
     // Aborts the request; finish() then reports `error`.
     void stop(QNetworkReply* reply, FetchError error);

@@ -1,3 +1,4 @@
+#include "EndlessHttpServer.h"
 #include "FakeHttpServer.h"
 #include "ModelStream.h"
 #include "analysis/OllamaManager.h"
@@ -153,6 +154,7 @@ private slots:
 
     void modelCapabilities_data();
     void modelCapabilities();
+    void endlessModelListIsNotReadPastItsCap();
     void modelCapabilitiesRememberedPerServerAndModel();
     void modelCapabilitiesFromATricklingServerGiveUp();
 
@@ -980,6 +982,22 @@ void tst_OllamaManager::modelCapabilities()
         QCOMPARE(result->error().kind, kind);
         QCOMPARE(m_manager->cachedCapabilities(u"qwen3:8b"_s), std::nullopt);
     }
+}
+
+void tst_OllamaManager::endlessModelListIsNotReadPastItsCap()
+{
+    EndlessHttpServer endless(
+        "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n",
+        QByteArray(qsizetype(1) << 20, ' '));
+    m_manager->setBaseUrl(endless.url());
+    endless.blockEventLoopOnceFlowing(this, 500);
+    QObject context;
+    const auto names = fetchNames(*m_manager, &context);
+    QTRY_COMPARE_WITH_TIMEOUT(names->calls, 1, 10000);
+    QVERIFY(!names->result->ok());
+    QTRY_VERIFY(endless.isDone());
+    // What the list may hold (2 MB) and the sockets' buffers, however long the server goes on.
+    QVERIFY2(endless.bytesSent() < (qint64(18) << 20), QByteArray::number(endless.bytesSent()).constData());
 }
 
 void tst_OllamaManager::modelCapabilitiesRememberedPerServerAndModel()

@@ -1,4 +1,6 @@
+#include "EndlessHttpServer.h"
 #include "FakeHttpServer.h"
+#include "ProcessMemory.h"
 #include "SampleStartups.h"
 #include "service/StartupJson.h"
 #include "service/TrustMRRService.h"
@@ -15,6 +17,7 @@
 #include <QSslServer>
 #include <QSslSocket>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 #include <optional>
@@ -66,6 +69,8 @@ private slots:
     void tricklingAnswerEndsAtTheDeadline();
     void oversizedAnswerIsCutOff_data();
     void oversizedAnswerIsCutOff();
+    void endlessAnswerIsNotReadPastTheCap_data();
+    void endlessAnswerIsNotReadPastTheCap();
     void failuresSayTheirCause_data();
     void failuresSayTheirCause();
     void untrustedCertificateIsATlsFailure();
@@ -372,6 +377,52 @@ void TestTrustMRRService::oversizedAnswerIsCutOff()
     }
     // Both requests let go of their connections rather than reading on.
     QTRY_COMPARE(m_server->openConnectionCount(), 0);
+}
+
+void TestTrustMRRService::endlessAnswerIsNotReadPastTheCap_data()
+{
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<bool>("lookup");
+
+    const QByteArray untilClosed
+        = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n";
+    QTest::newRow("list page, body until closed") << untilClosed << false;
+    QTest::newRow("lookup, body until closed") << untilClosed << true;
+}
+
+void TestTrustMRRService::endlessAnswerIsNotReadPastTheCap()
+{
+    QFETCH(QByteArray, head);
+    QFETCH(bool, lookup);
+    // A server that sends as fast as it is read: the socket is no longer read once the cap is
+    // reached, so what it could send is the cap and the sockets' buffers, however long it goes on.
+    EndlessHttpServer endless(head, QByteArray(qsizetype(1) << 20, ' '));
+    m_service->setBaseUrl(endless.url());
+    const bool measurable = ProcessMemory::isMeaningful() && ProcessMemory::resetPeak();
+    const std::optional<qint64> before = ProcessMemory::peakResidentBytes();
+    endless.blockEventLoopOnceFlowing(this, 500);
+    std::optional<FetchError> error;
+    if (lookup) {
+        const auto single = fetchOne(u"key"_s, u"brisklet"_s);
+        QVERIFY(finished(single));
+        QVERIFY(!single->result->ok());
+        error = single->result->error();
+    } else {
+        const auto list = fetchList(u"key"_s);
+        QVERIFY(finished(list));
+        QVERIFY(!list->result->ok());
+        error = list->result->error();
+    }
+    QCOMPARE(error->kind, FetchError::Kind::TooLarge);
+    QTRY_VERIFY(endless.isDone());
+    // The sockets' buffers on both sides: a few megabytes on loopback.
+    constexpr qint64 margin = qint64(16) << 20;
+    QVERIFY2(endless.bytesSent() < TrustMRRService::maxResponseBytes + margin,
+        QByteArray::number(endless.bytesSent()).constData());
+    if (measurable && before) {
+        const qint64 grown = ProcessMemory::peakResidentBytes().value_or(0) - *before;
+        QVERIFY2(grown < TrustMRRService::maxResponseBytes + margin, QByteArray::number(grown).constData());
+    }
 }
 
 void TestTrustMRRService::failuresSayTheirCause_data()
