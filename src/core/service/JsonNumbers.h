@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -11,9 +13,15 @@
 // by their literal text, found by a scan of the (already validated) document.
 namespace JsonNumbers {
 
-// The literal text of each number under one of the integer keys, by its path in the document:
-// \x01 before each key, \x02 before each array index (see lookupKey() in the decoder).
-using Literals = QHash<QString, QByteArrayView>;
+// The number literals under one of the integer keys that Qt's parser does not keep exactly (a
+// fraction, an exponent, more digits than surely fit), by their path in the document: \\x01 before
+// each key (its UTF-8), \\x02 before each array index (see lookupKey() in the decoder). A plain
+// literal is held exactly by the parser and has no entry.
+struct Literals
+{
+    QHash<QByteArray, QByteArrayView> byPath;
+    QSet<QByteArray> keys; // the keys that have an entry somewhere
+};
 
 Literals integerLiterals(QByteArrayView json);
 

@@ -11,6 +11,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -42,21 +43,37 @@ struct Path
     }
 
     // Unambiguous form for lookups: \x01 before each key, \x02 before each index.
-    QString lookupKey() const
+    QByteArray lookupKey() const
     {
-        QString prefix = parent ? parent->lookupKey() : QString();
-        if (index >= 0) {
-            return prefix + u'\x02' + QString::number(index);
+        // Built from the root without recursion: one allocation for the whole path.
+        // The decoder's paths are a few levels deep.
+        std::array<const Path*, 16> chain {};
+        std::size_t depth = 0;
+        for (const Path* at = this; at && depth < chain.size(); at = at->parent) {
+            chain.at(depth++) = at;
         }
-        return key.isEmpty() ? prefix : prefix + u'\x01' + key;
+        QByteArray found;
+        found.reserve(64);
+        while (depth > 0) {
+            const Path* at = chain.at(--depth);
+            if (at->index >= 0) {
+                found += '\x02';
+                found += QByteArray::number(at->index);
+            } else if (!at->key.isEmpty()) {
+                found += '\x01';
+                found += QByteArrayView(at->key.data(), at->key.size());
+            }
+        }
+        return found;
     }
 };
 
 class Decoder final
 {
 public:
-    explicit Decoder(const JsonNumbers::Literals& literals)
-        : m_literals(literals)
+    // `json` is the document's text, valid JSON; it must outlive the decoder.
+    explicit Decoder(QByteArrayView json)
+        : m_json(json)
     { }
 
     bool failed() const { return m_error.has_value(); }
@@ -93,7 +110,13 @@ public:
         if (!value.isDouble()) {
             return fail(at, u"expected a number"_s);
         }
-        if (const auto literal = m_literals.constFind(at.lookupKey()); literal != m_literals.cend()) {
+        if (!m_literals) {
+            m_literals = JsonNumbers::integerLiterals(m_json);
+        }
+        const auto literal = m_literals->keys.contains(QByteArray::fromRawData(at.key.data(), at.key.size()))
+            ? m_literals->byPath.constFind(at.lookupKey())
+            : m_literals->byPath.cend();
+        if (literal != m_literals->byPath.cend()) {
             QString whyNot;
             const std::optional<qint64> exact = JsonNumbers::integerFromLiteral(*literal, whyNot);
             if (!exact) {
@@ -273,7 +296,8 @@ private:
         return true;
     }
 
-    const JsonNumbers::Literals& m_literals;
+    QByteArrayView m_json;
+    std::optional<JsonNumbers::Literals> m_literals; // found on first need
     std::optional<DecodeError> m_error;
 };
 
@@ -290,8 +314,7 @@ DecodeResult<T> decode(const QByteArray& body)
     if (!document.isObject()) {
         return DecodeResult<T>::failure(DecodeError {QString(), u"expected an object"_s});
     }
-    const JsonNumbers::Literals literals = JsonNumbers::integerLiterals(body);
-    Decoder decoder(literals);
+    Decoder decoder(body);
     T value {};
     if (!decoder.read(QJsonValue(document.object()), Path {}, value)) {
         return DecodeResult<T>::failure(decoder.error());
