@@ -370,7 +370,9 @@ void TestAIInsightCard::showsWhatTheStateCalls()
         generate(FakeHttpScript::response(404, R"({"error":"model 'gemma3:4b' not found"})"));
         expectedEntry = QString();
         mark = u"AI 分析失败，请确保本地 Ollama 正在运行且模型名称正确。"_s;
-        cause = u"服务器返回 HTTP 404：model 'gemma3:4b' not found"_s;
+        cause
+            = u"127.0.0.1:%1 上没有模型 gemma3:4b。请在设置中换用服务器上已有的模型，或在服务器上拉取它：ollama pull gemma3:4b"_s
+                  .arg(f.core.modelServer.port());
         break;
     case Scenario::FailedAfterText: {
         FakeHttpScript script = FakeHttpScript::head(200, {{"Transfer-Encoding", "chunked"}});
@@ -382,7 +384,8 @@ void TestAIInsightCard::showsWhatTheStateCalls()
                             "\n")
                      .endChunks());
         expectedEntry = sampleAnswer.mid(0, 3).join(QString());
-        mark = u"AI 分析失败，请确保本地 Ollama 正在运行且模型名称正确。"_s;
+        // The headline says the answer stopped part way; the cause says why.
+        mark = u"回答在中途中断，以上内容不完整。"_s;
         cause = u"模型报告错误：model runner has unexpectedly stopped"_s;
         break;
     }

@@ -183,7 +183,8 @@ void TestCardVersions::stepsThroughTheVersions()
     auto* newer = f.part<QToolButton>(u"newerVersionButton"_s);
     QVERIFY(older->isEnabled());
     QVERIFY(!newer->isEnabled());
-    QCOMPARE(f.text(u"endMarkText"_s), u"AI 分析失败，请确保本地 Ollama 正在运行且模型名称正确。"_s);
+    // It failed part way: the headline says so, the cause says why.
+    QCOMPARE(f.text(u"endMarkText"_s), u"回答在中途中断，以上内容不完整。"_s);
     QCOMPARE(f.text(u"failureCause"_s), u"连接中断"_s);
 
     // By the keyboard: the arrows are in the tab chain and take Space.
