@@ -1200,6 +1200,26 @@ The loaded startups are all still here; you can export to another place.</transl
         <source>分析失败：%1</source>
         <translation>Analysis failed: %1</translation>
     </message>
+    <message>
+        <source>重试</source>
+        <translation>Try Again</translation>
+    </message>
+    <message>
+        <source>重新尝试分析</source>
+        <translation>Try the analysis again</translation>
+    </message>
+    <message>
+        <source>打开设置…</source>
+        <translation>Open Settings…</translation>
+    </message>
+    <message>
+        <source>打开设置</source>
+        <translation>Open Settings</translation>
+    </message>
+    <message>
+        <source>更改模型服务器的地址或模型名称</source>
+        <translation>Change the model server&apos;s address or the model name</translation>
+    </message>
 </context>
 <context>
     <name>RunNotice</name>

@@ -213,6 +213,7 @@ AIInsightCard* DetailView::createCard(const Startup& startup)
     connect(card, &AIInsightCard::contentHeightChanged, m_autoScroll, &AutoScroll::contentGrew);
     connect(card, &AIInsightCard::exportRequested, this, &DetailView::exportRequested);
     connect(card, &AIInsightCard::exportableAnalysisChanged, this, &DetailView::exportableAnalysisChanged);
+    connect(card, &AIInsightCard::settingsRequested, this, &DetailView::settingsRequested);
     return card;
 }
 

@@ -50,6 +50,8 @@ signals:
     // The card's export button was pressed.
     void exportRequested();
     void exportableAnalysisChanged();
+    // The card asked for the settings.
+    void settingsRequested();
 
 protected:
     void changeEvent(QEvent* event) override;

@@ -11,6 +11,7 @@
 #include "detail/DetailView.h"
 #include "markdown/MarkdownWebView.h"
 
+#include <QAbstractButton>
 #include <QDesktopServices>
 #include <QLabel>
 #include <QPushButton>
@@ -172,6 +173,7 @@ private slots:
     void analysisEndDropsTheProgrammaticFlag();
     void scrollMonitorLivesWithTheContent();
     void stopStaysInReachWhileTheAnalysisRuns();
+    void settingsRequestFromTheCardPassesOn();
     void screenshots();
 };
 
@@ -747,6 +749,22 @@ void TestDetailView::stopStaysInReachWhileTheAnalysisRuns()
     QTRY_VERIFY(!bar->isVisible());
     // Its clock stops with it.
     QVERIFY(!clock->isActive());
+}
+
+void TestDetailView::settingsRequestFromTheCardPassesOn()
+{
+    Pane pane;
+    pane.core.modelServer.setHandler([](const RecordedRequest&) {
+        return FakeHttpScript::json(404, R"({"error":"model 'gemma3:4b' not found"})");
+    });
+    QSignalSpy settingsRequested(pane.view.get(), &DetailView::settingsRequested);
+    pane.select(startupNamed(u"brisklet"_s));
+    pane.core.viewModel.generateAnalysis();
+    QAbstractButton* openSettings = nullptr;
+    QTRY_VERIFY((openSettings = pane.find<QAbstractButton>(u"openSettingsButton"_s)) != nullptr
+        && openSettings->isVisible());
+    QTest::mouseClick(openSettings, Qt::LeftButton);
+    QCOMPARE(settingsRequested.size(), 1);
 }
 
 void TestDetailView::screenshots()

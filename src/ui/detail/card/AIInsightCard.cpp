@@ -99,6 +99,8 @@ void AIInsightCard::connectParts()
     connect(m_header, &CardHeader::stopClicked, this, [this] { m_viewModel.stopAnalysis(m_slug); });
     connect(m_header, &CardHeader::copyClicked, this, &AIInsightCard::copyReport);
     connect(m_header, &CardHeader::exportClicked, this, &AIInsightCard::exportRequested);
+    connect(m_end, &RunEndSection::retryClicked, &m_viewModel, &AppViewModel::generateAnalysis);
+    connect(m_end, &RunEndSection::settingsRequested, this, &AIInsightCard::settingsRequested);
 
     connect(
         m_reasoning, &ReasoningSection::choiceMade, m_controller, &InsightCardController::setReasoningChoice);
@@ -174,8 +176,9 @@ void AIInsightCard::refresh()
 
 void AIInsightCard::keepFocus()
 {
-    for (QWidget* button : std::initializer_list<QWidget*> {m_header->stopButton(),
-             m_header->regenerateButton(), m_header->copyButton(), m_start->generateButton()}) {
+    for (QWidget* button :
+        std::initializer_list<QWidget*> {m_header->stopButton(), m_header->regenerateButton(),
+            m_header->copyButton(), m_start->generateButton(), m_end->retryButton()}) {
         if (button->isVisibleTo(this)) {
             button->setFocus(Qt::OtherFocusReason);
             return;

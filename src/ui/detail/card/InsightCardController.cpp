@@ -4,6 +4,15 @@
 
 #include <QSignalBlocker>
 
+namespace {
+
+bool failedBeforeText(const AnalysisRun& run)
+{
+    return run.ending == AnalysisRun::Ending::Failed && run.answer.isEmpty() && run.reasoning.isEmpty();
+}
+
+} // namespace
+
 InsightCardController::InsightCardController(const QString& slug, AppViewModel& viewModel, QObject* parent)
     : QObject(parent)
     , m_slug(slug)
@@ -46,7 +55,11 @@ void InsightCardController::update()
     View now;
     now.windowRun = m_viewModel.analysisRun(m_slug);
     now.isWindowRunning = m_viewModel.isAnalysisRunning(m_slug);
-    m_versions.setLiveRun(now.windowRun
+    m_sawWindowRun = m_sawWindowRun || now.isWindowRunning;
+    // A run that failed before any text is saved nowhere: the card that watched it says so until
+    // the next run; one made later offers to generate as before.
+    const bool listed = now.windowRun && (m_sawWindowRun || !failedBeforeText(*now.windowRun));
+    m_versions.setLiveRun(listed
             ? std::optional(VersionList::LiveRun {now.windowRun->savedId, now.isWindowRunning})
             : std::nullopt);
     StartupVersions::Shown at = m_versions.shown();

@@ -45,6 +45,7 @@ Shown shown(const State& state)
             : ending == Ending::Failed          ? Mark::Failed
                                                 : Mark::None;
         result.emptyNote = !hasText && (ending == Ending::Finished || ending == Ending::CutAtLength);
+        result.failureActions = !hasText && ending == Ending::Failed;
         result.statistics = state.hasStatistics;
     }
     return result;

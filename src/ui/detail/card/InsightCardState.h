@@ -20,7 +20,8 @@
 //
 // Around the answer: the reasoning above it (open while no answer has come, unless the user chose),
 // and under it, once the run ended, a mark for an answer that is not whole (stopped, cut at the
-// length limit, failed, with the cause) and the line of statistics; a note when nothing came.
+// length limit, failed, with the cause) and the line of statistics; a note when nothing came. A
+// failure before any answer offers to try again and to open the settings.
 //
 // What the card shows may also be a saved analysis: the startup's latest when this window has not
 // run one, or an older version the user stepped back to. It shows as an ended run of the window
@@ -73,6 +74,7 @@ struct Shown
     bool isStreaming = false; // the web view's caret
     bool emptyNote = false; // the run ended without an answer
     Mark mark = Mark::None;
+    bool failureActions = false; // try again, open the settings: it failed before any answer
     bool statistics = false;
     bool versionBar = false;
     bool deleteButton = false;

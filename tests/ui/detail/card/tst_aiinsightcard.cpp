@@ -106,7 +106,8 @@ public:
             body.append(webView()->isStreaming() ? u"streaming web view"_s : u"web view"_s);
         }
         const QList<std::pair<QString, QString>> ends {{u"emptyNote"_s, u"note"_s}, {u"endMark"_s, u"mark"_s},
-            {u"failureCause"_s, u"cause"_s}, {u"runStatistics"_s, u"statistics"_s}};
+            {u"failureCause"_s, u"cause"_s}, {u"failureActions"_s, u"try again"_s},
+            {u"runStatistics"_s, u"statistics"_s}};
         for (const auto& [name, word] : ends) {
             if (shows(name)) {
                 body.append(word);
@@ -244,7 +245,8 @@ void TestAIInsightCard::showsWhatTheStateCalls_data()
         {"cut at the length limit", Scenario::CutAtLength,
             u"copy | regenerate | web view, mark, statistics"_s, u"自由职业者"_s},
         {"finished without text", Scenario::FinishedWithoutText, u"- | regenerate | note, statistics"_s, {}},
-        {"failed before any text", Scenario::FailedBeforeText, u"- | regenerate | mark, cause"_s, {}},
+        {"failed before any text", Scenario::FailedBeforeText, u"- | regenerate | mark, cause, try again"_s,
+            {}},
         {"failed after some text", Scenario::FailedAfterText, u"copy | regenerate | web view, mark, cause"_s,
             u"自由职业者"_s},
     };

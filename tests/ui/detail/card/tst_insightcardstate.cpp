@@ -41,7 +41,8 @@ void TestInsightCardState::table_data()
     QTest::addColumn<bool>("saveFailing");
     // What shows: the header's left and right slots ("-" for none), the body, the reasoning
     // ("-", "open", "closed"), the answer ("-", "web view", "streaming"), what ends it ("-",
-    // "stopped", "cut", "failed", "note", or two of them), and the statistics.
+    // "stopped", "cut", "failed", "note", "try again" for the offer to try again or open the
+    // settings, or several of them), and the statistics.
     QTest::addColumn<QString>("left");
     QTest::addColumn<QString>("right");
     QTest::addColumn<Body>("body");
@@ -106,9 +107,11 @@ void TestInsightCardState::table_data()
     row("failed after some text", Entry::Text, false, false, false, Ending::Failed, false, noChoice,
         "copy", "regenerate", Body::Content, "-", "web view", "failed", false);
     row("failed before any text", Entry::Empty, false, false, false, Ending::Failed, false, noChoice,
-        "-", "regenerate", Body::Content, "-", "-", "failed", false);
+        "-", "regenerate", Body::Content, "-", "-", "failed, try again", false);
+    row("failed while reasoning", Entry::Empty, true, false, false, Ending::Failed, false, noChoice,
+        "-", "regenerate", Body::Content, "open", "-", "failed, try again", false);
     row("failed before any text, another startup streams", Entry::Empty, false, true, false, Ending::Failed,
-        false, noChoice, "thinking", "-", Body::Content, "-", "-", "failed", false);
+        false, noChoice, "thinking", "-", Body::Content, "-", "-", "failed, try again", false);
     row("finished without an answer", Entry::Empty, false, false, false, Ending::Finished, true, noChoice,
         "-", "regenerate", Body::Content, "-", "-", "note", true);
     row("cut while still reasoning", Entry::Empty, true, false, false, Ending::CutAtLength, true, noChoice,
@@ -134,6 +137,8 @@ void TestInsightCardState::table_data()
     libraryRow("an unsaved run above saved versions", Entry::Text, false, false, Ending::Finished,
         Origin::Window, 2, false, true, "copy", "regenerate", Body::Content, "web view", "-",
         "versions, not saved");
+    libraryRow("a failure before any text above saved versions", Entry::Empty, false, false, Ending::Failed,
+        Origin::Window, 3, false, false, "-", "regenerate", Body::Content, "-", "failed, try again", "versions");
     libraryRow("streaming, saved as it goes", Entry::Text, true, true, running, Origin::Window, 3, true, false,
         "thinking", "stop", Body::Content, "streaming", "-", "-");
     libraryRow("streaming while saving fails", Entry::Text, true, true, running, Origin::Window, 1, false, true,
@@ -197,6 +202,9 @@ void TestInsightCardState::table()
     }
     if (shown.emptyNote) {
         ends.append(u"note"_s);
+    }
+    if (shown.failureActions) {
+        ends.append(u"try again"_s);
     }
     QCOMPARE(ends.isEmpty() ? u"-"_s : ends.join(u", "_s), end);
     QCOMPARE(shown.statistics, shownStatistics);
