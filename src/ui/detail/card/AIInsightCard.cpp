@@ -128,8 +128,7 @@ void AIInsightCard::setRenderPacing(MarkdownWebView::Pacing pacing)
 
 bool AIInsightCard::canCopyReport() const
 {
-    // As for export: whole and no longer written, whether or not another analysis of the window
-    // (the queue's) keeps the button hidden.
+    // As for export: whole and no longer written.
     return exportableAnalysis().has_value();
 }
 
@@ -155,7 +154,7 @@ void AIInsightCard::refresh()
     m_versions->display(show, now.run, now.versionIndex, now.versionCount);
     m_start->display(show.body, now.isOwnRunning && now.run ? std::optional(now.run->phase) : std::nullopt);
     m_reasoning->display(show.reasoning ? now.run->reasoning : QString(), show.reasoningOpen,
-        now.isOwnRunning && now.answer.isEmpty(), now.isWindowRunning);
+        now.isOwnRunning && now.answer.isEmpty(), now.isOwnRunning);
     m_end->display(now.run, show);
     // An answer emptied for a new run takes its view along: the new text gets a freshly loaded page.
     if (show.webView) {
@@ -164,9 +163,8 @@ void AIInsightCard::refresh()
         m_answer->clear();
     }
 
-    // Qt hands the focus of a hidden button to the next in the chain, which may be anywhere.
-    // While one run ends and the window still counts as busy, no button may show: the card holds
-    // the focus itself until the next refresh gives it to one.
+    // Qt hands the focus of a hidden button to the next in the chain, which may be anywhere: the
+    // card holds the focus itself until the next refresh gives it to one.
     if (hadFocus
         && (!focused || focused == this || !focused->isVisible() || !focused->isEnabled()
             || !isAncestorOf(QApplication::focusWidget()))) {

@@ -36,7 +36,6 @@ InsightCardController::InsightCardController(const QString& slug, AppViewModel& 
             }
             update();
         });
-    connect(&m_viewModel, &AppViewModel::isAILoadingChanged, this, &InsightCardController::update);
     connect(&m_versions, &StartupVersions::changed, this, &InsightCardController::update);
     update();
 }
@@ -81,7 +80,6 @@ void InsightCardController::update()
     State state;
     state.entry = !run ? Entry::Absent : now.answer.isEmpty() ? Entry::Empty : Entry::Text;
     state.hasReasoning = run && !run->reasoning.isEmpty();
-    state.isLoading = m_viewModel.isAILoading();
     state.isOwnRunning = now.isOwnRunning;
     state.ending = run ? run->ending : std::nullopt;
     state.hasStatistics = run && run->statistics.has_value();

@@ -227,7 +227,8 @@ void TestAIInsightCard::showsWhatTheStateCalls_data()
 
     const QList<std::tuple<const char*, Scenario, QString, QString>> rows {
         {"no analysis", Scenario::NoAnalysis, u"- | - | generateButton"_s, {}},
-        {"another startup analysed", Scenario::OtherStartupAnalysed, u"thinking | - | generateButton"_s, {}},
+        // Another startup's run is not this card's: nothing of it shows here.
+        {"another startup analysed", Scenario::OtherStartupAnalysed, u"- | - | generateButton"_s, {}},
         {"waiting for the model", Scenario::WaitingForTheModel, u"thinking | stop | progressRow"_s, {}},
         {"reasoning", Scenario::Reasoning, u"thinking | stop | reasoning open"_s, {}},
         {"writing after reasoning", Scenario::WritingAfterReasoning,
@@ -236,7 +237,7 @@ void TestAIInsightCard::showsWhatTheStateCalls_data()
         {"stopped", Scenario::Stopped, u"copy | regenerate | web view, mark"_s, u"自由职业者"_s},
         {"stopped before any text", Scenario::StoppedBeforeText, u"- | - | generateButton"_s, {}},
         {"stopped before any text while another streams", Scenario::StoppedBeforeTextWhileAnotherStreams,
-            u"thinking | - | generateButton"_s, {}},
+            u"- | - | generateButton"_s, {}},
         {"stopped while reasoning", Scenario::StoppedWhileReasoning,
             u"- | regenerate | reasoning open, mark"_s, {}},
         {"finished", Scenario::Finished, u"copy | regenerate | web view, statistics"_s, u"增长稳健"_s},
