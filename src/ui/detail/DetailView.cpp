@@ -59,12 +59,15 @@ DetailView::DetailView(AppViewModel& viewModel, QWidget* parent)
     m_pages->addWidget(m_startupPage);
 
     m_autoScroll = new AutoScroll(*m_scrollArea, *m_anchor, this);
-    if (m_viewModel.isAILoading()) {
-        m_autoScroll->setStreaming(true);
-    }
 
     connect(&m_viewModel, &AppViewModel::selectedStartupChanged, this, &DetailView::showSelection);
-    connect(&m_viewModel, &AppViewModel::isAILoadingChanged, m_autoScroll, &AutoScroll::setStreaming);
+    // Only the analysis on screen is followed: the window's other runs (its queue's) leave the pane
+    // where the reader has it.
+    connect(&m_viewModel, &AppViewModel::analysisRunningChanged, this, [this](const QString& slug) {
+        if (m_shownSlug == slug) {
+            followShownRun();
+        }
+    });
 
     // Whether the bar shows depends on where the card's stop button sits: asked again after
     // anything that may move it, once the layouts have followed.
@@ -213,6 +216,7 @@ AIInsightCard* DetailView::createCard(const Startup& startup)
     connect(card, &AIInsightCard::contentHeightChanged, m_autoScroll, &AutoScroll::contentGrew);
     connect(card, &AIInsightCard::exportRequested, this, &DetailView::exportRequested);
     connect(card, &AIInsightCard::exportableAnalysisChanged, this, &DetailView::exportableAnalysisChanged);
+    connect(card, &AIInsightCard::settingsRequested, this, &DetailView::settingsRequested);
     return card;
 }
 
@@ -232,6 +236,8 @@ void DetailView::showSelection()
         m_autoScroll->follow();
     }
     m_shownSlug = selected->slug;
+    // Before the card: a new one starts at its top, whatever the last one's stream left behind.
+    followShownRun();
     showStartup(*selected);
     m_pages->setCurrentWidget(m_startupPage);
     m_stopBarUpdate.start();
@@ -310,6 +316,14 @@ void DetailView::toggleStar(bool starred)
         m_star->setStarred(!starred);
         QToolTip::showText(m_star->mapToGlobal(QPoint(0, m_star->height())),
             tr("未能保存关注：%1").arg(stored.error().message), m_star);
+    }
+}
+
+void DetailView::followShownRun()
+{
+    const bool running = m_shownSlug && m_viewModel.isAnalysisRunning(*m_shownSlug);
+    if (running != m_autoScroll->isStreaming()) {
+        m_autoScroll->setStreaming(running);
     }
 }
 
