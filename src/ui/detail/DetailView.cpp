@@ -138,7 +138,7 @@ QWidget* DetailView::buildContent()
     if (AnalysisLibrary* library = m_viewModel.library()) {
         m_star = new StarButton;
         header->addWidget(m_star, 0, Qt::AlignVCenter);
-        connect(m_star, &StarButton::clicked, this, &DetailView::toggleStar);
+        connect(m_star, &StarButton::toggled, this, &DetailView::toggleStar);
         connect(library, &AnalysisLibrary::starredChanged, this, [this](const QString& slug, bool starred) {
             if (m_shownSlug == slug) {
                 m_star->setStarred(starred);
