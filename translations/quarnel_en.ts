@@ -96,6 +96,18 @@
         <source>HTML 网页 (*.html)</source>
         <translation>HTML page (*.html)</translation>
     </message>
+    <message>
+        <source>正在生成 PDF…</source>
+        <translation>Making the PDF…</translation>
+    </message>
+    <message>
+        <source>正在生成 HTML…</source>
+        <translation>Making the HTML page…</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
 </context>
 <context>
     <name>AnalysisFailure</name>
@@ -341,6 +353,34 @@
     <message>
         <source>无法写入 %1：%2</source>
         <translation>Cannot write %1: %2</translation>
+    </message>
+    <message>
+        <source>磁盘空间不足</source>
+        <translation>not enough disk space</translation>
+    </message>
+    <message>
+        <source>没有写入该位置的权限</source>
+        <translation>no permission to write there</translation>
+    </message>
+    <message>
+        <source>文件名太长</source>
+        <translation>the file name is too long</translation>
+    </message>
+    <message>
+        <source>文件夹不存在</source>
+        <translation>the folder does not exist</translation>
+    </message>
+    <message>
+        <source>无法替换已有的文件</source>
+        <translation>the existing file could not be replaced</translation>
+    </message>
+    <message>
+        <source>写入文件时出错</source>
+        <translation>an error occurred while writing the file</translation>
+    </message>
+    <message>
+        <source>写入文件时出错（%1）</source>
+        <translation>an error occurred while writing the file (%1)</translation>
     </message>
 </context>
 <context>
@@ -839,6 +879,13 @@ The loaded startups are all still here; you can export to another place.</transl
     <message>
         <source>正在加载更多案例</source>
         <translation>Loading more startups</translation>
+    </message>
+</context>
+<context>
+    <name>LongText</name>
+    <message>
+        <source>复制全文</source>
+        <translation>Copy Full Text</translation>
     </message>
 </context>
 <context>

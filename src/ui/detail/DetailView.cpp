@@ -1,7 +1,7 @@
 #include "detail/DetailView.h"
 
-#include "common/BidiIsolation.h"
 #include "common/Divider.h"
+#include "common/LongText.h"
 #include "common/Theme.h"
 #include "common/WebLink.h"
 #include "detail/AutoScroll.h"
@@ -30,6 +30,13 @@ namespace {
 
 constexpr int contentPadding = 20;
 constexpr int contentSpacing = 20;
+
+// What the header shows of the record's texts: a name fits a few lines of the large title, a
+// description a long page; a run of letters with nowhere to wrap wraps after about a line's width
+// of the narrowest pane.
+constexpr LongText::Bounds nameBounds {.shown = 200, .longestRun = 16};
+constexpr LongText::Bounds descriptionBounds {.shown = 4000, .longestRun = 30};
+constexpr qsizetype websiteTooltipLength = 200;
 
 } // namespace
 
@@ -120,6 +127,8 @@ QWidget* DetailView::buildContent()
     m_name->setTextFormat(Qt::PlainText);
     m_name->setWordWrap(true);
     m_name->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // Never wider than the pane, whatever the record holds: what does not fit is clipped.
+    m_name->setMinimumWidth(1);
     QFont title = Theme::font(Theme::Font::LargeTitle);
     title.setBold(true);
     m_name->setFont(title);
@@ -141,7 +150,7 @@ QWidget* DetailView::buildContent()
     if (AnalysisLibrary* library = m_viewModel.library()) {
         m_star = new StarButton;
         header->addWidget(m_star, 0, Qt::AlignVCenter);
-        connect(m_star, &StarButton::clicked, this, &DetailView::toggleStar);
+        connect(m_star, &StarButton::toggled, this, &DetailView::toggleStar);
         connect(library, &AnalysisLibrary::starredChanged, this, [this](const QString& slug, bool starred) {
             if (m_shownSlug == slug) {
                 m_star->setStarred(starred);
@@ -156,6 +165,7 @@ QWidget* DetailView::buildContent()
     m_description->setTextFormat(Qt::PlainText);
     m_description->setWordWrap(true);
     m_description->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_description->setMinimumWidth(1);
     m_contentLayout->addWidget(m_description);
 
     m_figures = new StartupFiguresView;
@@ -245,12 +255,13 @@ void DetailView::showSelection()
 
 void DetailView::showStartup(const Startup& startup)
 {
-    m_name->setText(BidiIsolation::isolate(startup.name));
-    m_name->setMaximumWidth(QFontMetrics(m_name->font()).horizontalAdvance(startup.name) + 2);
+    LongText::setLabelText(*m_name, startup.name, nameBounds);
+    m_name->setMaximumWidth(QFontMetrics(m_name->font()).horizontalAdvance(m_name->text()) + 2);
     m_website = WebLink::httpUrl(startup.website);
     m_link->setVisible(m_website.has_value());
-    m_link->setToolTip(m_website ? m_website->toDisplayString() : QString());
-    m_description->setText(BidiIsolation::isolate(startup.description.value_or(tr("暂无描述"))));
+    m_link->setToolTip(
+        m_website ? LongText::cappedInMiddle(m_website->toDisplayString(), websiteTooltipLength) : QString());
+    LongText::setLabelText(*m_description, startup.description.value_or(tr("暂无描述")), descriptionBounds);
     m_figures->setStartup(startup);
 
     if (!m_card || m_card->slug() != startup.slug) {

@@ -158,7 +158,7 @@ void AIInsightCard::refresh()
     m_end->display(now.run, show);
     // An answer emptied for a new run takes its view along: the new text gets a freshly loaded page.
     if (show.webView) {
-        m_answer->display(now.answer, show.isStreaming);
+        m_answer->display(now.answer, show.isStreaming, now.run ? now.run->language : QString());
     } else {
         m_answer->clear();
     }
