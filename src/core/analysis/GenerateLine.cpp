@@ -23,14 +23,33 @@ QString utf8Text(QByteArrayView bytes)
     return decoder.decode(bytes);
 }
 
-// The line with every byte order mark inside it written as an escape, which Qt's parser keeps.
+// The line with every byte order mark inside a text written as an escape, which Qt's parser
+// keeps. A mark that is itself escaped stays as it is, so an invalid line stays invalid.
 QByteArray withEscapedMarks(QByteArray line)
 {
     const QByteArrayView mark("\xef\xbb\xbf");
-    for (qsizetype at = line.indexOf(mark, 1); at > 0; at = line.indexOf(mark, at + 6)) {
-        line.replace(at, mark.size(), "\\ufeff");
+    if (!line.contains(mark))
+        return line;
+    QByteArray escaped;
+    escaped.reserve(line.size() + 16);
+    bool inText = false;
+    bool afterBackslash = false;
+    for (qsizetype at = 0; at < line.size(); ++at) {
+        if (inText && !afterBackslash && QByteArrayView(line).sliced(at).startsWith(mark)) {
+            escaped += "\\ufeff";
+            at += mark.size() - 1;
+            continue;
+        }
+        const char byte = line[at];
+        escaped += byte;
+        if (afterBackslash)
+            afterBackslash = false;
+        else if (inText && byte == '\\')
+            afterBackslash = true;
+        else if (byte == '"')
+            inText = !inText;
     }
-    return line;
+    return escaped;
 }
 
 // A one-pass reader for the usual line: a JSON object whose "response", "thinking" or "error"
