@@ -65,8 +65,9 @@ QByteArray keepingMarks(const QString& line)
 
 std::optional<GenerateLine> referenceParse(const QByteArray& line)
 {
-    const QJsonDocument document = QJsonDocument::fromJson(keepingMarks(
-        QStringDecoder(QStringDecoder::Utf8, QStringConverter::Flag::ConvertInitialBom).decode(line)));
+    QStringDecoder utf8(
+        QStringDecoder::Utf8, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    const QJsonDocument document = QJsonDocument::fromJson(keepingMarks(utf8.decode(line)));
     if (!document.isObject())
         return std::nullopt;
     const QJsonObject object = document.object();
