@@ -38,6 +38,11 @@ constexpr quint64 stringStops(quint64 word)
         | ((word - ones * 0x20) & ~word & highs);
 }
 
+uchar closing(bool object)
+{
+    return object ? '}' : ']';
+}
+
 bool isDigit(uchar c)
 {
     return c >= '0' && c <= '9';
@@ -142,7 +147,7 @@ bool Reader::document()
                 }
                 break;
             }
-            if (c != (container.kind == Kind::Object ? '}' : ']')) {
+            if (c != closing(container.kind == Kind::Object)) {
                 return false;
             }
             container.next = quint32(m_tokens.size());
@@ -170,7 +175,7 @@ bool Reader::value()
         if (!skipSpace()) {
             return false;
         }
-        if (*m_at == (object ? '}' : ']')) {
+        if (*m_at == closing(object)) {
             ++m_at;
             return true; // empty: `next` is already past it
         }
