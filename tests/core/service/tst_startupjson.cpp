@@ -3,6 +3,7 @@
 
 #include <QTest>
 
+#include <bit>
 #include <functional>
 
 using namespace Qt::StringLiterals;
@@ -23,6 +24,9 @@ private slots:
     void shownFiguresOfAnotherTypeAreLeftOut();
     void failures_data();
     void failures();
+    void bothReadersGiveTheSameResult_data();
+    void bothReadersGiveTheSameResult();
+    void anOrdinaryPageIsReadFromTokens();
 };
 
 namespace {
@@ -58,6 +62,33 @@ Startup decodedStartup(const QByteArray& body)
         return {};
     }
     return result.value();
+}
+
+// The records compare doubles with ==, which takes -0 for 0; the readers must agree to the bit.
+QList<quint64> doubleBits(const Startup& s)
+{
+    QList<quint64> bits;
+    for (const std::optional<double>& number : {s.revenue.mrr, s.revenue.last30Days, s.revenue.total,
+             s.growth30d, s.askingPrice, s.growthMRR30d, s.multiple}) {
+        bits.append(number ? std::bit_cast<quint64>(*number) : 0);
+    }
+    return bits;
+}
+
+template<class T>
+void compareReaders(
+    RoutedDecode<T> (*decode)(const QByteArray&, JsonRoute), const QByteArray& body, bool fromTokens)
+{
+    const RoutedDecode<T> preferred = decode(body, JsonRoute::Tokens);
+    const RoutedDecode<T> document = decode(body, JsonRoute::Document);
+    QCOMPARE(preferred.route, fromTokens ? JsonRoute::Tokens : JsonRoute::Document);
+    QCOMPARE(document.route, JsonRoute::Document);
+    QCOMPARE(preferred.result.ok(), document.result.ok());
+    if (document.result.ok()) {
+        QCOMPARE(preferred.result.value(), document.result.value());
+    } else {
+        QCOMPARE(preferred.result.error(), document.result.error());
+    }
 }
 
 } // namespace
@@ -393,6 +424,107 @@ void TestStartupJson::failures()
     QCOMPARE(error->path, path);
     QVERIFY2(error->message.startsWith(message), qPrintable(error->toString()));
     QVERIFY(error->toString().endsWith(error->message));
+}
+
+void TestStartupJson::bothReadersGiveTheSameResult_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("fromTokens"); // whether the token reader takes it
+
+    const auto nested
+        = [](int depth) { return startupWith("\"x\":" + QByteArray(depth, '[') + QByteArray(depth, ']')); };
+
+    QTest::newRow("sample page") << SampleStartups::listBody(5) << true;
+    QTest::newRow("sample startup") << SampleStartups::detailBody() << true;
+    QTest::newRow("escapes of every kind")
+        << startupWith(R"("description":"\"q\" \\ \/ \b\f\n\r\t \u00e9\u4E2D \ud83d\ude00 \u0000 end")")
+        << true;
+    QTest::newRow("escaped keys") << QByteArray(
+        R"({"na\u006de":"A","\u0073lug":"a","revenue":{"m\u0072r":2}})")
+                                  << true;
+    QTest::newRow("lone high surrogate") << startupWith(R"("description":"a \ud800 b")") << false;
+    QTest::newRow("lone low surrogate") << startupWith(R"("description":"\udc00")") << false;
+    QTest::newRow("escape outside the grammar") << startupWith(R"("description":"\x")") << false;
+    QTest::newRow("raw control character") << startupWith("\"description\":\"a\x01z\"") << false;
+    QTest::newRow("UTF-8 of every length")
+        << startupWith("\"description\":\"\x7f \xc3\xa9 \xe4\xb8\xad \xef\xbf\xbe \xf0\x9f\x98\x80\"")
+        << true;
+    QTest::newRow("overlong UTF-8") << startupWith("\"description\":\"\xc0\x80\"") << false;
+    QTest::newRow("UTF-8 surrogate") << startupWith("\"description\":\"\xed\xa0\x80\"") << false;
+    QTest::newRow("duplicate keys, the last wins")
+        << QByteArray(R"({"name":"A","slug":"a","name":"B","revenue":{"mrr":1},"revenue":{"total":2},)"
+                      R"("customers":"x","customers":4,"na\u006de":"C"})")
+        << true;
+    QTest::newRow("duplicate integer keys, an inexact literal overwritten")
+        << startupWith(R"("xFollowerCount":1.0000000000000001,"xFollowerCount":7,"customers":1,)"
+                       R"("customers":2.5e0,"activeSubscriptions":3e0,"activeSubscriptions":"x")")
+        << true;
+    QTest::newRow("escaped integer key with an inexact literal") << startupWith(
+        R"("cust\u006fmers":1.0000000000000001,"xFollowerCount":1,"xFoll\u006fwerCount":12e-1)")
+                                                                 << true;
+    QTest::newRow("duplicate envelope")
+        << listOf({minimal}, R"({"total":1.5,"page":1,"limit":5,"hasMore":false})").chopped(1)
+            + R"(,"data":[{"name":"B","slug":"b","revenue":{}}]})"
+        << true;
+    QTest::newRow("integers at the 64-bit edges")
+        << startupWith(R"("customers":9223372036854775807,"activeSubscriptions":-9223372036854775808,)"
+                       R"("xFollowerCount":92233720368547758.07e2)")
+        << true;
+    QTest::newRow("integer past 64 bits") << startupWith(R"("xFollowerCount":-9223372036854775809)") << true;
+    QTest::newRow("integers above 2^53 as doubles") << startupWith(
+        R"("growth30d":9007199254740993,"askingPrice":123456789012345678901234567890,)"
+        R"("multiple":-9223372036854775809)") << true;
+    QTest::newRow("negative zero in every form") << QByteArray(
+        R"({"name":"A","slug":"a","revenue":{"mrr":-0,"last30Days":-0.0,"total":-0e3},"growth30d":-0.000E-9})")
+                                                 << true;
+    QTest::newRow("exponents and the ends of doubles") << startupWith(
+        R"("growth30d":1E+2,"askingPrice":1.7976931348623157e308,"multiple":5e-324,)"
+        R"("growthMRR30d":2.2250738585072014e-308)") << true;
+    QTest::newRow("double overflow") << startupWith(R"("x":1e400)") << false;
+    QTest::newRow("double underflow") << startupWith(R"("x":-1e-400)") << false;
+    QTest::newRow("fraction without digits") << startupWith(R"("growth30d":1.)") << false;
+    QTest::newRow("leading zero") << startupWith(R"("growth30d":01)") << false;
+    QTest::newRow("whitespace everywhere")
+        << QByteArray(" \t\r\n{ \"name\" :\t\"A\" ,\r\n\"slug\"\n:\"a\" , \"revenue\" : { \"mrr\" : 1 } ,"
+                      " \"techStack\" : [ { \"slug\" : \"x\" } , { \"slug\":\"y\" } ] } \n")
+        << true;
+    QTest::newRow("byte order mark") << "\xef\xbb\xbf" + minimal << false;
+    QTest::newRow("empty containers")
+        << startupWith(R"("techStack":[],"startupInsights":{},"x":[{},[]])") << true;
+    QTest::newRow("nesting at the token reader's bound") << nested(63) << true;
+    QTest::newRow("nesting past the token reader's bound") << nested(64) << false;
+    QTest::newRow("nesting past Qt's bound") << nested(1100) << false;
+    QTest::newRow("top-level array") << QByteArray("[" + minimal + "]") << false;
+    QTest::newRow("top-level string") << QByteArray(R"("a")") << false;
+    QTest::newRow("trailing comma") << startupWith(R"("x":[1,])") << false;
+    QTest::newRow("garbage after the object") << minimal + " x" << false;
+    QTest::newRow("empty body") << QByteArray() << false;
+}
+
+void TestStartupJson::bothReadersGiveTheSameResult()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(bool, fromTokens);
+
+    compareReaders(&decodeTrustMRRResponse, body, fromTokens);
+    compareReaders(&decodeSingleResponse, body, fromTokens);
+    compareReaders(&decodeStartup, body, fromTokens);
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+    const DecodeResult<Startup> bare = decodeStartup(body, JsonRoute::Document).result;
+    if (bare.ok()) {
+        QCOMPARE(doubleBits(decodeStartup(body).value()), doubleBits(bare.value()));
+    }
+}
+
+void TestStartupJson::anOrdinaryPageIsReadFromTokens()
+{
+    const RoutedDecode<TrustMRRResponse> page
+        = decodeTrustMRRResponse(SampleStartups::listBody(50), JsonRoute::Tokens);
+    QCOMPARE(page.route, JsonRoute::Tokens);
+    QVERIFY2(page.result.ok(), failureText(page.result).constData());
+    QCOMPARE(page.result.value(), SampleStartups::listResponse(50));
 }
 
 QTEST_GUILESS_MAIN(TestStartupJson)
