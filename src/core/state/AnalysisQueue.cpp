@@ -15,6 +15,8 @@ AnalysisQueue::AnalysisQueue(AppViewModel& viewModel, QObject* parent)
     , m_turns(m_ownTurns.get())
 {
     connect(&m_viewModel, &AppViewModel::analysisRunningChanged, this, &AnalysisQueue::runningChanged);
+    connect(&m_viewModel, &AppViewModel::settingsChanged, this, &AnalysisQueue::watchSettings);
+    watchSettings();
     // The window's own analysis ended: the queue's turn may have come.
     connect(&m_viewModel, &AppViewModel::isAILoadingChanged, this, [this](bool loading) {
         if (!loading) {
@@ -272,6 +274,21 @@ void AnalysisQueue::letTurnGo()
     if (wasWaiting) {
         emit changed();
     }
+}
+
+void AnalysisQueue::watchSettings()
+{
+    disconnect(m_serverWatch);
+    // A queue waiting in one server's line for another server would wait for nothing.
+    const auto askAgain = [this] {
+        if (isWaitingForTurn()) {
+            scheduleNext();
+        }
+    };
+    if (AppSettings* settings = m_viewModel.settings()) {
+        m_serverWatch = connect(settings, &AppSettings::ollamaBaseURLChanged, this, askAgain);
+    }
+    askAgain();
 }
 
 void AnalysisQueue::runningChanged(const QString& slug, bool running)

@@ -102,6 +102,8 @@ private:
     bool holdTurn();
     // Gives back a turn asked for or held, as nothing of this queue will use it now.
     void letTurnGo();
+    // Follows the server address of the window's settings, which the turn waited for depends on.
+    void watchSettings();
     void runningChanged(const QString& slug, bool running);
     void endCurrent();
     qsizetype indexOf(const QString& slug) const;
@@ -111,6 +113,7 @@ private:
     ModelServerTurns* m_turns;
     // Declared after the turns it comes from, so it goes first.
     std::unique_ptr<ModelServerTurns::Turn> m_turn;
+    QMetaObject::Connection m_serverWatch;
     QList<Item> m_items;
     std::optional<QString> m_current; // the slug of the running item
     bool m_paused = false;

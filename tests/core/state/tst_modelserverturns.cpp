@@ -87,6 +87,7 @@ private slots:
 
     void queuesOfTwoWindowsTakeTurnsOnOneServer();
     void queuesOnTwoServersRunAtOnce();
+    void aWaitingQueueFollowsItsServerAddress();
     void endingWhileHoldingOrWaitingLetsTheNextGo_data();
     void endingWhileHoldingOrWaitingLetsTheNextGo();
     void aRunStartedByHandTakesNoTurn();
@@ -335,6 +336,25 @@ void TestModelServerTurns::queuesOnTwoServersRunAtOnce()
     QTRY_VERIFY(runs(one, 1) && runs(two, 2));
     QTRY_COMPARE(generated(*m_server), QList<int>({1}));
     QTRY_COMPARE(generated(*m_otherServer), QList<int>({2}));
+}
+
+void TestModelServerTurns::aWaitingQueueFollowsItsServerAddress()
+{
+    m_scripts.insert(1, endless());
+    m_scripts.insert(2, endless());
+    m_otherSettings->setOllamaBaseURL(m_server->url().toString());
+    AppViewModel& one = openWindow(*m_settings);
+    AppViewModel& two = openWindow(*m_otherSettings);
+    one.analysisQueue().enqueue(queued({1}));
+    QTRY_VERIFY(runs(one, 1));
+    two.analysisQueue().enqueue(queued({2}));
+    QTRY_VERIFY(two.analysisQueue().isWaitingForTurn());
+
+    // The other window's settings move to a server no queue uses.
+    m_otherSettings->setOllamaBaseURL(m_otherServer->url().toString());
+    QTRY_VERIFY(runs(two, 2));
+    QTRY_COMPARE(generated(*m_otherServer), QList<int>({2}));
+    QCOMPARE(m_turns->waitingCount(m_server->url().toString()), 0);
 }
 
 void TestModelServerTurns::endingWhileHoldingOrWaitingLetsTheNextGo_data()
