@@ -316,6 +316,10 @@
         <source>清空分析队列</source>
         <translation>Clear the analysis queue</translation>
     </message>
+    <message>
+        <source>等待另一个窗口的队列…</source>
+        <translation>Waiting for another window&apos;s queue…</translation>
+    </message>
 </context>
 <context>
     <name>ApiKeySection</name>

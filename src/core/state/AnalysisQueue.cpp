@@ -1,6 +1,7 @@
 #include "state/AnalysisQueue.h"
 
 #include "library/AnalysisLibrary.h"
+#include "settings/AppSettings.h"
 #include "state/AppViewModel.h"
 
 #include <QTimer>
@@ -10,8 +11,12 @@
 AnalysisQueue::AnalysisQueue(AppViewModel& viewModel, QObject* parent)
     : QObject(parent)
     , m_viewModel(viewModel)
+    , m_ownTurns(std::make_unique<ModelServerTurns>())
+    , m_turns(m_ownTurns.get())
 {
     connect(&m_viewModel, &AppViewModel::analysisRunningChanged, this, &AnalysisQueue::runningChanged);
+    connect(&m_viewModel, &AppViewModel::settingsChanged, this, &AnalysisQueue::watchSettings);
+    watchSettings();
     // The window's own analysis ended: the queue's turn may have come.
     connect(&m_viewModel, &AppViewModel::isAILoadingChanged, this, [this](bool loading) {
         if (!loading) {
@@ -21,6 +26,19 @@ AnalysisQueue::AnalysisQueue(AppViewModel& viewModel, QObject* parent)
 }
 
 AnalysisQueue::~AnalysisQueue() = default;
+
+void AnalysisQueue::setModelServerTurns(ModelServerTurns& turns)
+{
+    if (m_turns == &turns) {
+        return;
+    }
+    m_turns = &turns;
+    // A turn only waited for is asked for again of the new turns.
+    if (!m_current && m_turn) {
+        m_turn.reset();
+        scheduleNext();
+    }
+}
 
 qsizetype AnalysisQueue::enqueue(const QList<Startup>& startups, bool includeFinished)
 {
@@ -57,6 +75,9 @@ void AnalysisQueue::pause()
         return;
     }
     m_paused = true;
+    if (!m_current) {
+        m_turn.reset();
+    }
     emit changed();
 }
 
@@ -83,6 +104,8 @@ void AnalysisQueue::cancel()
     } else if (!hadWaiting && !wasPaused) {
         return;
     }
+    // After the stop, so that its request is gone before the next queue's.
+    m_turn.reset();
     emit changed();
 }
 
@@ -112,6 +135,11 @@ std::optional<AnalysisQueue::Item> AnalysisQueue::current() const
 bool AnalysisQueue::isActive() const
 {
     return m_current.has_value() || count(State::Waiting) > 0;
+}
+
+bool AnalysisQueue::isWaitingForTurn() const
+{
+    return !m_current && m_turn && !m_turn->isGranted();
 }
 
 bool AnalysisQueue::isQueued(const QString& slug) const
@@ -166,6 +194,7 @@ void AnalysisQueue::startNext()
     if (!m_paused && !m_viewModel.isAILoading() && startWaiting()) {
         return;
     }
+    letTurnGo();
     if (count(State::Waiting) == 0 && std::exchange(m_roundOpen, false)) {
         emit finished();
     }
@@ -183,6 +212,12 @@ bool AnalysisQueue::startWaiting()
             skipped = true;
             continue;
         }
+        if (!holdTurn()) {
+            if (skipped) {
+                emit changed();
+            }
+            return true;
+        }
         const QString slug = item.startup.slug;
         item.state = State::Running;
         m_current = slug;
@@ -199,6 +234,7 @@ bool AnalysisQueue::startWaiting()
                 failed.state = State::Failed;
                 failed.failure = tr("分析没有开始");
                 m_current.reset();
+                m_turn.reset();
                 scheduleNext();
             }
         }
@@ -211,10 +247,60 @@ bool AnalysisQueue::startWaiting()
     return false;
 }
 
+bool AnalysisQueue::holdTurn()
+{
+    const AppSettings* settings = m_viewModel.settings();
+    if (!settings) {
+        m_turn.reset(); // nothing will be sent
+        return true;
+    }
+    const QString server = ModelServerTurns::serverOf(settings->ollamaBaseURL());
+    if (m_turn && m_turn->server() == server) {
+        return m_turn->isGranted();
+    }
+    m_turn.reset();
+    m_turn = m_turns->ask(server, [this] { scheduleNext(); });
+    if (m_turn->isGranted()) {
+        return true;
+    }
+    emit changed(); // it shows that it waits
+    return false;
+}
+
+void AnalysisQueue::letTurnGo()
+{
+    const bool wasWaiting = isWaitingForTurn();
+    m_turn.reset();
+    if (wasWaiting) {
+        emit changed();
+    }
+}
+
+void AnalysisQueue::watchSettings()
+{
+    disconnect(m_serverWatch);
+    // A queue waiting in one server's line for another server would wait for nothing.
+    const auto askAgain = [this] {
+        if (isWaitingForTurn()) {
+            scheduleNext();
+        }
+    };
+    if (AppSettings* settings = m_viewModel.settings()) {
+        m_serverWatch = connect(settings, &AppSettings::ollamaBaseURLChanged, this, askAgain);
+    }
+    askAgain();
+}
+
 void AnalysisQueue::runningChanged(const QString& slug, bool running)
 {
     if (running) {
-        if (m_starting || !m_current || slug == *m_current) {
+        if (m_starting || slug == m_current) {
+            return;
+        }
+        // An analysis started by hand (the card's button) is not queued and takes no turn: the user
+        // wants it now. While it runs the queue starts nothing, so its place in line goes.
+        if (!m_current) {
+            letTurnGo();
             return;
         }
         // The user started another analysis: it goes first, the queue's item waits again.
@@ -226,6 +312,7 @@ void AnalysisQueue::runningChanged(const QString& slug, bool running)
             m_items.cbegin(), m_items.cend(), [](const Item& each) { return each.state == State::Waiting; });
         m_items.insert(firstWaiting - m_items.cbegin(), item);
         m_viewModel.stopAnalysis(yielded);
+        m_turn.reset();
         emit changed();
         return;
     }
@@ -256,6 +343,7 @@ void AnalysisQueue::endCurrent()
             break;
         }
     }
+    m_turn.reset();
     emit changed();
     scheduleNext();
 }

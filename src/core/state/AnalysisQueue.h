@@ -1,5 +1,6 @@
 #pragma once
 
+#include "analysis/ModelServerTurns.h"
 #include "service/Startup.h"
 
 #include <QDateTime>
@@ -7,6 +8,7 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 class AppViewModel;
@@ -17,6 +19,9 @@ class AppViewModel;
 // - the queue starts its next item only when no analysis of the window runs;
 // - an analysis the user starts while a queue item runs goes first: the queue's item is stopped
 //   (what it wrote so far is kept as a stopped run) and waits again at the head of the queue.
+// Across windows, each item first takes a turn on its model server (ModelServerTurns), held until
+// the item ends in any way; while another window's queue has it, this one waits. Analyses started
+// by hand take no turn.
 // A startup that has a finished analysis, in this window or in the library, is skipped unless it
 // was queued with includeFinished. A failed item is marked and the queue goes on.
 class AnalysisQueue final : public QObject
@@ -44,8 +49,13 @@ public:
         QDateTime runStartedAt; // of the run it started, once it ran
     };
 
+    // Without turns shared with other windows, the queue has turns of its own.
     explicit AnalysisQueue(AppViewModel& viewModel, QObject* parent = nullptr);
     ~AnalysisQueue() override;
+
+    // The turns every window's queue shares; they must outlive this queue. A turn held by the
+    // running item is given back where it came from when the item ends.
+    void setModelServerTurns(ModelServerTurns& turns);
 
     // Adds the startups at the end, in order, leaving out those waiting or running already; a
     // startup that ended earlier in this queue is queued anew. Into a queue with nothing left to
@@ -67,6 +77,8 @@ public:
     std::optional<Item> current() const;
     // Something waits or runs.
     bool isActive() const;
+    // Its next item waits for a turn on the model server that another queue holds.
+    bool isWaitingForTurn() const;
     // The startup waits or runs here: queuing it again would add nothing.
     bool isQueued(const QString& slug) const;
     // Whether this queue started that startup's run (begun at startedAt).
@@ -86,11 +98,22 @@ private:
     void startNext();
     // Starts the first waiting item that is not to be skipped; false when none is left.
     bool startWaiting();
+    // Asks for a turn on the server the next item will use; true once it is held.
+    bool holdTurn();
+    // Gives back a turn asked for or held, as nothing of this queue will use it now.
+    void letTurnGo();
+    // Follows the server address of the window's settings, which the turn waited for depends on.
+    void watchSettings();
     void runningChanged(const QString& slug, bool running);
     void endCurrent();
     qsizetype indexOf(const QString& slug) const;
 
     AppViewModel& m_viewModel;
+    std::unique_ptr<ModelServerTurns> m_ownTurns;
+    ModelServerTurns* m_turns;
+    // Declared after the turns it comes from, so it goes first.
+    std::unique_ptr<ModelServerTurns::Turn> m_turn;
+    QMetaObject::Connection m_serverWatch;
     QList<Item> m_items;
     std::optional<QString> m_current; // the slug of the running item
     bool m_paused = false;

@@ -47,6 +47,11 @@ void AppViewModel::setSettings(AppSettings* settings)
     emit settingsChanged();
 }
 
+void AppViewModel::setModelServerTurns(ModelServerTurns& turns)
+{
+    m_queue->setModelServerTurns(turns);
+}
+
 void AppViewModel::setSelectedStartup(const std::optional<Startup>& startup)
 {
     m_browse->setSelectedStartup(startup);

@@ -17,6 +17,7 @@
 
 class AnalysisLibrary;
 class AnalysisQueue;
+class ModelServerTurns;
 class OllamaManager;
 class TrustMRRService;
 
@@ -60,6 +61,9 @@ public:
     AnalysisLibrary* library() const { return m_library; }
     // The window's queue of analyses, run one after another through generateAnalysisFor().
     AnalysisQueue& analysisQueue() const { return *m_queue; }
+    // The turns on the model servers that the queues of every window share; they must outlive this
+    // object. Until then the queue only waits for this window's own analyses.
+    void setModelServerTurns(ModelServerTurns& turns);
 
     AppSettings* settings() const { return m_settings; }
     void setSettings(AppSettings* settings);

@@ -79,6 +79,8 @@ MainWindow::MainWindow(QuarnelApp& app, QWidget* parent)
     , m_listExporter(new ListExporter(*this, this))
 {
     setAttribute(Qt::WA_DeleteOnClose);
+    // One queued request at a time per model server, whichever window's queue it comes from.
+    m_view->viewModel().setModelServerTurns(app.modelServerTurns());
     setWindowTitle(tr("Quarnel 💰"));
     setCentralWidget(m_view);
     setMinimumSize(900, 600);

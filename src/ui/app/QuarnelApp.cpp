@@ -1,6 +1,7 @@
 #include "app/QuarnelApp.h"
 
 #include "analysis/ModelCatalogue.h"
+#include "analysis/ModelServerTurns.h"
 #include "analysis/OllamaManager.h"
 #include "app/DesktopNotifier.h"
 #include "app/MainWindow.h"
@@ -107,6 +108,7 @@ QuarnelApp::QuarnelApp(
     , m_trustMRR(std::make_unique<TrustMRRService>(*m_network))
     , m_ollama(std::make_unique<OllamaManager>(*m_network))
     , m_modelCatalogue(std::make_unique<ModelCatalogue>(*m_ollama, *m_settings))
+    , m_modelServerTurns(std::make_unique<ModelServerTurns>())
     , m_logoCache(std::make_unique<LogoCache>())
     , m_library(std::make_unique<AnalysisLibrary>(libraryFolder))
     , m_notifier(std::make_unique<DesktopNotifier>())

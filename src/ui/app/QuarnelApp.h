@@ -18,11 +18,13 @@ class DesktopNotifier;
 class LogoCache;
 class MainWindow;
 class ModelCatalogue;
+class ModelServerTurns;
 class OllamaManager;
 class TrustMRRService;
 
 // The application: owns, for the whole run, the one settings object, the network manager and the
-// two clients every window shares, the one analysis library, and it opens the main windows and the
+// two clients every window shares, the turns on the model servers their queues take, the one
+// analysis library, and it opens the main windows and the
 // one settings window. Windows hold references; on teardown every window goes before the library,
 // the clients and the settings. The library's file is opened once the first window has painted
 // (its checks stay off the start), and what the opening found (a file moved aside, a newer one
@@ -63,6 +65,8 @@ public:
     OllamaManager& ollama() { return *m_ollama; }
     LogoCache& logoCache() { return *m_logoCache; }
     AnalysisLibrary& library() { return *m_library; }
+    // Whose queue may send a request to a model server now, across the windows.
+    ModelServerTurns& modelServerTurns() { return *m_modelServerTurns; }
     // Notices on the desktop, for the windows in the background.
     DesktopNotifier& notifier() { return *m_notifier; }
 
@@ -108,6 +112,7 @@ private:
     // What the model server offers, for the settings window; it asks through the model client, so it
     // goes before it.
     std::unique_ptr<ModelCatalogue> m_modelCatalogue;
+    std::unique_ptr<ModelServerTurns> m_modelServerTurns;
     std::unique_ptr<LogoCache> m_logoCache;
     std::unique_ptr<AnalysisLibrary> m_library;
     std::unique_ptr<DesktopNotifier> m_notifier;

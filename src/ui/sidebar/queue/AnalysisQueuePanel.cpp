@@ -99,7 +99,10 @@ QString AnalysisQueuePanel::statusText() const
                                   : tr("正在分析 %1").arg(current->startup.name);
     }
     if (m_queue.count(State::Waiting) > 0) {
-        return m_queue.isPaused() ? tr("分析队列已暂停") : tr("等待当前分析结束");
+        if (m_queue.isPaused()) {
+            return tr("分析队列已暂停");
+        }
+        return m_queue.isWaitingForTurn() ? tr("等待另一个窗口的队列…") : tr("等待当前分析结束");
     }
     return tr("分析队列已完成");
 }
