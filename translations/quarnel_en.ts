@@ -972,6 +972,18 @@ The loaded startups are all still here; you can export to another place.</transl
         <source>%1 不会思考：不会向它发送这项设置。</source>
         <translation>%1 does not reason: this setting is not sent to it.</translation>
     </message>
+    <message>
+        <source>回答长度上限</source>
+        <translation>Answer length limit</translation>
+    </message>
+    <message>
+        <source>不限</source>
+        <translation>Unlimited</translation>
+    </message>
+    <message>
+        <source>小模型偶尔陷入重复，回答会一直写下去；到达上限时停下，并标明回答不完整。</source>
+        <translation>Small models sometimes fall into repetition and keep writing; at the limit the answer stops and is marked as incomplete.</translation>
+    </message>
 </context>
 <context>
     <name>ModelSection</name>

@@ -10,6 +10,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -63,6 +65,8 @@ private slots:
     void runIsSavedWithHowItEnded_data();
     void runIsSavedWithHowItEnded();
     void savedRunReadsBackAsTheRun();
+    void answerLengthLimitGoesWithTheRequest_data();
+    void answerLengthLimitGoesWithTheRequest();
     void regeneratingAddsAVersion();
     void windowClosedMidRunKeepsWhatCameAsStopped();
     void unwritableFolderIsSaidAndSavingResumes();
@@ -216,6 +220,41 @@ void TestRunSaving::savedRunReadsBackAsTheRun()
     QCOMPARE(read.record, run.record);
     QCOMPARE(read.startedAt, run.startedAt);
     QCOMPARE(read.savedId, run.savedId);
+}
+
+void TestRunSaving::answerLengthLimitGoesWithTheRequest_data()
+{
+    QTest::addColumn<std::optional<int>>("limit");
+
+    QTest::newRow("the default") << std::optional(8192);
+    QTest::newRow("another length") << std::optional(2048);
+    QTest::newRow("unlimited: nothing sent") << std::optional<int>();
+}
+
+void TestRunSaving::answerLengthLimitGoesWithTheRequest()
+{
+    QFETCH(std::optional<int>, limit);
+
+    if (limit != AppSettings::defaultMaxAnswerTokens) {
+        m_settings->setOllamaMaxAnswerTokens(limit);
+    }
+    const Startup startup = SampleStartups::detailStartup();
+    m_ollama->enqueue(ModelStream::generateStreamScript(answerPieces));
+    generate(startup);
+    QVERIFY(waitAIIdle());
+
+    const QJsonObject options = QJsonDocument::fromJson(m_ollama->requests().constLast().body)
+                                    .object()
+                                    .value(u"options"_s)
+                                    .toObject();
+    const QJsonValue expected = limit ? QJsonValue(*limit) : QJsonValue(QJsonValue::Undefined);
+    QCOMPARE(options.value(u"num_predict"_s), expected);
+    // Kept with the run, as it was asked.
+    const AnalysisRun run = *m_model->analysisRun(startup.slug);
+    QCOMPARE(run.options.maxAnswerTokens, limit);
+    const SavedAnalysis saved = m_library->analysis(*run.savedId).value();
+    QCOMPARE(saved.version.settings.options.value(u"num_predict"_s), expected);
+    QCOMPARE(SavedRun::fromSaved(saved).options.maxAnswerTokens, limit);
 }
 
 void TestRunSaving::regeneratingAddsAVersion()
