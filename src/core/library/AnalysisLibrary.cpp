@@ -46,13 +46,22 @@ LibraryResult<LibraryOpening> AnalysisLibrary::open()
     return opening;
 }
 
+AnalysisLibrary::RecordedBy AnalysisLibrary::recordedBy(qint64 id)
+{
+    if (m_marks.isHere(id)) {
+        return RecordedBy::ThisProcess;
+    }
+    return !ensureOpen() && m_marks.isMarked(id) ? RecordedBy::OtherProcess : RecordedBy::Nobody;
+}
+
 void AnalysisLibrary::setRecording(qint64 id, bool recording)
 {
-    if (recording) {
-        m_recording.insert(id);
-    } else {
-        m_recording.remove(id);
-    }
+    m_marks.setHere(id, recording);
+    // A mark that cannot be written now is written with the next save that can.
+    write<Done>([&](LibraryConnection&) {
+        return m_marks.mark(id, recording) ? LibraryStatus::success({})
+                                           : LibraryStatus::failure(writeFailed());
+    });
 }
 
 std::optional<LibraryError> AnalysisLibrary::ensureOpen()
@@ -104,17 +113,6 @@ LibraryError AnalysisLibrary::notFound(qint64 id)
         LibraryError::Kind::NotFound, tr("这份分析已不在资料库中。"), u"analysis %1"_s.arg(id)};
 }
 
-bool AnalysisLibrary::writeTexts(qint64 id, const RunText& text)
-{
-    const QString upsert = u"INSERT INTO analysis_texts (analysis_id, part, body) VALUES (?, ?, ?) "
-                           u"ON CONFLICT (analysis_id, part) DO UPDATE SET body = excluded.body"_s;
-    LibraryConnection& connection = m_file.connection();
-    if (text.answer && !connection.run(upsert, {id, int(TextPart::Answer), *text.answer})) {
-        return false;
-    }
-    return !text.reasoning || connection.run(upsert, {id, int(TextPart::Reasoning), *text.reasoning});
-}
-
 LibraryResult<qint64> AnalysisLibrary::beginRun(const RunStart& run)
 {
     using Result = LibraryResult<qint64>;
@@ -140,7 +138,7 @@ LibraryResult<qint64> AnalysisLibrary::beginRun(const RunStart& run)
                             u"VALUES (?, ?, ?, ?, ?)"_s,
                 {id, run.settings.model, run.settings.language, run.settings.reasoning,
                     jsonText(run.settings.options)})
-            || !writeTexts(id, RunText {QString(), QString()})) {
+            || !m_texts.write(id, RunText {QString(), QString()}, TextWrite::Replace)) {
             return Result::failure(writeFailed());
         }
         return Result::success(id);
@@ -164,14 +162,16 @@ LibraryResult<QString> AnalysisLibrary::slugOf(qint64 id)
     return LibraryResult<QString>::success(slug->toString());
 }
 
-LibraryStatus AnalysisLibrary::saveProgress(qint64 id, const RunText& text)
+LibraryStatus AnalysisLibrary::saveProgress(qint64 id, const RunText& text, TextWrite how)
 {
     const LibraryResult<QString> saved = write<QString>([&](LibraryConnection& connection) {
         LibraryResult<QString> slug = slugOf(id);
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
         if (slug.ok()
-            && (!writeTexts(id, text)
-                || !connection.run(u"UPDATE analyses SET saved_at = ? WHERE id = ?"_s,
-                    {QDateTime::currentMSecsSinceEpoch(), id}))) {
+            && (!m_texts.write(id, text, how)
+                || !connection.run(
+                    u"UPDATE analyses SET saved_at = ?, beat_at = coalesce(?, beat_at) WHERE id = ?"_s,
+                    {now, m_marks.isHere(id) ? QVariant(now) : QVariant(), id}))) {
             return LibraryResult<QString>::failure(writeFailed());
         }
         return slug;
@@ -183,7 +183,7 @@ LibraryStatus AnalysisLibrary::saveProgress(qint64 id, const RunText& text)
     return LibraryStatus::success({});
 }
 
-LibraryStatus AnalysisLibrary::finishRun(qint64 id, const RunEnd& end)
+LibraryStatus AnalysisLibrary::finishRun(qint64 id, const RunEnd& end, TextWrite how)
 {
     if (end.outcome == RunOutcome::Running) {
         return LibraryStatus::failure(invalid(tr("分析尚未结束，不能记为已结束。")));
@@ -191,8 +191,9 @@ LibraryStatus AnalysisLibrary::finishRun(qint64 id, const RunEnd& end)
     const LibraryResult<QString> finished = write<QString>([&](LibraryConnection& connection) {
         LibraryResult<QString> slug = slugOf(id);
         if (slug.ok()
-            && (!writeTexts(id, end.text)
-                || !connection.run(u"UPDATE analyses SET outcome = ?, saved_at = ? WHERE id = ?"_s,
+            && (!m_texts.write(id, end.text, how) || !m_texts.join(id)
+                || !connection.run(
+                    u"UPDATE analyses SET outcome = ?, saved_at = ?, beat_at = NULL WHERE id = ?"_s,
                     {outcomeText(end.outcome), QDateTime::currentMSecsSinceEpoch(), id})
                 || !connection.run(
                     u"UPDATE analysis_runs SET failure = ?, statistics = ? WHERE analysis_id = ?"_s,
@@ -214,6 +215,19 @@ LibraryResult<QList<AnalysisVersion>> AnalysisLibrary::versions(const QString& s
         return LibraryResult<QList<AnalysisVersion>>::failure(*error);
     }
     return m_reader.versions(slug);
+}
+
+LibraryResult<AnalysisVersion> AnalysisLibrary::version(qint64 id)
+{
+    using Result = LibraryResult<AnalysisVersion>;
+    if (std::optional<LibraryError> error = ensureOpen()) {
+        return Result::failure(*error);
+    }
+    const LibraryResult<std::optional<AnalysisVersion>> read = m_reader.version(id);
+    if (!read.ok()) {
+        return Result::failure(read.error());
+    }
+    return read.value() ? Result::success(*read.value()) : Result::failure(notFound(id));
 }
 
 LibraryResult<SavedAnalysis> AnalysisLibrary::analysis(qint64 id)
@@ -296,7 +310,8 @@ LibraryResult<qint64> AnalysisLibrary::restoreAnalysis(const SavedAnalysis& anal
                 u"failure, statistics) VALUES (?, ?, ?, ?, ?, ?, ?)"_s,
                 {version.id, version.settings.model, version.settings.language, version.settings.reasoning,
                     jsonText(version.settings.options), version.failure, jsonText(version.statistics)})
-            || !writeTexts(version.id, RunText {analysis.answer, analysis.reasoning})) {
+            || !m_texts.write(
+                version.id, RunText {analysis.answer, analysis.reasoning}, TextWrite::Replace)) {
             return Result::failure(writeFailed());
         }
         return Result::success(version.id);

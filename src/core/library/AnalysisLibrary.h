@@ -6,6 +6,8 @@
 #include "library/LibraryOpening.h"
 #include "library/LibraryReader.h"
 #include "library/LibraryRecords.h"
+#include "library/LibraryTexts.h"
+#include "library/RecordingMarks.h"
 #include "library/SavedAnalysis.h"
 
 #include <QList>
@@ -14,6 +16,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <chrono>
 #include <optional>
 
 // Every analysis the user ran, with the record it was about, and the stars and notes: one SQLite
@@ -42,13 +45,16 @@ public:
     // What the last successful open came to.
     const LibraryOpening& opening() const { return m_file.opening(); }
 
-    // A run is saved as it goes: begun (its id), its texts so far, its end.
+    // A run is saved as it goes: begun (its id), its texts so far (or what came since the last
+    // save), its end.
     LibraryResult<qint64> beginRun(const RunStart& run);
-    LibraryStatus saveProgress(qint64 id, const RunText& text);
-    LibraryStatus finishRun(qint64 id, const RunEnd& end);
+    LibraryStatus saveProgress(qint64 id, const RunText& text, TextWrite how = TextWrite::Replace);
+    LibraryStatus finishRun(qint64 id, const RunEnd& end, TextWrite how = TextWrite::Replace);
 
     // A startup's saved analyses, newest first, without their texts.
     LibraryResult<QList<AnalysisVersion>> versions(const QString& slug);
+    // One saved analysis without its texts.
+    LibraryResult<AnalysisVersion> version(qint64 id);
     LibraryResult<SavedAnalysis> analysis(qint64 id);
     // The newest saved analysis of a startup, if it has one.
     LibraryResult<std::optional<SavedAnalysis>> latestAnalysis(const QString& slug);
@@ -64,11 +70,17 @@ public:
     // by setStarred(). Cheap enough for every painted row; false when the file cannot be read.
     bool isStarred(const QString& slug);
 
-    // Whether a recorder of this process is writing that analysis now: saved as running, it is
-    // still on its way rather than cut short by a process that ended.
-    bool isRecording(qint64 id) const { return m_recording.contains(id); }
-    // Kept by the recorder that writes the analysis: from its first save to its last.
+    // Who is writing that analysis now, if a live process is: saved as running, it is still on
+    // its way rather than cut short by a process that ended.
+    using RecordedBy = RecordingMarks::RecordedBy;
+    RecordedBy recordedBy(qint64 id);
+    bool isRecording(qint64 id) { return recordedBy(id) != RecordedBy::Nobody; }
+    // Kept by the recorder that writes the analysis: from its first save to its last. It marks the
+    // analysis in the file for other processes to see; each save refreshes the mark, and so does
+    // calling this again between saves. False clears the mark of a run left without an end.
     void setRecording(qint64 id, bool recording);
+    // How long a mark that is not refreshed still says a live process writes the analysis.
+    void setRecordingTimeout(std::chrono::milliseconds timeout) { m_marks.setTimeout(timeout); }
 
     // One startup's star, note and versions, if the library knows it.
     LibraryResult<std::optional<LibraryEntry>> entry(const QString& slug);
@@ -97,7 +109,6 @@ private:
     static LibraryError invalid(const QString& message);
     static LibraryError notFound(qint64 id);
 
-    bool writeTexts(qint64 id, const RunText& text);
     LibraryResult<QString> slugOf(qint64 id);
     // `whole`: a list of (nearly) every startup.
     LibraryResult<QList<LibraryEntry>> loadEntries(
@@ -105,7 +116,8 @@ private:
 
     LibraryFile m_file;
     LibraryRecords m_records {m_file};
-    LibraryReader m_reader {m_file, m_records};
+    LibraryTexts m_texts {m_file};
+    LibraryReader m_reader {m_file, m_records, m_texts};
+    RecordingMarks m_marks {m_file};
     std::optional<QSet<QString>> m_starred; // read on first use
-    QSet<qint64> m_recording;
 };

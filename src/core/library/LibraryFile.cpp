@@ -65,12 +65,14 @@ LibraryResult<LibraryOpening> LibraryFile::open()
             return LibraryResult<LibraryOpening>::failure(inspected.error());
         }
         LibraryError error;
-        switch (inspect(*inspected.value(), error)) {
+        int version = 0;
+        switch (inspect(*inspected.value(), error, version)) {
         case Inspection::Current:
             break;
         case Inspection::Newer:
             m_connection = std::move(inspected.value());
             m_readOnly = true;
+            m_version = version;
             m_opening = LibraryOpening {LibraryOpening::State::ReadOnly,
                 tr("资料库由更新版本的 Quarnel 写入：本版本只读取它，不会保存任何更改。"), QString()};
             return LibraryResult<LibraryOpening>::success(m_opening);
@@ -109,6 +111,7 @@ LibraryResult<LibraryOpening> LibraryFile::open()
     }
     m_connection = std::move(writable.value());
     m_readOnly = false;
+    m_version = LibrarySchema::currentVersion;
     m_opening = opening;
     return LibraryResult<LibraryOpening>::success(m_opening);
 }
@@ -138,7 +141,7 @@ LibraryResult<std::unique_ptr<LibraryConnection>> LibraryFile::connect(bool read
     return Result::success(std::move(connection));
 }
 
-LibraryFile::Inspection LibraryFile::inspect(LibraryConnection& connection, LibraryError& error)
+LibraryFile::Inspection LibraryFile::inspect(LibraryConnection& connection, LibraryError& error, int& version)
 {
     // What a failed read means: a file that is not a database, is damaged or lacks a table a library
     // has is unusable; any other failure (busy, unreadable, out of memory, ...) leaves it where it
@@ -161,12 +164,13 @@ LibraryFile::Inspection LibraryFile::inspect(LibraryConnection& connection, Libr
     if (!applicationId) {
         return failed();
     }
-    const std::optional<QVariant> version = connection.single(u"PRAGMA user_version"_s);
-    if (!version) {
+    const std::optional<QVariant> userVersion = connection.single(u"PRAGMA user_version"_s);
+    if (!userVersion) {
         return failed();
     }
+    version = userVersion->toInt();
     const bool ours = applicationId->toInt() == LibrarySchema::applicationId;
-    if (ours && version->toInt() > LibrarySchema::currentVersion) {
+    if (ours && version > LibrarySchema::currentVersion) {
         if (!connection.single(u"SELECT count(*) FROM sqlite_schema"_s)) {
             error = LibraryError {LibraryError::Kind::Unavailable,
                 tr("资料库由更新版本的 Quarnel 写入，本版本无法读取它。文件保持原样。"),
@@ -181,14 +185,14 @@ LibraryFile::Inspection LibraryFile::inspect(LibraryConnection& connection, Libr
         if (!tables) {
             return failed();
         }
-        if (applicationId->toInt() != 0 || version->toInt() != 0 || tables->toInt() != 0) {
+        if (applicationId->toInt() != 0 || version != 0 || tables->toInt() != 0) {
             return Inspection::Unusable;
         }
     }
 
     const qint64 size = QFileInfo(filePath()).size() + QFileInfo(filePath() + u"-wal"_s).size();
     QList<QString> checks;
-    if (size <= fullCheckLimit || version->toInt() == 0) {
+    if (size <= fullCheckLimit || version == 0) {
         checks.append(u"PRAGMA quick_check"_s);
     } else {
         for (const QString& table : LibrarySchema::indexTables()) {

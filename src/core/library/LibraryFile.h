@@ -32,6 +32,8 @@ public:
     bool isOpen() const;
     // A file from a newer version: read, never written.
     bool isReadOnly() const { return m_readOnly; }
+    // The schema version of the open file: this build's, or a newer one's.
+    int schemaVersion() const { return m_version; }
     // What the last successful open came to.
     const LibraryOpening& opening() const { return m_opening; }
 
@@ -46,7 +48,7 @@ private:
     enum class Inspection { Current, Newer, Unusable, Failed };
 
     LibraryResult<std::unique_ptr<LibraryConnection>> connect(bool readOnly);
-    Inspection inspect(LibraryConnection& connection, LibraryError& error);
+    Inspection inspect(LibraryConnection& connection, LibraryError& error, int& version);
     LibraryStatus moveAside(LibraryOpening& opening);
     LibraryStatus prepareForWriting(LibraryConnection& connection);
     LibraryError errorOf(const LibraryConnection& connection) const;
@@ -55,6 +57,7 @@ private:
     std::unique_ptr<LibraryConnection> m_connection;
     LibraryOpening m_opening;
     bool m_readOnly = false;
+    int m_version = 0;
     bool m_reopen = false; // the connection is stale: open the file again before the next call
     int m_connectionCount = 0;
 };
