@@ -1,9 +1,11 @@
 #include "LibraryFixture.h"
 #include "library/AnalysisLibrary.h"
+#include "state/StartupVersions.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStandardPaths>
@@ -97,6 +99,7 @@ private slots:
     void killedMidSaveKeepsTheLastSave_data();
     void killedMidSaveKeepsTheLastSave();
     void twoProcessesWriteAtOnce();
+    void runAnotherProcessWritesIsFollowed();
     void unwritableFileOrFolder_data();
     void unwritableFileOrFolder();
     void fullDisk();
@@ -236,6 +239,50 @@ void TestLibraryProcesses::twoProcessesWriteAtOnce()
         < *std::max_element(parentIds.cbegin(), parentIds.cend()));
     QVERIFY(*std::min_element(parentIds.cbegin(), parentIds.cend())
         < *std::max_element(childIds.cbegin(), childIds.cend()));
+}
+
+// A window of this process stands on a run a helper is writing: the run is said to be written
+// elsewhere, not cut short, and the window sees it grow and end without a word from the helper. A
+// run whose process was killed reads as cut short once its mark is older than the timeout.
+void TestLibraryProcesses::runAnotherProcessWritesIsFollowed()
+{
+    using Status = StartupVersions::Status;
+    AnalysisLibrary library(folder());
+    const auto savedAnswer = [&library](const QString& slug) {
+        const LibraryResult<std::optional<SavedAnalysis>> latest = library.latestAnalysis(slug);
+        return latest.ok() && latest.value() ? latest.value()->answer : QString();
+    };
+    Helper helper;
+    helper.start({u"session"_s, folder(), u"20"_s});
+    helper.send(u"start s1"_s);
+    helper.send(u"answer 5"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(savedAnswer(u"s1"_s), streamedText(5), 30000);
+
+    StartupVersions versions(&library, u"s1"_s);
+    QCOMPARE(versions.shown().status, Status::Elsewhere);
+    QCOMPARE(versions.shown().saved->answer, streamedText(5));
+    helper.send(u"answer 12"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(versions.shown().saved->answer, streamedText(12), 10000);
+    QCOMPARE(versions.shown().status, Status::Elsewhere);
+    helper.send(u"end"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(versions.shown().status, Status::Ended, 10000);
+    QCOMPARE(versions.shown().saved->ending, std::optional(AnalysisRun::Ending::Finished));
+    QCOMPARE(versions.shown().saved->answer, streamedText(12));
+
+    Helper killed;
+    killed.start({u"session"_s, folder(), u"20"_s});
+    killed.send(u"start s2"_s);
+    killed.send(u"answer 3"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(savedAnswer(u"s2"_s), streamedText(3), 30000);
+    StartupVersions other(&library, u"s2"_s);
+    QCOMPARE(other.shown().status, Status::Elsewhere);
+    killed.process().kill();
+    QVERIFY(killed.process().waitForFinished(10000));
+    library.setRecordingTimeout(std::chrono::milliseconds(300));
+    QSignalSpy changed(&other, &StartupVersions::changed);
+    QTRY_VERIFY_WITH_TIMEOUT(!changed.isEmpty(), 10000);
+    QCOMPARE(other.shown().status, Status::Unfinished);
+    QCOMPARE(other.shown().saved->answer, streamedText(3));
 }
 
 void TestLibraryProcesses::unwritableFileOrFolder_data()
