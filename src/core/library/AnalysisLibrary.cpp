@@ -40,6 +40,9 @@ LibraryResult<LibraryOpening> AnalysisLibrary::open()
     m_records.forget();
     m_starred.reset();
     LibraryResult<LibraryOpening> opening = m_file.open();
+    if (!opening.ok() ? opening.error().kind != LibraryError::Kind::Busy : m_file.isReadOnly()) {
+        m_savingFails = true;
+    }
     if (opening.ok()) {
         emit opened(opening.value());
     }
@@ -78,9 +81,13 @@ std::optional<LibraryError> AnalysisLibrary::ensureWritable()
     if (std::optional<LibraryError> error = ensureOpen()) {
         return error;
     }
+    if (m_file.isReadOnly() && m_file.writableAgain()) {
+        if (std::optional<LibraryError> error = ensureOpen()) {
+            return error;
+        }
+    }
     if (m_file.isReadOnly()) {
-        return LibraryError {LibraryError::Kind::ReadOnly,
-            tr("资料库由更新版本的 Quarnel 写入，本版本只能读取它：更改未保存。"), QString()};
+        return m_file.readOnlyError();
     }
     return std::nullopt;
 }
@@ -88,18 +95,29 @@ std::optional<LibraryError> AnalysisLibrary::ensureWritable()
 template<class T, class Body>
 LibraryResult<T> AnalysisLibrary::write(Body body)
 {
+    const auto settled = [this](LibraryResult<T> result) {
+        if (result.ok()) {
+            if (std::exchange(m_savingFails, false)) {
+                emit savingResumed();
+            }
+        } else if (const LibraryError::Kind kind = result.error().kind; kind != LibraryError::Kind::Busy
+                   && kind != LibraryError::Kind::NotFound && kind != LibraryError::Kind::Invalid) {
+            m_savingFails = true;
+        }
+        return result;
+    };
     if (std::optional<LibraryError> error = ensureWritable()) {
-        return LibraryResult<T>::failure(*error);
+        return settled(LibraryResult<T>::failure(*error));
     }
     WriteTransaction transaction(m_file.connection());
     if (!transaction.begun()) {
-        return LibraryResult<T>::failure(writeFailed());
+        return settled(LibraryResult<T>::failure(writeFailed()));
     }
     LibraryResult<T> result = body(m_file.connection());
     if (result.ok() && !transaction.commit()) {
-        return LibraryResult<T>::failure(writeFailed());
+        return settled(LibraryResult<T>::failure(writeFailed()));
     }
-    return result;
+    return settled(std::move(result));
 }
 
 LibraryError AnalysisLibrary::invalid(const QString& message)
@@ -217,17 +235,21 @@ LibraryResult<QList<AnalysisVersion>> AnalysisLibrary::versions(const QString& s
     return m_reader.versions(slug);
 }
 
+template<class T>
+LibraryResult<T> AnalysisLibrary::found(const LibraryResult<std::optional<T>>& read, qint64 id)
+{
+    if (!read.ok()) {
+        return LibraryResult<T>::failure(read.error());
+    }
+    return read.value() ? LibraryResult<T>::success(*read.value()) : LibraryResult<T>::failure(notFound(id));
+}
+
 LibraryResult<AnalysisVersion> AnalysisLibrary::version(qint64 id)
 {
-    using Result = LibraryResult<AnalysisVersion>;
     if (std::optional<LibraryError> error = ensureOpen()) {
-        return Result::failure(*error);
+        return LibraryResult<AnalysisVersion>::failure(*error);
     }
-    const LibraryResult<std::optional<AnalysisVersion>> read = m_reader.version(id);
-    if (!read.ok()) {
-        return Result::failure(read.error());
-    }
-    return read.value() ? Result::success(*read.value()) : Result::failure(notFound(id));
+    return found(m_reader.version(id), id);
 }
 
 LibraryResult<SavedAnalysis> AnalysisLibrary::analysis(qint64 id)
@@ -236,14 +258,7 @@ LibraryResult<SavedAnalysis> AnalysisLibrary::analysis(qint64 id)
     if (std::optional<LibraryError> error = ensureOpen()) {
         return Result::failure(*error);
     }
-    const LibraryResult<std::optional<SavedAnalysis>> loaded = m_reader.analysis(u"WHERE a.id = ?"_s, id);
-    if (!loaded.ok()) {
-        return Result::failure(loaded.error());
-    }
-    if (!loaded.value()) {
-        return Result::failure(notFound(id));
-    }
-    return Result::success(*loaded.value());
+    return found(m_reader.analysis(u"WHERE a.id = ?"_s, id), id);
 }
 
 LibraryResult<std::optional<SavedAnalysis>> AnalysisLibrary::latestAnalysis(const QString& slug)
@@ -258,12 +273,9 @@ LibraryResult<SavedAnalysis> AnalysisLibrary::removeAnalysis(qint64 id)
 {
     using Result = LibraryResult<SavedAnalysis>;
     Result removed = write<SavedAnalysis>([&](LibraryConnection& connection) {
-        const LibraryResult<std::optional<SavedAnalysis>> loaded = m_reader.analysis(u"WHERE a.id = ?"_s, id);
+        Result loaded = found(m_reader.analysis(u"WHERE a.id = ?"_s, id), id);
         if (!loaded.ok()) {
-            return Result::failure(loaded.error());
-        }
-        if (!loaded.value()) {
-            return Result::failure(notFound(id));
+            return loaded;
         }
         const std::optional<QVariant> snapshot
             = connection.single(u"SELECT snapshot_id FROM analyses WHERE id = ?"_s, {id});
@@ -271,7 +283,7 @@ LibraryResult<SavedAnalysis> AnalysisLibrary::removeAnalysis(qint64 id)
             || !m_records.dropIfUnused(snapshot->toLongLong())) {
             return Result::failure(writeFailed());
         }
-        return Result::success(*loaded.value());
+        return loaded;
     });
     if (removed.ok()) {
         emit analysisRemoved(removed.value().version.slug, id);

@@ -27,7 +27,8 @@
 //
 // The file opens on the first call that needs it (or open()), and again after a write found the
 // file or its folder not writable, so saving resumes once it can. A file that is damaged or not
-// ours is renamed aside, never deleted; a file from a newer version is only read.
+// ours is renamed aside, never deleted; a file from a newer version is only read, and so is one
+// that cannot be written, until it can.
 class AnalysisLibrary final : public QObject
 {
     Q_OBJECT
@@ -97,6 +98,9 @@ signals:
     void analysisRemoved(const QString& slug, qint64 id);
     void starredChanged(const QString& slug, bool starred);
     void noteChanged(const QString& slug, const QString& note);
+    // A write succeeded after the library could not save (the file could not be opened, was only
+    // read, or a write failed).
+    void savingResumed();
 
 private:
     std::optional<LibraryError> ensureOpen();
@@ -108,6 +112,9 @@ private:
     LibraryError writeFailed() { return m_file.writeFailed(); }
     static LibraryError invalid(const QString& message);
     static LibraryError notFound(qint64 id);
+    // A read of one analysis: what it found, or that there is none.
+    template<class T>
+    static LibraryResult<T> found(const LibraryResult<std::optional<T>>& read, qint64 id);
 
     LibraryResult<QString> slugOf(qint64 id);
     // `whole`: a list of (nearly) every startup.
@@ -120,4 +127,5 @@ private:
     LibraryReader m_reader {m_file, m_records, m_texts};
     RecordingMarks m_marks {m_file};
     std::optional<QSet<QString>> m_starred; // read on first use
+    bool m_savingFails = false;
 };

@@ -941,7 +941,7 @@ void TestAnalysisLibrary::unreadableRecordKeepsTheEntryListed()
 }
 
 // The folder cannot be made (a file stands where it should be): every call fails with words and
-// leaves nothing behind; once the folder can be made, the same instance saves again.
+// leaves nothing behind; once the folder can be made, the same instance saves again and says so.
 void TestAnalysisLibrary::unwritableFolderFailsAndSavingResumes()
 {
     const QString blocker = m_dir->filePath(u"blocked"_s);
@@ -957,9 +957,13 @@ void TestAnalysisLibrary::unwritableFolderFailsAndSavingResumes()
     QCOMPARE(library.entries().error().kind, LibraryError::Kind::NotWritable);
     QVERIFY(!library.isOpen());
 
+    // The first write that works says so, once.
+    QSignalSpy resumed(&library, &AnalysisLibrary::savingResumed);
     QVERIFY(QFile::remove(blocker));
     QVERIFY(library.beginRun(runOf(record(u"a"_s))).ok());
     QCOMPARE(library.entries().value().size(), 1);
+    QVERIFY(library.beginRun(runOf(record(u"b"_s))).ok());
+    QCOMPARE(resumed.size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestAnalysisLibrary)

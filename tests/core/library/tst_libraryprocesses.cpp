@@ -102,6 +102,7 @@ private slots:
     void runAnotherProcessWritesIsFollowed();
     void unwritableFileOrFolder_data();
     void unwritableFileOrFolder();
+    void libraryInAReadOnlyFolderIsRead();
     void fullDisk();
 
 private:
@@ -345,6 +346,54 @@ void TestLibraryProcesses::unwritableFileOrFolder()
     const SavedAnalysis saved = *library.latestAnalysis(u"s1"_s).value();
     QCOMPARE(saved.answer, streamedText(40));
     QCOMPARE(saved.version.outcome, RunOutcome::Finished);
+}
+
+// A library in a folder that cannot be written is read as it is, and the helper says so once;
+// saving what it cannot save resumes once the folder can be written, without a restart.
+void TestLibraryProcesses::libraryInAReadOnlyFolderIsRead()
+{
+    QStringList arguments {u"session"_s, folder(), u"20"_s};
+    if (geteuid() == 0) {
+        if (!getpwnam("nobody")) {
+            QSKIP("running as root, and there is no user nobody to run the helper as");
+        }
+        arguments.append(u"--as-nobody"_s);
+    }
+    const auto mode = [](const QString& path, mode_t bits) {
+        return ::chmod(QFile::encodeName(path).constData(), bits) == 0;
+    };
+    {
+        AnalysisLibrary library(folder());
+        const qint64 id = library.beginRun(runOf(u"kept"_s)).value();
+        QVERIFY(library.finishRun(id, {RunOutcome::Finished, {}, {}, {streamedText(7), {}}}).ok());
+    }
+    QVERIFY(mode(m_dir->path(), 0755));
+    QVERIFY(mode(file(), 0666));
+    QVERIFY(mode(folder(), 0555));
+
+    Helper helper;
+    helper.start(arguments);
+    helper.send(u"read kept"_s);
+    helper.send(u"state"_s);
+    helper.send(u"start s1"_s);
+    helper.send(u"answer 40"_s);
+    helper.send(u"end"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(helper.said(u"failed NotWritable"_s) || !helper.running(), 30000);
+    QVERIFY2(helper.said(u"read %1"_s.arg(streamedText(7).size())), qPrintable(helper.lines().join(u'\n')));
+    QVERIFY(helper.said(u"state Unwritable"_s));
+    QCOMPARE(helper.lines().count(u"failed NotWritable"_s), 1);
+
+    QVERIFY(mode(folder(), 0777));
+    QTRY_VERIFY_WITH_TIMEOUT(helper.said(u"completed"_s) || !helper.running(), 30000);
+    QVERIFY2(helper.said(u"resumed"_s), qPrintable(helper.lines().join(u'\n')));
+    helper.send(u"state"_s);
+    helper.send(u"check"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(helper.lines().constLast().startsWith(u"text"_s) || !helper.running(), 30000);
+    QCOMPARE(helper.lines().constLast(), u"text same %1"_s.arg(int(RunOutcome::Finished)));
+    QVERIFY(helper.said(u"state Ready"_s));
+    helper.send(u"quit"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(!helper.running(), 30000);
+    QCOMPARE(helper.process().exitCode(), 0);
 }
 
 // The helper runs in a mount namespace of its own, on a small file system it fills up: saving fails
