@@ -96,6 +96,18 @@
         <source>HTML 网页 (*.html)</source>
         <translation>HTML page (*.html)</translation>
     </message>
+    <message>
+        <source>正在生成 PDF…</source>
+        <translation>Making the PDF…</translation>
+    </message>
+    <message>
+        <source>正在生成 HTML…</source>
+        <translation>Making the HTML page…</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
 </context>
 <context>
     <name>AnalysisFailure</name>
@@ -108,10 +120,6 @@
         <translation>The Ollama server address is not valid; check it in Settings.</translation>
     </message>
     <message>
-        <source>无法连接 %1：连接被拒绝，Ollama 可能没有运行。</source>
-        <translation>Cannot connect to %1: the connection was refused. Ollama may not be running.</translation>
-    </message>
-    <message>
         <source>找不到服务器 %1：这个名称无法解析。</source>
         <translation>Server %1 not found: the name cannot be resolved.</translation>
     </message>
@@ -122,10 +130,6 @@
     <message>
         <source>服务器证书未通过验证：%1</source>
         <translation>The server certificate failed verification: %1</translation>
-    </message>
-    <message>
-        <source>服务器返回 HTTP %1。</source>
-        <translation>The server returned HTTP %1.</translation>
     </message>
     <message>
         <source>服务器返回 HTTP %1：%2</source>
@@ -150,6 +154,30 @@
     <message>
         <source>网络错误：%1</source>
         <translation>Network error: %1</translation>
+    </message>
+    <message>
+        <source>回答在中途中断，以上内容不完整。</source>
+        <translation>The answer stopped part way; what is above is not complete.</translation>
+    </message>
+    <message>
+        <source>%1 没有回应（模型 %2）：连接被拒绝，这个地址上没有运行 Ollama。请启动 Ollama，或在设置中改正服务器地址。</source>
+        <translation>%1 does not answer (model %2): the connection was refused, so Ollama is not running at this address. Start Ollama, or correct the server address in Settings.</translation>
+    </message>
+    <message>
+        <source>%1 在 %2 秒内没有送来任何内容（模型 %3），已放弃。模型可能仍在载入，可以稍后重试；否则请检查服务器。</source>
+        <translation>%1 sent nothing for %2 seconds (model %3), so the request was given up. The model may still be loading: try again later, or else check the server.</translation>
+    </message>
+    <message>
+        <source>%1 上没有模型 %2。请在设置中换用服务器上已有的模型，或在服务器上拉取它：ollama pull %2</source>
+        <translation>%1 does not have the model %2. Choose a model the server has in Settings, or pull it on the server: ollama pull %2</translation>
+    </message>
+    <message>
+        <source>%1 返回 HTTP 404（模型 %2）：这个地址上的服务不是 Ollama。请在设置中检查服务器地址。</source>
+        <translation>%1 returned HTTP 404 (model %2): the service at this address is not Ollama. Check the server address in Settings.</translation>
+    </message>
+    <message>
+        <source>%1 返回 HTTP %2（模型 %3）：服务器出错了。请稍后重试，或查看服务器的日志。</source>
+        <translation>%1 returned HTTP %2 (model %3): the server ran into an error. Try again later, or look at the server&apos;s log.</translation>
     </message>
 </context>
 <context>
@@ -321,6 +349,34 @@
     <message>
         <source>无法写入 %1：%2</source>
         <translation>Cannot write %1: %2</translation>
+    </message>
+    <message>
+        <source>磁盘空间不足</source>
+        <translation>not enough disk space</translation>
+    </message>
+    <message>
+        <source>没有写入该位置的权限</source>
+        <translation>no permission to write there</translation>
+    </message>
+    <message>
+        <source>文件名太长</source>
+        <translation>the file name is too long</translation>
+    </message>
+    <message>
+        <source>文件夹不存在</source>
+        <translation>the folder does not exist</translation>
+    </message>
+    <message>
+        <source>无法替换已有的文件</source>
+        <translation>the existing file could not be replaced</translation>
+    </message>
+    <message>
+        <source>写入文件时出错</source>
+        <translation>an error occurred while writing the file</translation>
+    </message>
+    <message>
+        <source>写入文件时出错（%1）</source>
+        <translation>an error occurred while writing the file (%1)</translation>
     </message>
 </context>
 <context>
@@ -830,6 +886,13 @@ The loaded startups are all still here; you can export to another place.</transl
     </message>
 </context>
 <context>
+    <name>LongText</name>
+    <message>
+        <source>复制全文</source>
+        <translation>Copy Full Text</translation>
+    </message>
+</context>
+<context>
     <name>MainView</name>
     <message>
         <source>正在读取 API Key…</source>
@@ -1199,6 +1262,26 @@ The loaded startups are all still here; you can export to another place.</transl
     <message>
         <source>分析失败：%1</source>
         <translation>Analysis failed: %1</translation>
+    </message>
+    <message>
+        <source>重试</source>
+        <translation>Try Again</translation>
+    </message>
+    <message>
+        <source>重新尝试分析</source>
+        <translation>Try the analysis again</translation>
+    </message>
+    <message>
+        <source>打开设置…</source>
+        <translation>Open Settings…</translation>
+    </message>
+    <message>
+        <source>打开设置</source>
+        <translation>Open Settings</translation>
+    </message>
+    <message>
+        <source>更改模型服务器的地址或模型名称</source>
+        <translation>Change the model server&apos;s address or the model name</translation>
     </message>
 </context>
 <context>

@@ -13,6 +13,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <cmath>
@@ -39,9 +40,34 @@ std::optional<std::chrono::nanoseconds> referenceDuration(const QJsonValue& valu
     return std::chrono::nanoseconds(*count);
 }
 
+// Qt's parser drops U+FEFF at the start of a text, where a model's piece keeps it: the reference
+// writes each one inside a text as an escape, which Qt keeps.
+QByteArray keepingMarks(const QString& line)
+{
+    QString kept;
+    bool inText = false;
+    bool escaping = false;
+    for (const QChar c : line) {
+        if (inText && !escaping && c == QChar(0xFEFF)) {
+            kept += QLatin1StringView("\\ufeff");
+            continue;
+        }
+        kept += c;
+        if (escaping)
+            escaping = false;
+        else if (inText && c == u'\\')
+            escaping = true;
+        else if (c == u'"')
+            inText = !inText;
+    }
+    return kept.toUtf8();
+}
+
 std::optional<GenerateLine> referenceParse(const QByteArray& line)
 {
-    const QJsonDocument document = QJsonDocument::fromJson(QString::fromUtf8(line).toUtf8());
+    QStringDecoder utf8(
+        QStringDecoder::Utf8, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    const QJsonDocument document = QJsonDocument::fromJson(keepingMarks(utf8.decode(line)));
     if (!document.isObject())
         return std::nullopt;
     const QJsonObject object = document.object();

@@ -3,12 +3,54 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QStringDecoder>
 
 #include <cmath>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// UTF-8 text as it stands. QString::fromUtf8 and Qt's JSON parser drop a byte order mark at the
+// start of a text, but in a model's piece U+FEFF is a character of the answer.
+QString utf8Text(QByteArrayView bytes)
+{
+    if (!bytes.startsWith("\xef\xbb\xbf")) {
+        return QString::fromUtf8(bytes);
+    }
+    QStringDecoder decoder(
+        QStringDecoder::Utf8, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    return decoder.decode(bytes);
+}
+
+// The line with every byte order mark inside a text written as an escape, which Qt's parser
+// keeps. A mark that is itself escaped stays as it is, so an invalid line stays invalid.
+QByteArray withEscapedMarks(QByteArray line)
+{
+    const QByteArrayView mark("\xef\xbb\xbf");
+    if (!line.contains(mark))
+        return line;
+    QByteArray escaped;
+    escaped.reserve(line.size() + 16);
+    bool inText = false;
+    bool afterBackslash = false;
+    for (qsizetype at = 0; at < line.size(); ++at) {
+        if (inText && !afterBackslash && QByteArrayView(line).sliced(at).startsWith(mark)) {
+            escaped += "\\ufeff";
+            at += mark.size() - 1;
+            continue;
+        }
+        const char byte = line[at];
+        escaped += byte;
+        if (afterBackslash)
+            afterBackslash = false;
+        else if (inText && byte == '\\')
+            afterBackslash = true;
+        else if (byte == '"')
+            inText = !inText;
+    }
+    return escaped;
+}
 
 // A one-pass reader for the usual line: a JSON object whose "response", "thinking" or "error"
 // member is wanted. It checks the whole line against the JSON grammar but answers only when it is sure;
@@ -216,10 +258,10 @@ private:
             const char c = *m_pos;
             if (c == '"') {
                 if (!escaped) {
-                    out = QString::fromUtf8(run, m_pos - run);
+                    out = utf8Text(QByteArrayView(run, m_pos - run));
                 } else {
                     unescaped.append(run, m_pos - run);
-                    out = QString::fromUtf8(unescaped);
+                    out = utf8Text(unescaped);
                 }
                 ++m_pos;
                 return true;
@@ -429,10 +471,10 @@ std::optional<GenerateLine> parseGenerateLine(QByteArrayView line)
     // The JSON reader refuses invalid UTF-8 outright; a round trip through QString turns it into
     // U+FFFD so one bad byte costs a character, not the whole chunk.
     if (!line.isValidUtf8())
-        return parseWithQt(QString::fromUtf8(line).toUtf8());
+        return parseWithQt(withEscapedMarks(utf8Text(line).toUtf8()));
 
     std::optional<GenerateLine> result;
     if (FastLineReader(line).read(result) == FastLineReader::Result::Sure)
         return result;
-    return parseWithQt(QByteArray::fromRawData(line.data(), line.size()));
+    return parseWithQt(withEscapedMarks(line.toByteArray()));
 }

@@ -1,5 +1,7 @@
 #include "service/StartupJson.h"
 
+#include "service/JsonNumbers.h"
+
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -9,6 +11,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -40,194 +43,37 @@ struct Path
     }
 
     // Unambiguous form for lookups: \x01 before each key, \x02 before each index.
-    QString lookupKey() const
+    QByteArray lookupKey() const
     {
-        QString prefix = parent ? parent->lookupKey() : QString();
-        if (index >= 0) {
-            return prefix + u'\x02' + QString::number(index);
+        // Built from the root without recursion: one allocation for the whole path.
+        // The decoder's paths are a few levels deep.
+        std::array<const Path*, 16> chain {};
+        std::size_t depth = 0;
+        for (const Path* at = this; at && depth < chain.size(); at = at->parent) {
+            chain.at(depth++) = at;
         }
-        return key.isEmpty() ? prefix : prefix + u'\x01' + key;
+        QByteArray found;
+        found.reserve(64);
+        while (depth > 0) {
+            const Path* at = chain.at(--depth);
+            if (at->index >= 0) {
+                found += '\x02';
+                found += QByteArray::number(at->index);
+            } else if (!at->key.isEmpty()) {
+                found += '\x01';
+                found += QByteArrayView(at->key.data(), at->key.size());
+            }
+        }
+        return found;
     }
 };
-
-// Qt's parser rounds every number to a double before the decoder sees it, and a double cannot tell
-// -9223372036854775809 from -2^63 or 1.0000000000000001 from 1. Integer fields are therefore judged
-// by their literal text, found by this scan of the (already validated) document.
-const QLatin1StringView integerKeys[]
-    = {"xFollowerCount"_L1, "total"_L1, "page"_L1, "limit"_L1, "customers"_L1, "activeSubscriptions"_L1};
-
-QString jsonKey(QByteArrayView raw, bool escaped)
-{
-    if (!escaped) {
-        return QString::fromUtf8(raw);
-    }
-    const QJsonDocument wrapped = QJsonDocument::fromJson("[\"" + raw.toByteArray() + "\"]");
-    return wrapped.array().at(0).toString();
-}
-
-using NumberLiterals = QHash<QString, QByteArrayView>;
-
-NumberLiterals integerLiterals(QByteArrayView json)
-{
-    struct Frame
-    {
-        bool object = false;
-        QByteArrayView key; // raw text of the current key
-        bool keyEscaped = false;
-        qsizetype index = 0;
-    };
-    QList<Frame> stack;
-    NumberLiterals found;
-    bool expectKey = false;
-    const auto pathKey = [&stack] {
-        QString key;
-        for (const Frame& frame : stack) {
-            key += frame.object ? u'\x01' + jsonKey(frame.key, frame.keyEscaped)
-                                : u'\x02' + QString::number(frame.index);
-        }
-        return key;
-    };
-    const auto isNumberChar = [](char c) {
-        return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
-    };
-
-    qsizetype i = 0;
-    while (i < json.size()) {
-        const char c = json.at(i);
-        if (c == '{' || c == '[') {
-            stack.append(Frame {c == '{', {}, false, 0});
-            expectKey = c == '{';
-            ++i;
-        } else if (c == '}' || c == ']') {
-            if (stack.isEmpty()) {
-                return {};
-            }
-            stack.removeLast();
-            ++i;
-        } else if (c == ',') {
-            if (stack.isEmpty()) {
-                return {};
-            }
-            expectKey = stack.last().object;
-            if (!expectKey) {
-                ++stack.last().index;
-            }
-            ++i;
-        } else if (c == ':') {
-            expectKey = false;
-            ++i;
-        } else if (c == '"') {
-            const qsizetype start = ++i;
-            bool escaped = false;
-            for (;;) {
-                const char* quote = static_cast<const char*>(
-                    std::memchr(json.data() + i, '"', static_cast<size_t>(json.size() - i)));
-                if (!quote) {
-                    return {};
-                }
-                const qsizetype end = quote - json.data();
-                const char* backslash = static_cast<const char*>(
-                    std::memchr(json.data() + i, '\\', static_cast<size_t>(end - i)));
-                if (!backslash) {
-                    i = end;
-                    break;
-                }
-                escaped = true;
-                i = (backslash - json.data()) + 2; // skip the escaped character, which may be a quote
-                if (i > json.size()) {
-                    return {};
-                }
-            }
-            if (i >= json.size()) {
-                return {};
-            }
-            if (expectKey && !stack.isEmpty() && stack.last().object) {
-                stack.last().key = json.sliced(start, i - start);
-                stack.last().keyEscaped = escaped;
-            }
-            ++i;
-        } else if (c == '-' || (c >= '0' && c <= '9')) {
-            const qsizetype start = i;
-            while (i < json.size() && isNumberChar(json.at(i))) {
-                ++i;
-            }
-            if (!stack.isEmpty() && stack.last().object) {
-                const QString key = jsonKey(stack.last().key, stack.last().keyEscaped);
-                if (std::find(std::begin(integerKeys), std::end(integerKeys), key) != std::end(integerKeys)) {
-                    found.insert(
-                        pathKey(), json.sliced(start, i - start)); // a later duplicate wins, as in Qt
-                }
-            }
-        } else {
-            ++i; // whitespace, a byte order mark, the letters of true, false and null
-        }
-    }
-    return found;
-}
-
-// The exact value of a JSON number literal as a 64-bit integer, or why it is not one.
-std::optional<qint64> integerFromLiteral(QByteArrayView literal, QString& whyNot)
-{
-    const bool negative = literal.startsWith('-');
-    qsizetype i = negative ? 1 : 0;
-    QByteArray digits;
-    qint64 scale = 0;
-    const auto isDigit = [&] { return i < literal.size() && literal.at(i) >= '0' && literal.at(i) <= '9'; };
-    for (; isDigit(); ++i) {
-        digits += literal.at(i);
-    }
-    if (i < literal.size() && literal.at(i) == '.') {
-        for (++i; isDigit(); ++i) {
-            digits += literal.at(i);
-            --scale;
-        }
-    }
-    if (i < literal.size() && (literal.at(i) == 'e' || literal.at(i) == 'E')) {
-        ++i;
-        const bool negativeExponent = i < literal.size() && literal.at(i) == '-';
-        if (i < literal.size() && (literal.at(i) == '-' || literal.at(i) == '+')) {
-            ++i;
-        }
-        qint64 exponent = 0;
-        for (; isDigit(); ++i) {
-            exponent = std::min<qint64>(exponent * 10 + (literal.at(i) - '0'), 1000000000);
-        }
-        scale += negativeExponent ? -exponent : exponent;
-    }
-    qsizetype leadingZeros = 0;
-    while (leadingZeros < digits.size() && digits.at(leadingZeros) == '0') {
-        ++leadingZeros;
-    }
-    digits.remove(0, leadingZeros);
-    if (digits.isEmpty()) {
-        return 0;
-    }
-    while (digits.endsWith('0')) {
-        digits.chop(1);
-        ++scale;
-    }
-    if (scale < 0) {
-        whyNot = u"expected an integer"_s;
-        return std::nullopt;
-    }
-    if (digits.size() + scale > 19) {
-        whyNot = u"integer out of range"_s;
-        return std::nullopt;
-    }
-    digits += QByteArray(static_cast<qsizetype>(scale), '0');
-    const QByteArrayView limit = negative ? "9223372036854775808" : "9223372036854775807";
-    if (digits.size() == 19 && QByteArrayView(digits).compare(limit) > 0) {
-        whyNot = u"integer out of range"_s;
-        return std::nullopt;
-    }
-    return negative ? QByteArray('-' + digits).toLongLong() : digits.toLongLong();
-}
 
 class Decoder final
 {
 public:
-    explicit Decoder(const NumberLiterals& literals)
-        : m_literals(literals)
+    // `json` is the document's text, valid JSON; it must outlive the decoder.
+    explicit Decoder(QByteArrayView json)
+        : m_json(json)
     { }
 
     bool failed() const { return m_error.has_value(); }
@@ -264,9 +110,15 @@ public:
         if (!value.isDouble()) {
             return fail(at, u"expected a number"_s);
         }
-        if (const auto literal = m_literals.constFind(at.lookupKey()); literal != m_literals.cend()) {
+        if (!m_literals) {
+            m_literals = JsonNumbers::integerLiterals(m_json);
+        }
+        const auto literal = m_literals->keys.contains(QByteArray::fromRawData(at.key.data(), at.key.size()))
+            ? m_literals->byPath.constFind(at.lookupKey())
+            : m_literals->byPath.cend();
+        if (literal != m_literals->byPath.cend()) {
             QString whyNot;
-            const std::optional<qint64> exact = integerFromLiteral(*literal, whyNot);
+            const std::optional<qint64> exact = JsonNumbers::integerFromLiteral(*literal, whyNot);
             if (!exact) {
                 return fail(at, whyNot);
             }
@@ -444,7 +296,8 @@ private:
         return true;
     }
 
-    const NumberLiterals& m_literals;
+    QByteArrayView m_json;
+    std::optional<JsonNumbers::Literals> m_literals; // found on first need
     std::optional<DecodeError> m_error;
 };
 
@@ -461,8 +314,7 @@ DecodeResult<T> decode(const QByteArray& body)
     if (!document.isObject()) {
         return DecodeResult<T>::failure(DecodeError {QString(), u"expected an object"_s});
     }
-    const NumberLiterals literals = integerLiterals(body);
-    Decoder decoder(literals);
+    Decoder decoder(body);
     T value {};
     if (!decoder.read(QJsonValue(document.object()), Path {}, value)) {
         return DecodeResult<T>::failure(decoder.error());

@@ -4,11 +4,12 @@
 
 #include <QCoreApplication>
 #include <QString>
-#include <QUrl>
 
 #include <chrono>
 
-// What the analysis card says when a run fails: the fixed message, and a short line on the cause.
+struct AnalysisRun;
+
+// What the analysis card says when a run fails: a headline, and a short line on the cause.
 class AnalysisFailure final
 {
     Q_DECLARE_TR_FUNCTIONS(AnalysisFailure)
@@ -16,9 +17,16 @@ class AnalysisFailure final
 public:
     AnalysisFailure() = delete;
 
+    // The headline of a run that failed before anything of it came.
     static QString message();
+    // The headline of a run that failed once some of its answer or reasoning had come: what came
+    // is kept, and is not whole.
+    static QString midwayMessage();
 
-    // One line, in the interface's language, naming what went wrong as far as it is known. The
-    // server's own words are quoted as plain text, shortened, without control characters.
-    static QString cause(const StreamError& error, const QUrl& server, std::chrono::milliseconds idleTimeout);
+    // In the interface's language, what went wrong as far as it is known. Before anything came it
+    // names the server and the model the run used, and what to do; once text came, only what cut
+    // it short. The server's own words are quoted as plain text, shortened, without control
+    // characters.
+    static QString cause(
+        const StreamError& error, const AnalysisRun& run, std::chrono::milliseconds idleTimeout);
 };

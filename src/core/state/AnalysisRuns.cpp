@@ -13,6 +13,16 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// A run that failed before any text: nothing of it is kept in the library.
+bool leavesNothing(const AnalysisRun& run)
+{
+    return run.ending == AnalysisRun::Ending::Failed && run.answer.isEmpty() && run.reasoning.isEmpty();
+}
+
+} // namespace
+
 AnalysisRuns::AnalysisRuns(OllamaManager& ollama, AnalysisLibrary* library, QObject* parent)
     : QObject(parent)
     , m_ollama(ollama)
@@ -223,14 +233,21 @@ void AnalysisRuns::end(const QString& slug, quint64 runId, const std::optional<S
     if (failure) {
         // The text that came stays: the failure is said beside it.
         run.ending = AnalysisRun::Ending::Failed;
-        run.failureMessage = AnalysisFailure::message();
-        run.failureCause = AnalysisFailure::cause(*failure, run.server, idleTimeout);
+        run.failureMessage
+            = leavesNothing(run) ? AnalysisFailure::message() : AnalysisFailure::midwayMessage();
+        run.failureCause = AnalysisFailure::cause(*failure, run, idleTimeout);
         if (failure->kind == StreamError::Kind::HttpStatus && run.options.think) {
             m_staleCapabilities.insert({run.server.toString(), run.model});
         }
     } else {
         const bool cut = run.statistics && run.statistics->isCutAtLength();
         run.ending = cut ? AnalysisRun::Ending::CutAtLength : AnalysisRun::Ending::Finished;
+    }
+    if (leavesNothing(run)) {
+        // Its recorder takes back the copy saved at the start: nothing of it stays in the library.
+        // Said before that happens, for those who hear of the removal first.
+        run.savedId.reset();
+        run.saveFailure.clear();
     }
     endRecording(key);
     emitRunChanged(key, false);
@@ -286,7 +303,8 @@ void AnalysisRuns::endRecording(const QString& slug)
 void AnalysisRuns::savingReported(const QString& slug, const RunRecordings::Saving& saving)
 {
     const auto run = m_runs.find(slug);
-    if (run == m_runs.end() || (run->savedId == saving.savedId && run->saveFailure == saving.failure)) {
+    if (run == m_runs.end() || leavesNothing(*run)
+        || (run->savedId == saving.savedId && run->saveFailure == saving.failure)) {
         return;
     }
     run->savedId = saving.savedId;

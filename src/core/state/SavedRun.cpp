@@ -119,7 +119,9 @@ AnalysisRun fromSaved(const SavedAnalysis& saved)
     run.phase = saved.answer.isEmpty() ? AnalysisRun::Phase::Reasoning : AnalysisRun::Phase::Writing;
     run.ending = endingOf(version.outcome);
     if (run.ending == AnalysisRun::Ending::Failed) {
-        run.failureMessage = AnalysisFailure::message();
+        run.failureMessage = saved.answer.isEmpty() && saved.reasoning.isEmpty()
+            ? AnalysisFailure::message()
+            : AnalysisFailure::midwayMessage();
         run.failureCause = version.failure;
     }
     run.startedAt = version.createdAt;

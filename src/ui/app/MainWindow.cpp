@@ -90,6 +90,7 @@ MainWindow::MainWindow(QuarnelApp& app, QWidget* parent)
     connect(detail, &DetailView::exportRequested, this, &MainWindow::exportShown);
     connect(detail, &DetailView::exportableAnalysisChanged, this, &MainWindow::updateExportAction);
     connect(detail, &DetailView::exportableAnalysisChanged, this, &MainWindow::updateCopyAction);
+    connect(detail, &DetailView::settingsRequested, &app, &QuarnelApp::showSettingsWindow);
     connect(m_exporter, &AnalysisExporter::exported, this, [this](const QString& path) {
         statusBar()->showMessage(tr("已导出到 %1").arg(QDir::toNativeSeparators(path)), 8000);
     });

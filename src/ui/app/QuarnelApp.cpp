@@ -30,11 +30,9 @@ QtMessageHandler previousMessageHandler = nullptr;
 // Set by prepareRendering(); taken back once the application object has read it.
 bool glIntegrationTurnedOff = false;
 
-// The one warning of the context the engine fails to make without GL is no news to the user.
 void withoutFailedGlContext(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
-    if (type == QtWarningMsg
-        && message.startsWith("QXcbIntegration: Cannot create platform OpenGL context"_L1)) {
+    if (QuarnelApp::isNewsOfMissingGl(type, message)) {
         return;
     }
     previousMessageHandler(type, context, message);
@@ -53,6 +51,13 @@ void QuarnelApp::prepare()
     QCoreApplication::setApplicationName(u"Quarnel"_s);
     QCoreApplication::setApplicationVersion(QStringLiteral(QUARNEL_VERSION));
     QGuiApplication::setDesktopFileName(u"app.quarnel.Quarnel"_s);
+}
+
+bool QuarnelApp::isNewsOfMissingGl(QtMsgType type, const QString& message)
+{
+    return type == QtWarningMsg
+        && (message.startsWith("QXcbIntegration: Cannot create platform OpenGL context"_L1)
+            || message == "No suitable graphics backend found"_L1);
 }
 
 void QuarnelApp::prepareRendering()

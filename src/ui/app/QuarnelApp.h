@@ -42,6 +42,9 @@ public:
     // How web views draw; before the QApplication object exists. Tests and benchmarks call it too,
     // so they draw the way the application does.
     static void prepareRendering();
+    // Whether a message is left off the terminal while the app draws without GL on purpose: the
+    // context the engine fails to make and the graphics it then finds none of are no news.
+    static bool isNewsOfMissingGl(QtMsgType type, const QString& message);
 
     static constexpr std::chrono::milliseconds keySaveWaitLimit {3000};
 

@@ -1,7 +1,7 @@
 #include "detail/DetailView.h"
 
-#include "common/BidiIsolation.h"
 #include "common/Divider.h"
+#include "common/LongText.h"
 #include "common/Theme.h"
 #include "common/WebLink.h"
 #include "detail/AutoScroll.h"
@@ -31,6 +31,13 @@ namespace {
 constexpr int contentPadding = 20;
 constexpr int contentSpacing = 20;
 
+// What the header shows of the record's texts: a name fits a few lines of the large title, a
+// description a long page; a run of letters with nowhere to wrap wraps after about a line's width
+// of the narrowest pane.
+constexpr LongText::Bounds nameBounds {.shown = 200, .longestRun = 16};
+constexpr LongText::Bounds descriptionBounds {.shown = 4000, .longestRun = 30};
+constexpr qsizetype websiteTooltipLength = 200;
+
 } // namespace
 
 DetailView::DetailView(AppViewModel& viewModel, QWidget* parent)
@@ -59,12 +66,15 @@ DetailView::DetailView(AppViewModel& viewModel, QWidget* parent)
     m_pages->addWidget(m_startupPage);
 
     m_autoScroll = new AutoScroll(*m_scrollArea, *m_anchor, this);
-    if (m_viewModel.isAILoading()) {
-        m_autoScroll->setStreaming(true);
-    }
 
     connect(&m_viewModel, &AppViewModel::selectedStartupChanged, this, &DetailView::showSelection);
-    connect(&m_viewModel, &AppViewModel::isAILoadingChanged, m_autoScroll, &AutoScroll::setStreaming);
+    // Only the analysis on screen is followed: the window's other runs (its queue's) leave the pane
+    // where the reader has it.
+    connect(&m_viewModel, &AppViewModel::analysisRunningChanged, this, [this](const QString& slug) {
+        if (m_shownSlug == slug) {
+            followShownRun();
+        }
+    });
 
     // Whether the bar shows depends on where the card's stop button sits: asked again after
     // anything that may move it, once the layouts have followed.
@@ -117,6 +127,8 @@ QWidget* DetailView::buildContent()
     m_name->setTextFormat(Qt::PlainText);
     m_name->setWordWrap(true);
     m_name->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // Never wider than the pane, whatever the record holds: what does not fit is clipped.
+    m_name->setMinimumWidth(1);
     QFont title = Theme::font(Theme::Font::LargeTitle);
     title.setBold(true);
     m_name->setFont(title);
@@ -138,7 +150,7 @@ QWidget* DetailView::buildContent()
     if (AnalysisLibrary* library = m_viewModel.library()) {
         m_star = new StarButton;
         header->addWidget(m_star, 0, Qt::AlignVCenter);
-        connect(m_star, &StarButton::clicked, this, &DetailView::toggleStar);
+        connect(m_star, &StarButton::toggled, this, &DetailView::toggleStar);
         connect(library, &AnalysisLibrary::starredChanged, this, [this](const QString& slug, bool starred) {
             if (m_shownSlug == slug) {
                 m_star->setStarred(starred);
@@ -153,6 +165,7 @@ QWidget* DetailView::buildContent()
     m_description->setTextFormat(Qt::PlainText);
     m_description->setWordWrap(true);
     m_description->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_description->setMinimumWidth(1);
     m_contentLayout->addWidget(m_description);
 
     m_figures = new StartupFiguresView;
@@ -213,6 +226,7 @@ AIInsightCard* DetailView::createCard(const Startup& startup)
     connect(card, &AIInsightCard::contentHeightChanged, m_autoScroll, &AutoScroll::contentGrew);
     connect(card, &AIInsightCard::exportRequested, this, &DetailView::exportRequested);
     connect(card, &AIInsightCard::exportableAnalysisChanged, this, &DetailView::exportableAnalysisChanged);
+    connect(card, &AIInsightCard::settingsRequested, this, &DetailView::settingsRequested);
     return card;
 }
 
@@ -232,6 +246,8 @@ void DetailView::showSelection()
         m_autoScroll->follow();
     }
     m_shownSlug = selected->slug;
+    // Before the card: a new one starts at its top, whatever the last one's stream left behind.
+    followShownRun();
     showStartup(*selected);
     m_pages->setCurrentWidget(m_startupPage);
     m_stopBarUpdate.start();
@@ -239,12 +255,13 @@ void DetailView::showSelection()
 
 void DetailView::showStartup(const Startup& startup)
 {
-    m_name->setText(BidiIsolation::isolate(startup.name));
-    m_name->setMaximumWidth(QFontMetrics(m_name->font()).horizontalAdvance(startup.name) + 2);
+    LongText::setLabelText(*m_name, startup.name, nameBounds);
+    m_name->setMaximumWidth(QFontMetrics(m_name->font()).horizontalAdvance(m_name->text()) + 2);
     m_website = WebLink::httpUrl(startup.website);
     m_link->setVisible(m_website.has_value());
-    m_link->setToolTip(m_website ? m_website->toDisplayString() : QString());
-    m_description->setText(BidiIsolation::isolate(startup.description.value_or(tr("暂无描述"))));
+    m_link->setToolTip(
+        m_website ? LongText::cappedInMiddle(m_website->toDisplayString(), websiteTooltipLength) : QString());
+    LongText::setLabelText(*m_description, startup.description.value_or(tr("暂无描述")), descriptionBounds);
     m_figures->setStartup(startup);
 
     if (!m_card || m_card->slug() != startup.slug) {
@@ -310,6 +327,14 @@ void DetailView::toggleStar(bool starred)
         m_star->setStarred(!starred);
         QToolTip::showText(m_star->mapToGlobal(QPoint(0, m_star->height())),
             tr("未能保存关注：%1").arg(stored.error().message), m_star);
+    }
+}
+
+void DetailView::followShownRun()
+{
+    const bool running = m_shownSlug && m_viewModel.isAnalysisRunning(*m_shownSlug);
+    if (running != m_autoScroll->isStreaming()) {
+        m_autoScroll->setStreaming(running);
     }
 }
 

@@ -23,11 +23,12 @@ class StartupFiguresView;
 struct Startup;
 
 // The right-hand pane: a hint while nothing is selected, otherwise the selected startup's name,
-// website link and description above its analysis card, in a scroll area that keeps the end of a
-// streaming analysis in view until the user scrolls up, and follows again once the user is back
-// at the end (AutoScroll). While the card's own analysis runs and its stop button is out of view,
-// a bar along the bottom keeps one in reach (StopBar). With the window's library, a star beside the
-// name puts the startup on the watchlist, and its note follows the card.
+// website link and description above its analysis card, in a scroll area that keeps the end of the
+// shown startup's streaming analysis in view until the user scrolls up, and follows again once the
+// user is back at the end (AutoScroll); the window's other analyses never move it. While the card's
+// own analysis runs and its stop button is out of view, a bar along the bottom keeps one in reach
+// (StopBar). With the window's library, a star beside the name puts the startup on the watchlist,
+// and its note follows the card.
 class DetailView final : public QWidget
 {
     Q_OBJECT
@@ -50,6 +51,8 @@ signals:
     // The card's export button was pressed.
     void exportRequested();
     void exportableAnalysisChanged();
+    // The card asked for the settings.
+    void settingsRequested();
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -61,6 +64,7 @@ private:
     AIInsightCard* createCard(const Startup& startup);
     void showSelection();
     void showStartup(const Startup& startup);
+    void followShownRun();
     void updateStopBar();
     void updateColours();
     void toggleStar(bool starred);

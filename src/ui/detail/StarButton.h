@@ -3,7 +3,8 @@
 #include <QToolButton>
 
 // The star that puts a startup on the watchlist: hollow when it is not on it, filled when it is.
-// Checking it is the user's wish; the owner stores it and says what became of it (setStarred).
+// Its toggled() is the user's wish, however it came (a click, a key, an assistive tool's Toggle);
+// the owner stores it and says what became of it (setStarred, which signals nothing).
 class StarButton final : public QToolButton
 {
     Q_OBJECT

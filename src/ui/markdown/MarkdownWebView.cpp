@@ -196,6 +196,15 @@ void MarkdownWebView::setPacing(Pacing pacing)
     m_pacer->setPerFrame(pacing == Pacing::PerFrame);
 }
 
+void MarkdownWebView::setLanguage(const QString& language)
+{
+    if (language == m_language) {
+        return;
+    }
+    m_language = language;
+    publishTheme();
+}
+
 void MarkdownWebView::setFullRendering(bool fullRendering)
 {
     if (fullRendering == m_fullRendering) {
@@ -330,6 +339,7 @@ void MarkdownWebView::publishTheme()
     // own dark canvas in place of an opaque background colour.
     QVariantMap theme = RendererTheme::forPalette(palette());
     theme.insert(u"background"_s, Theme::cssColor(m_backdrop));
+    theme.insert(u"language"_s, m_language);
     m_session->setTheme(theme);
 }
 

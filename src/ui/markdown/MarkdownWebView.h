@@ -58,6 +58,11 @@ public:
     // While text arrives it grows by steps (BandGeometry::growingHeight).
     qreal webViewHeight() const { return m_webViewHeight; }
 
+    // The language the text is written in, "zh" (the default) or "en": the page says so, and
+    // draws Chinese with Simplified Chinese faces first.
+    QString language() const { return m_language; }
+    void setLanguage(const QString& language);
+
     Pacing pacing() const;
     void setPacing(Pacing pacing);
 
@@ -104,6 +109,7 @@ private:
     // The page's content height plus 8 as last reported; negative until the page reports.
     qreal m_contentHeight = -1;
     bool m_fullRendering = false;
+    QString m_language = QStringLiteral("zh");
 
     // The flag the latest content change was made under: a render waiting for its frame carries it.
     bool m_pendingStreaming = false;

@@ -186,6 +186,23 @@ void tst_LineSplitter::parsesLines_data()
     QTest::newRow("numbers and literals elsewhere")
         << R"({"a":[-0,0.5,-12.25e3,12345678901234567890,true,false,null,{},[]],"response":"n"})"_ba
         << chunk(u"n"_s);
+    // A text may start with U+FEFF: it is a character of the answer, not a mark of the encoding.
+    QTest::newRow("byte order mark leading a text")
+        << "{\"response\":\"\xef\xbb\xbfx\"}"_ba << chunk(u"\uFEFFx"_s);
+    QTest::newRow("byte order mark after an escape")
+        << "{\"response\":\"\\n\xef\xbb\xbfx\"}"_ba << chunk(u"\n\uFEFFx"_s);
+    QTest::newRow("byte order mark leading reasoning")
+        << "{\"response\":\"\",\"thinking\":\"\xef\xbb\xbft\"}"_ba << chunk({}, u"\uFEFFt"_s);
+    QTest::newRow("byte order mark in a line Qt reads")
+        << "{\"respons\\u0065\":\"\xef\xbb\xbf\x65\"}"_ba << chunk(u"\uFEFFe"_s);
+    // A mark after a backslash is an invalid escape, in a line Qt reads too.
+    QTest::newRow("escaped byte order mark") << "{\"response\":\"\\\xef\xbb\xbf\"}"_ba << nothing;
+    QTest::newRow("escaped byte order mark in a line Qt reads")
+        << "{\"respons\\u0065\":\"\\\xef\xbb\xbf\"}"_ba << nothing;
+    QTest::newRow("byte order mark after an escaped backslash")
+        << "{\"respons\\u0065\":\"\\\\\xef\xbb\xbf\"}"_ba << chunk(u"\\\uFEFF"_s);
+    QTest::newRow("byte order mark in a line with invalid UTF-8")
+        << "{\"response\":\"\xef\xbb\xbf\xff\"}"_ba << chunk(u"\uFEFF\uFFFD"_s);
     QTest::newRow("raw tab in a text is kept") << "{\"response\":\"a\tb\"}"_ba << chunk(u"a\tb"_s);
     QTest::newRow("error") << R"({"error":"model 'x' not found"})"_ba << error(u"model 'x' not found"_s);
     QTest::newRow("text wins over error") << R"({"error":"e","response":"r"})"_ba << chunk(u"r"_s);

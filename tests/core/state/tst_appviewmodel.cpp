@@ -26,6 +26,7 @@ const QString noKeyMessage = u"请先在设置中填入 API Key"_s;
 const QString loadFailedMessage = u"请求失败，请检查网络或 API Key。"_s;
 const QString lookupFailedMessage = u"未找到该项目，请检查 Slug 是否正确（如 brisklet）。"_s;
 const QString analysisFailedMessage = u"AI 分析失败，请确保本地 Ollama 正在运行且模型名称正确。"_s;
+const QString midwayFailedMessage = u"回答在中途中断，以上内容不完整。"_s;
 
 } // namespace
 
@@ -851,18 +852,32 @@ void TestAppViewModel::failureKeepsTheTextThatCame_data()
                .chunk(QByteArray(ChunkStream::maxLineSize, 'x'))
                .hold()
         << u"partial"_s << u"模型服务器发送的数据过大，已停止接收。"_s;
-    QTest::newRow("unknown model, with the server's words")
+    QTest::newRow("nothing before the idle timeout")
+        << 0 << FakeHttpScript().hold() << QString()
+        << u"%1 在 1 秒内没有送来任何内容（模型 gemma3:4b），已放弃。模型可能仍在载入，可以稍后重试；否则请检查服务器。"_s;
+    // The server and the model by name, and what to do about it.
+    QTest::newRow("unknown model")
         << 0
         << FakeHttpScript::json(
                404, "{\"error\":\"model \\\"gemma3:4b\\\" not found,\\u202e try pulling it first\"}")
-        << QString() << u"服务器返回 HTTP 404：model \"gemma3:4b\" not found, try pulling it first"_s;
+        << QString()
+        << u"%1 上没有模型 gemma3:4b。请在设置中换用服务器上已有的模型，或在服务器上拉取它：ollama pull gemma3:4b"_s;
+    QTest::newRow("an error status in the server's own words")
+        << 0 << FakeHttpScript::json(500, "{\"error\":\"model runner\\u202e has\\nstopped\"}") << QString()
+        << u"服务器返回 HTTP 500：model runner has stopped"_s;
     QTest::newRow("an error status without words")
         << 0 << FakeHttpScript::response(502, "<html>Bad Gateway</html>", {{"Content-Type", "text/html"}})
-        << QString() << u"服务器返回 HTTP 502。"_s;
+        << QString()
+        << u"%1 返回 HTTP 502（模型 gemma3:4b）：服务器出错了。请稍后重试，或查看服务器的日志。"_s;
+    QTest::newRow("a page not found in plain text")
+        << 0 << FakeHttpScript::response(404, "404 page not found", {{"Content-Type", "text/plain"}})
+        << QString()
+        << u"%1 返回 HTTP 404（模型 gemma3:4b）：这个地址上的服务不是 Ollama。请在设置中检查服务器地址。"_s;
     QTest::newRow("not a model server") << 0 << FakeHttpScript().write("SSH-2.0-OpenSSH_9.2\r\n\r\n").close()
                                         << QString() << u"%1 的回答不是 Ollama 的格式，请检查服务器地址。"_s;
     QTest::newRow("nothing listening")
-        << 1 << FakeHttpScript() << QString() << u"无法连接 %1：连接被拒绝，Ollama 可能没有运行。"_s;
+        << 1 << FakeHttpScript() << QString()
+        << u"%1 没有回应（模型 gemma3:4b）：连接被拒绝，这个地址上没有运行 Ollama。请启动 Ollama，或在设置中改正服务器地址。"_s;
 }
 
 void TestAppViewModel::failureKeepsTheTextThatCame()
@@ -878,7 +893,7 @@ void TestAppViewModel::failureKeepsTheTextThatCame()
     m_settings->setOllamaBaseURL(target.url().toString());
     // Short, for the row that waits it out; a long line read a piece a turn must not run into it
     // on a busy machine.
-    const bool waitsForIdle = qstrcmp(QTest::currentDataTag(), "no progress for the idle timeout") == 0;
+    const bool waitsForIdle = QByteArrayView(QTest::currentDataTag()).endsWith("the idle timeout");
     m_ollamaClient->setIdleTimeout(std::chrono::seconds(waitsForIdle ? 1 : 30));
     m_ollama->enqueue(script);
     const Startup startup = SampleStartups::detailStartup();
@@ -893,7 +908,8 @@ void TestAppViewModel::failureKeepsTheTextThatCame()
     QCOMPARE(seen.last(), kept);
     const AnalysisRun run = *m_model->analysisRun(startup.slug);
     QCOMPARE(run.ending, AnalysisRun::Ending::Failed);
-    QCOMPARE(run.failureMessage, analysisFailedMessage);
+    // Once text came, the headline says the answer stopped part way.
+    QCOMPARE(run.failureMessage, kept.isEmpty() ? analysisFailedMessage : midwayFailedMessage);
     QCOMPARE(run.failureCause, cause.arg(u"127.0.0.1:"_s + QString::number(target.port())));
 }
 void TestAppViewModel::analysisKeepsItsStartupWhenSelectionChanges()

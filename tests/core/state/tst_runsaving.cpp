@@ -151,6 +151,9 @@ void TestRunSaving::runIsSavedWithHowItEnded_data()
         << unfinished(answerPieces) << true << true << RunOutcome::Stopped << false;
     QTest::newRow("stopped before any text")
         << unfinished({}) << true << false << RunOutcome::Stopped << false;
+    QTest::newRow("failed before any text")
+        << FakeHttpScript::json(404, R"({"error":"model 'gemma3:4b' not found"})") << false << false
+        << RunOutcome::Failed << false;
 }
 
 void TestRunSaving::runIsSavedWithHowItEnded()
@@ -182,7 +185,10 @@ void TestRunSaving::runIsSavedWithHowItEnded()
 
     const QList<AnalysisVersion> versions = m_library->versions(startup.slug).value();
     if (!kept) {
-        QVERIFY2(versions.isEmpty(), "a run stopped before any text leaves no version");
+        QVERIFY2(versions.isEmpty(), "a run ended before any text leaves no version");
+        // Nor does the run name one.
+        const std::optional<AnalysisRun> ended = m_model->analysisRun(startup.slug);
+        QVERIFY(!ended || !ended->savedId);
         return;
     }
     QCOMPARE(versions.size(), 1);
@@ -197,6 +203,8 @@ void TestRunSaving::runIsSavedWithHowItEnded()
     QCOMPARE(saved.version.settings.options.value(u"temperature"_s).toDouble(), 0.5);
     QCOMPARE(!saved.version.statistics.isEmpty(), statistics);
     QCOMPARE(saved.version.failure.isEmpty(), outcome != RunOutcome::Failed);
+    // Read back, it says what happened as the run did.
+    QCOMPARE(SavedRun::fromSaved(saved).failureMessage, run.failureMessage);
 }
 
 void TestRunSaving::savedRunReadsBackAsTheRun()

@@ -51,6 +51,8 @@ private slots:
     void cleanupTestCase() { qInstallMessageHandler(testLogHandler); }
 
     void engineChatterStaysOffTheTerminal();
+    void newsOfMissingGlStaysOffTheTerminal_data();
+    void newsOfMissingGlStaysOffTheTerminal();
 };
 
 void TestEngineLog::engineChatterStaysOffTheTerminal()
@@ -67,6 +69,33 @@ void TestEngineLog::engineChatterStaysOffTheTerminal()
 
     QVERIFY2(!passedCategories.contains(u"qt.webenginecontext"_s), qPrintable(passedCategories.join(u", ")));
     QVERIFY2(!passedCategories.contains(u"js"_s), qPrintable(passedCategories.join(u", ")));
+}
+
+void TestEngineLog::newsOfMissingGlStaysOffTheTerminal_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("quiet");
+
+    QTest::newRow("no context without GL")
+        << int(QtWarningMsg)
+        << u"QXcbIntegration: Cannot create platform OpenGL context, neither GLX nor EGL are enabled"_s
+        << true;
+    QTest::newRow("the engine finds no graphics")
+        << int(QtWarningMsg) << u"No suitable graphics backend found"_s << true;
+    QTest::newRow("another warning") << int(QtWarningMsg) << u"No suitable graphics backend found for x"_s
+                                     << false;
+    QTest::newRow("the same words as an error")
+        << int(QtCriticalMsg) << u"No suitable graphics backend found"_s << false;
+}
+
+// Test runs put their own message handler in place of the application's; its rule is checked here.
+void TestEngineLog::newsOfMissingGlStaysOffTheTerminal()
+{
+    QFETCH(int, type);
+    QFETCH(QString, message);
+    QFETCH(bool, quiet);
+    QCOMPARE(QuarnelApp::isNewsOfMissingGl(QtMsgType(type), message), quiet);
 }
 
 // Set up as main.cpp sets up the application.

@@ -9,8 +9,11 @@
 #include "common/Theme.h"
 #include "detail/AutoScroll.h"
 #include "detail/DetailView.h"
+#include "detail/card/AIInsightCard.h"
 #include "markdown/MarkdownWebView.h"
+#include "state/AnalysisQueue.h"
 
+#include <QAbstractButton>
 #include <QDesktopServices>
 #include <QLabel>
 #include <QPushButton>
@@ -172,6 +175,8 @@ private slots:
     void analysisEndDropsTheProgrammaticFlag();
     void scrollMonitorLivesWithTheContent();
     void stopStaysInReachWhileTheAnalysisRuns();
+    void finishedCardStaysStillWhileTheQueueRuns();
+    void settingsRequestFromTheCardPassesOn();
     void screenshots();
 };
 
@@ -635,8 +640,13 @@ void TestDetailView::selectionChangeAndNewAnalysisReattach()
     QCOMPARE(pane.card(), card.data());
     QCOMPARE(pane.find<QLabel>(u"startupDescription"_s)->text(), u"Updated."_s);
 
-    // Detached when the analysis ends: stays detached until the next one starts.
+    // The first startup's analysis streams on out of sight: this one's pane does not follow it.
     pane.growCard(2000);
+    QVERIFY(!pane.autoScroll().isProgrammaticScrolling());
+    QCOMPARE(pane.scrollBar()->value(), 0);
+
+    // Detached when the analysis ends: stays detached until the next one starts.
+    QVERIFY(pane.startAnalysis());
     QTRY_VERIFY(pane.isAtBottom());
     QVERIFY(pane.waitProgrammaticScrollOver());
     wheelUp(pane.scrollArea()->viewport());
@@ -747,6 +757,82 @@ void TestDetailView::stopStaysInReachWhileTheAnalysisRuns()
     QTRY_VERIFY(!bar->isVisible());
     // Its clock stops with it.
     QVERIFY(!clock->isActive());
+}
+
+// Two cards: the pane's, whose startup is finished, and another startup's, whose analysis streams
+// in the window's queue. Nothing of the other run reaches the pane's card or moves the pane.
+void TestDetailView::finishedCardStaysStillWhileTheQueueRuns()
+{
+    Pane pane;
+    const Startup finished = startupNamed(u"brisklet"_s);
+    const Startup queued = startupNamed(u"tally"_s);
+    const QString longAnswer = SampleAnswer::markdown(3000);
+    QStringList trickle;
+    for (int i = 1; i <= 40; ++i) {
+        trickle.append(u"第 %1 段。\n\n"_s.arg(i));
+    }
+    int served = 0;
+    pane.core.modelServer.setHandler([&](const RecordedRequest&) {
+        if (served++ == 0) {
+            return ModelStream::generateStreamScript(SampleAnswer::pieces(longAnswer, 20));
+        }
+        FakeHttpScript script = FakeHttpScript::head(
+            200, {{"Content-Type", "application/x-ndjson"}, {"Transfer-Encoding", "chunked"}});
+        for (const QString& piece : trickle) {
+            script.chunk(ModelStream::generateLine(piece)).wait(60);
+        }
+        return script.hold();
+    });
+    pane.select(finished);
+    QVERIFY(pane.startAnalysis());
+    QTRY_VERIFY_WITH_TIMEOUT(!pane.core.viewModel.isAILoading(), 10000);
+    QWidget* page = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((page = pane.find<QWidget>(u"markdownWebView"_s)) != nullptr, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(page->height() > 2 * pane.scrollArea()->viewport()->height(), 20000);
+    // The reader goes back up to read it.
+    QVERIFY(pane.waitProgrammaticScrollOver());
+    wheelUp(pane.scrollArea()->viewport());
+    pane.scrollBar()->setValue(0);
+
+    QWidget otherWindow;
+    auto* other = new AIInsightCard(queued, pane.core.viewModel, &otherWindow);
+    otherWindow.resize(480, 400);
+    otherWindow.show();
+    QCOMPARE(pane.core.viewModel.analysisQueue().enqueue({queued}), 1);
+    const auto otherText = [&] { return pane.core.viewModel.aiInsight(queued.slug).value_or(QString()); };
+    QTRY_VERIFY_WITH_TIMEOUT(otherText().contains(u"第 5 段"_s), 10000);
+    QVERIFY(other->findChild<QWidget*>(u"thinkingRow"_s)->isVisible());
+
+    QWidget* card = pane.card();
+    for (const QString& name : {u"copyButton"_s, u"exportButton"_s, u"regenerateButton"_s}) {
+        auto* button = card->findChild<QAbstractButton*>(name);
+        QVERIFY2(button->isVisible() && button->isEnabled(), qPrintable(name));
+    }
+    QVERIFY(!card->findChild<QWidget*>(u"thinkingRow"_s)->isVisible());
+    QVERIFY(!card->findChild<QWidget*>(u"stopButton"_s)->isVisible());
+    QVERIFY(!card->findChild<MarkdownWebView*>()->isStreaming());
+    QVERIFY(!pane.autoScroll().isStreaming());
+    // While the other answer goes on growing, the pane stays where the reader put it.
+    QTRY_VERIFY_WITH_TIMEOUT(otherText().contains(u"第 20 段"_s), 10000);
+    QCOMPARE(pane.scrollBar()->value(), 0);
+    QVERIFY(!pane.autoScroll().isProgrammaticScrolling());
+    QVERIFY(!card->findChild<MarkdownWebView*>()->isStreaming());
+}
+
+void TestDetailView::settingsRequestFromTheCardPassesOn()
+{
+    Pane pane;
+    pane.core.modelServer.setHandler([](const RecordedRequest&) {
+        return FakeHttpScript::json(404, R"({"error":"model 'gemma3:4b' not found"})");
+    });
+    QSignalSpy settingsRequested(pane.view.get(), &DetailView::settingsRequested);
+    pane.select(startupNamed(u"brisklet"_s));
+    pane.core.viewModel.generateAnalysis();
+    QAbstractButton* openSettings = nullptr;
+    QTRY_VERIFY((openSettings = pane.find<QAbstractButton>(u"openSettingsButton"_s)) != nullptr
+        && openSettings->isVisible());
+    QTest::mouseClick(openSettings, Qt::LeftButton);
+    QCOMPARE(settingsRequested.size(), 1);
 }
 
 void TestDetailView::screenshots()

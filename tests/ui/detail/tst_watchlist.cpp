@@ -6,11 +6,14 @@
 #include "detail/StarButton.h"
 #include "library/AnalysisLibrary.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
@@ -97,6 +100,7 @@ class TestWatchlist final : public QObject
 private slots:
     void starIsStoredAndFollowsTheLibrary();
     void starThatCannotBeStoredStaysOff();
+    void starFromAnAssistiveToolIsStoredOnce();
     void tabGoesFromTheStarThroughTheCardToTheNote();
     void noteIsSavedWithoutBeingAskedTo_data();
     void noteIsSavedWithoutBeingAskedTo();
@@ -139,6 +143,27 @@ void TestWatchlist::starThatCannotBeStoredStaysOff()
     QTest::mouseClick(pane.star(), Qt::LeftButton);
     QVERIFY(!pane.star()->isChecked());
     QCOMPARE(pane.star()->accessibleName(), u"关注此项目"_s);
+}
+
+// A screen reader's Toggle flips the button without a click: it is stored all the same, and a
+// click is stored once.
+void TestWatchlist::starFromAnAssistiveToolIsStoredOnce()
+{
+    Pane pane;
+    pane.model.setSelectedStartup(startupNamed(u"alpha"_s));
+    QSignalSpy stored(&pane.library, &AnalysisLibrary::starredChanged);
+    QAccessibleInterface* star = QAccessible::queryAccessibleInterface(pane.star());
+    QVERIFY(star && star->actionInterface());
+    QVERIFY(star->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+
+    star->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    QVERIFY(pane.star()->isChecked());
+    QVERIFY(pane.library.isStarred(u"alpha"_s));
+    QCOMPARE(stored.size(), 1);
+
+    QTest::mouseClick(pane.star(), Qt::LeftButton);
+    QVERIFY(!pane.library.isStarred(u"alpha"_s));
+    QCOMPARE(stored.size(), 2);
 }
 
 void TestWatchlist::tabGoesFromTheStarThroughTheCardToTheNote()

@@ -202,6 +202,10 @@ private slots:
     void failedUpdateIsReportedOnStandardOutput();
     void pageFollowsThePalette();
     void pageTakesTheColourBehindIt();
+    void pageSaysTheAnswersLanguage_data();
+    void pageSaysTheAnswersLanguage();
+    void wideTextStaysWithinThePage_data();
+    void wideTextStaysWithinThePage();
 };
 
 void TestMarkdownWebView::initTestCase()
@@ -831,6 +835,69 @@ void TestMarkdownWebView::pageTakesTheColourBehindIt()
     clear.setColor(QPalette::Window, Qt::transparent);
     window.setPalette(clear);
     QVERIFY(WebEngineWait::until([&] { return page()->backgroundColor().alpha() == 0; }));
+}
+
+void TestMarkdownWebView::pageSaysTheAnswersLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<bool>("chineseFacesFirst");
+    QTest::newRow("Chinese") << u"zh"_s << u"zh-CN"_s << true;
+    QTest::newRow("English") << u"en"_s << u"en"_s << false;
+}
+
+void TestMarkdownWebView::pageSaysTheAnswersLanguage()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, lang);
+    QFETCH(bool, chineseFacesFirst);
+    ShownView shown;
+    shown.view->setLanguage(language);
+    shown.view->setContent(u"## Verdict\n\nSteady growth, 稳健。"_s);
+    QVERIFY(shown.waitUntilReady());
+    QVERIFY(shown.waitForRenderedText(u"Steady"_s));
+    QVERIFY(WebEngineWait::until(
+        [&] { return shown.run(u"document.documentElement.lang"_s).toString() == lang; }));
+    const QString faces = shown.run(u"getComputedStyle(document.body).fontFamily"_s).toString();
+    QCOMPARE(faces.indexOf(u"PingFang SC"_s) < faces.indexOf(u"sans-serif"_s), chineseFacesFirst);
+
+    // A view that shows another answer follows its language.
+    shown.view->setLanguage(language == u"en"_s ? u"zh"_s : u"en"_s);
+    QVERIFY(WebEngineWait::until(
+        [&] { return shown.run(u"document.documentElement.lang"_s).toString() != lang; }));
+}
+
+void TestMarkdownWebView::wideTextStaysWithinThePage_data()
+{
+    const QString word(20000, u'w');
+    QTest::addColumn<QString>("markdown");
+    QTest::newRow("a word") << u"名称：%1 完"_s.arg(word);
+    QTest::newRow("an address") << u"见 https://example.invalid/%1 。"_s.arg(word);
+    QTest::newRow("a link") << u"[官网](https://example.invalid/%1)"_s.arg(word);
+    QTest::newRow("a heading") << u"## %1"_s.arg(word);
+    QTest::newRow("a table cell") << u"| 项 | 值 |\n|---|---|\n| 名称 | %1 |\n"_s.arg(word);
+    QTest::newRow("a table of many columns") << (u"|"_s + u" 第一列很长的标题 |"_s.repeated(40) + u"\n|"_s
+        + u"---|"_s.repeated(40) + u"\n|"_s + u" 123456789 |"_s.repeated(40) + u"\n"_s);
+    QTest::newRow("inline code") << u"`%1`"_s.arg(word);
+    QTest::newRow("a code block") << u"```\n%1\n```\n"_s.arg(word);
+}
+
+// Nothing an answer holds makes the page wider than its view: a long word wraps, a wide table
+// scrolls inside itself.
+void TestMarkdownWebView::wideTextStaysWithinThePage()
+{
+    QFETCH(QString, markdown);
+    ShownView shown;
+    shown.view->setContent(markdown + u"\n\n尾声"_s);
+    QVERIFY(shown.waitUntilReady());
+    QVERIFY(shown.waitForRenderedText(u"尾声"_s));
+    QCOMPARE(shown.run(u"document.documentElement.scrollWidth"_s).toInt(),
+        shown.run(u"document.documentElement.clientWidth"_s).toInt());
+    QCOMPARE(shown
+                 .run(u"Math.ceil(document.getElementById('content').getBoundingClientRect().right) "
+                      u"<= document.documentElement.clientWidth"_s)
+                 .toBool(),
+        true);
 }
 
 QUARNEL_UI_TEST_MAIN(TestMarkdownWebView)

@@ -99,6 +99,8 @@ void AIInsightCard::connectParts()
     connect(m_header, &CardHeader::stopClicked, this, [this] { m_viewModel.stopAnalysis(m_slug); });
     connect(m_header, &CardHeader::copyClicked, this, &AIInsightCard::copyReport);
     connect(m_header, &CardHeader::exportClicked, this, &AIInsightCard::exportRequested);
+    connect(m_end, &RunEndSection::retryClicked, &m_viewModel, &AppViewModel::generateAnalysis);
+    connect(m_end, &RunEndSection::settingsRequested, this, &AIInsightCard::settingsRequested);
 
     connect(
         m_reasoning, &ReasoningSection::choiceMade, m_controller, &InsightCardController::setReasoningChoice);
@@ -126,8 +128,7 @@ void AIInsightCard::setRenderPacing(MarkdownWebView::Pacing pacing)
 
 bool AIInsightCard::canCopyReport() const
 {
-    // As for export: whole and no longer written, whether or not another analysis of the window
-    // (the queue's) keeps the button hidden.
+    // As for export: whole and no longer written.
     return exportableAnalysis().has_value();
 }
 
@@ -153,18 +154,17 @@ void AIInsightCard::refresh()
     m_versions->display(show, now.run, now.versionIndex, now.versionCount);
     m_start->display(show.body, now.isOwnRunning && now.run ? std::optional(now.run->phase) : std::nullopt);
     m_reasoning->display(show.reasoning ? now.run->reasoning : QString(), show.reasoningOpen,
-        now.isOwnRunning && now.answer.isEmpty(), now.isWindowRunning);
+        now.isOwnRunning && now.answer.isEmpty(), now.isOwnRunning);
     m_end->display(now.run, show);
     // An answer emptied for a new run takes its view along: the new text gets a freshly loaded page.
     if (show.webView) {
-        m_answer->display(now.answer, show.isStreaming);
+        m_answer->display(now.answer, show.isStreaming, now.run ? now.run->language : QString());
     } else {
         m_answer->clear();
     }
 
-    // Qt hands the focus of a hidden button to the next in the chain, which may be anywhere.
-    // While one run ends and the window still counts as busy, no button may show: the card holds
-    // the focus itself until the next refresh gives it to one.
+    // Qt hands the focus of a hidden button to the next in the chain, which may be anywhere: the
+    // card holds the focus itself until the next refresh gives it to one.
     if (hadFocus
         && (!focused || focused == this || !focused->isVisible() || !focused->isEnabled()
             || !isAncestorOf(QApplication::focusWidget()))) {
@@ -174,8 +174,9 @@ void AIInsightCard::refresh()
 
 void AIInsightCard::keepFocus()
 {
-    for (QWidget* button : std::initializer_list<QWidget*> {m_header->stopButton(),
-             m_header->regenerateButton(), m_header->copyButton(), m_start->generateButton()}) {
+    for (QWidget* button :
+        std::initializer_list<QWidget*> {m_header->stopButton(), m_header->regenerateButton(),
+            m_header->copyButton(), m_start->generateButton(), m_end->retryButton()}) {
         if (button->isVisibleTo(this)) {
             button->setFocus(Qt::OtherFocusReason);
             return;

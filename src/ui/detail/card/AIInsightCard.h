@@ -25,8 +25,8 @@ class SymbolLabel;
 
 // The box in the detail pane that offers, shows and manages the AI analysis of one startup. It
 // holds no analysis of its own: what it shows comes from its controller (the state object's run for
-// the startup, its saved versions and the loading flag, through the state table), and its buttons
-// only start the state object's operations.
+// the startup and its saved versions, through the state table), and its buttons only start the
+// state object's operations or ask for the settings.
 //
 // The card composes its sections: the header (where the run is and for how long, copy, export,
 // regenerate, stop), the saved versions with delete and undo, the start of a run, the model's
@@ -72,6 +72,8 @@ signals:
     void exportRequested();
     // Whether an analysis can be exported, or which one, changed.
     void exportableAnalysisChanged();
+    // The user asked for the settings (after a failure, to change the server or the model).
+    void settingsRequested();
 
 protected:
     void changeEvent(QEvent* event) override;

@@ -22,7 +22,7 @@ void AnswerSection::setPacing(MarkdownWebView::Pacing pacing)
     }
 }
 
-void AnswerSection::display(const QString& text, bool isStreaming)
+void AnswerSection::display(const QString& text, bool isStreaming, const QString& language)
 {
     if (!m_webView) {
         m_webView = new MarkdownWebView(m_layout.parentWidget());
@@ -34,6 +34,7 @@ void AnswerSection::display(const QString& text, bool isStreaming)
         connect(m_webView, &MarkdownWebView::focusableAdded, this,
             [this](QWidget* page) { QWidget::setTabOrder(m_reasoning.lastFocusable(), page); });
     }
+    m_webView->setLanguage(language);
     // The text first, then the flag: at the end of a stream the page sees its last text before
     // it hears that the stream is over.
     m_webView->setContent(text);

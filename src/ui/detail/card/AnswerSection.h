@@ -25,7 +25,8 @@ public:
     // How the web view sends text to its page (a second way is kept for measurements).
     void setPacing(MarkdownWebView::Pacing pacing);
 
-    void display(const QString& text, bool isStreaming);
+    // `language` is the run's ("zh" or "en").
+    void display(const QString& text, bool isStreaming, const QString& language);
     void clear();
 
 signals:

@@ -91,8 +91,8 @@ void CardHeader::display(const InsightCardState::Shown& show, const std::optiona
     m_stopButton->setVisible(show.stopButton);
     m_regenerateButton->setVisible(show.regenerateButton);
     setVisible(show.header);
-    // The card's own run says where it is and for how long; another startup's only that it runs.
-    if (windowRun && windowRun->isRunning()) {
+    // Where the card's own run is and for how long.
+    if (show.thinkingRow && windowRun && windowRun->isRunning()) {
         m_thinkingClock->setRun(windowRun->phase, windowRun->clock);
     } else {
         m_thinkingClock->stop(tr("Quarnel 正在深度思考中..."));

@@ -11,8 +11,8 @@ class QPushButton;
 class QToolButton;
 class RunClock;
 
-// The card's header: on the left, while the window analyses, where the startup's run is and for
-// how long, else copy and export of the analysis shown; on the right, regenerate or stop.
+// The card's header: on the left, while the startup's own run streams, where it is and for how
+// long, else copy and export of the analysis shown; on the right, regenerate or stop.
 class CardHeader final : public QWidget
 {
     Q_OBJECT

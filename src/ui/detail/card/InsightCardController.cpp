@@ -4,6 +4,15 @@
 
 #include <QSignalBlocker>
 
+namespace {
+
+bool failedBeforeText(const AnalysisRun& run)
+{
+    return run.ending == AnalysisRun::Ending::Failed && run.answer.isEmpty() && run.reasoning.isEmpty();
+}
+
+} // namespace
+
 InsightCardController::InsightCardController(const QString& slug, AppViewModel& viewModel, QObject* parent)
     : QObject(parent)
     , m_slug(slug)
@@ -27,7 +36,6 @@ InsightCardController::InsightCardController(const QString& slug, AppViewModel& 
             }
             update();
         });
-    connect(&m_viewModel, &AppViewModel::isAILoadingChanged, this, &InsightCardController::update);
     connect(&m_versions, &StartupVersions::changed, this, &InsightCardController::update);
     update();
 }
@@ -46,7 +54,11 @@ void InsightCardController::update()
     View now;
     now.windowRun = m_viewModel.analysisRun(m_slug);
     now.isWindowRunning = m_viewModel.isAnalysisRunning(m_slug);
-    m_versions.setLiveRun(now.windowRun
+    m_sawWindowRun = m_sawWindowRun || now.isWindowRunning;
+    // A run that failed before any text is saved nowhere: the card that watched it says so until
+    // the next run; one made later offers to generate as before.
+    const bool listed = now.windowRun && (m_sawWindowRun || !failedBeforeText(*now.windowRun));
+    m_versions.setLiveRun(listed
             ? std::optional(VersionList::LiveRun {now.windowRun->savedId, now.isWindowRunning})
             : std::nullopt);
     StartupVersions::Shown at = m_versions.shown();
@@ -68,7 +80,6 @@ void InsightCardController::update()
     State state;
     state.entry = !run ? Entry::Absent : now.answer.isEmpty() ? Entry::Empty : Entry::Text;
     state.hasReasoning = run && !run->reasoning.isEmpty();
-    state.isLoading = m_viewModel.isAILoading();
     state.isOwnRunning = now.isOwnRunning;
     state.ending = run ? run->ending : std::nullopt;
     state.hasStatistics = run && run->statistics.has_value();

@@ -13,8 +13,10 @@ class AppViewModel;
 
 // What the analysis card shows of one startup, without its widgets. It stands on a version of the
 // startup's analysis (StartupVersions: the window's run, or a saved one), feeds it with the
-// window's loading flag and the reader's choice about the reasoning to the card's state table
-// (InsightCardState), tells the end of the window's run once, and says what can be exported.
+// reader's choice about the reasoning to the card's state table (InsightCardState), tells the end
+// of the window's run once, and says what can be exported. Only the startup's own run moves it:
+// the window's other analyses change nothing here. A run that failed before any text stays shown
+// to the controller that watched it, above the saved versions, until the next run.
 class InsightCardController final : public QObject
 {
     Q_OBJECT
@@ -63,5 +65,6 @@ private:
     View m_view;
     std::optional<bool> m_reasoningChoice;
     bool m_wasOwnRunning = false; // at the last update: an end is told once
+    bool m_sawWindowRun = false; // the window's run of the startup streamed while this controller was there
     std::optional<AnalysisRun> m_exportable;
 };

@@ -11,11 +11,11 @@ Shown shown(const State& state)
     const bool saved = state.origin != Origin::Window;
     const bool ended = hasRun && !state.isOwnRunning && state.ending.has_value();
     Shown result;
-    result.thinkingRow = state.isLoading;
-    result.copyButton = !state.isLoading && hasText && state.origin != Origin::Elsewhere;
+    result.thinkingRow = state.isOwnRunning;
+    result.copyButton = !state.isOwnRunning && hasText && state.origin != Origin::Elsewhere;
     result.exportButton = result.copyButton;
     result.stopButton = state.isOwnRunning;
-    result.regenerateButton = !state.isLoading && hasRun;
+    result.regenerateButton = !state.isOwnRunning && hasRun;
     result.header = result.thinkingRow || result.copyButton || result.regenerateButton || result.stopButton;
     result.notSavedLine = hasRun && !saved && state.isSaveFailing;
 
@@ -31,7 +31,7 @@ Shown shown(const State& state)
     result.reasoning = state.hasReasoning;
     result.reasoningOpen = state.hasReasoning && state.reasoningChoice.value_or(!hasText);
     result.webView = hasText;
-    result.isStreaming = hasText && state.isLoading && !saved;
+    result.isStreaming = hasText && state.isOwnRunning && !saved;
     result.versionBar = !state.isOwnRunning && (state.versionCount > 1 || state.isSaved);
     result.deleteButton = result.versionBar && state.isSaved && state.origin != Origin::Elsewhere;
     if (state.origin == Origin::Unfinished || state.origin == Origin::Elsewhere) {
@@ -45,6 +45,7 @@ Shown shown(const State& state)
             : ending == Ending::Failed          ? Mark::Failed
                                                 : Mark::None;
         result.emptyNote = !hasText && (ending == Ending::Finished || ending == Ending::CutAtLength);
+        result.failureActions = !hasText && ending == Ending::Failed;
         result.statistics = state.hasStatistics;
     }
     return result;

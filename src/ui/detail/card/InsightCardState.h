@@ -6,21 +6,20 @@
 
 #include <optional>
 
-// What the analysis card shows, as a function of its startup's analysis and the window's
-// loading flag:
+// What the analysis card shows, as a function of its startup's analysis. The card shows its own
+// run only: another startup's run, in this window's queue or not, changes nothing here.
 //
-//   answer   loading  own run  header left   header right  body
-//   no run   no       -        -             -             generate button
-//   no run   yes      -        thinking row  -             generate button
-//   empty    yes      yes      thinking row  stop          progress row (nothing came yet)
-//   text     yes      yes      thinking row  stop          web view, streaming
-//   text     yes      no       thinking row  -             web view, streaming
-//   text     no       -        copy button   regenerate    web view
-//   empty    no       -        -             regenerate    what came besides (reasoning, marks)
+//   answer   own run  header left   header right  body
+//   no run   -        -             -             generate button
+//   empty    yes      thinking row  stop          progress row (nothing came yet)
+//   text     yes      thinking row  stop          web view, streaming
+//   text     no       copy button   regenerate    web view
+//   empty    no       -             regenerate    what came besides (reasoning, marks)
 //
 // Around the answer: the reasoning above it (open while no answer has come, unless the user chose),
 // and under it, once the run ended, a mark for an answer that is not whole (stopped, cut at the
-// length limit, failed, with the cause) and the line of statistics; a note when nothing came.
+// length limit, failed, with the cause) and the line of statistics; a note when nothing came. A
+// failure before any answer offers to try again and to open the settings.
 //
 // What the card shows may also be a saved analysis: the startup's latest when this window has not
 // run one, or an older version the user stepped back to. It shows as an ended run of the window
@@ -44,8 +43,7 @@ struct State
 {
     Entry entry = Entry::Absent; // the answer; absent: no run
     bool hasReasoning = false;
-    bool isLoading = false; // any analysis of the window streams
-    bool isOwnRunning = false; // this startup's analysis streams
+    bool isOwnRunning = false; // the analysis shown is this window's run of the startup, and it streams
     std::optional<AnalysisRun::Ending> ending; // how this startup's run ended
     bool hasStatistics = false;
     std::optional<bool> reasoningChoice; // the user opened (true) or closed (false) the reasoning
@@ -73,6 +71,7 @@ struct Shown
     bool isStreaming = false; // the web view's caret
     bool emptyNote = false; // the run ended without an answer
     Mark mark = Mark::None;
+    bool failureActions = false; // try again, open the settings: it failed before any answer
     bool statistics = false;
     bool versionBar = false;
     bool deleteButton = false;

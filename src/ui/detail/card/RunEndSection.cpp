@@ -1,5 +1,6 @@
 #include "detail/card/RunEndSection.h"
 
+#include "common/ButtonStyle.h"
 #include "common/Icons.h"
 #include "common/LiveStatus.h"
 #include "common/SymbolLabel.h"
@@ -9,6 +10,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -39,16 +41,41 @@ RunEndSection::RunEndSection(LiveStatus& status, QWidget* parent)
     markLayout->addWidget(m_markLabel, 1);
     m_causeLabel = new CaptionLabel(u"failureCause"_s, this);
     m_causeLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    buildActions();
     m_statisticsLabel = new CaptionLabel(u"runStatistics"_s, this);
     m_contextWarning = new CaptionLabel(u"contextWarning"_s, this);
     for (QWidget* part : std::initializer_list<QWidget*> {
-             m_emptyNote, m_markRow, m_causeLabel, m_statisticsLabel, m_contextWarning}) {
+             m_emptyNote, m_markRow, m_causeLabel, m_actions, m_statisticsLabel, m_contextWarning}) {
         layout->addWidget(part);
     }
     updateColours();
 }
 
 RunEndSection::~RunEndSection() = default;
+
+void RunEndSection::buildActions()
+{
+    m_actions = new QWidget(this);
+    m_actions->setObjectName(u"failureActions"_s);
+    auto* layout = new QHBoxLayout(m_actions);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    m_retryButton = new QPushButton(tr("重试"), m_actions);
+    m_retryButton->setObjectName(u"retryButton"_s);
+    m_retryButton->setAccessibleName(tr("重新尝试分析"));
+    m_settingsButton = new QPushButton(tr("打开设置…"), m_actions);
+    m_settingsButton->setObjectName(u"openSettingsButton"_s);
+    m_settingsButton->setAccessibleName(tr("打开设置"));
+    m_settingsButton->setToolTip(tr("更改模型服务器的地址或模型名称"));
+    for (QPushButton* button : {m_retryButton, m_settingsButton}) {
+        button->setFont(Theme::font(Theme::Font::Caption));
+        button->setCursor(Qt::PointingHandCursor);
+        layout->addWidget(button);
+    }
+    layout->addStretch();
+    connect(m_retryButton, &QPushButton::clicked, this, &RunEndSection::retryClicked);
+    connect(m_settingsButton, &QPushButton::clicked, this, &RunEndSection::settingsRequested);
+}
 
 void RunEndSection::display(const std::optional<AnalysisRun>& run, const InsightCardState::Shown& show)
 {
@@ -82,12 +109,14 @@ void RunEndSection::display(const std::optional<AnalysisRun>& run, const Insight
     const bool failed = mark == Mark::Failed;
     m_causeLabel->setText(failed ? run->failureCause : QString());
     m_causeLabel->setVisible(failed && !run->failureCause.isEmpty());
+    const bool actions = run && show.failureActions;
+    m_actions->setVisible(actions);
     m_statisticsLabel->setText(statistics ? RunSummary::statistics(*run) : QString());
     m_statisticsLabel->setVisible(!m_statisticsLabel->text().isEmpty());
     m_contextWarning->setText(statistics ? RunSummary::contextWarning(*run) : QString());
     m_contextWarning->setVisible(!m_contextWarning->text().isEmpty());
     // Hidden as a whole when it has nothing to show, so that it takes no space in the card.
-    setVisible(show.emptyNote || mark != Mark::None || !m_statisticsLabel->text().isEmpty()
+    setVisible(show.emptyNote || mark != Mark::None || actions || !m_statisticsLabel->text().isEmpty()
         || !m_contextWarning->text().isEmpty());
     // Colours and symbol follow the mark; refreshed for every piece of an answer, they would cost
     // more than the rest of the card.
@@ -152,6 +181,11 @@ void RunEndSection::updateColours()
         Theme::setPaletteColor(quiet, QPalette::WindowText, secondary);
     }
     Theme::setPaletteColor(m_contextWarning, QPalette::WindowText, Theme::color(Theme::Color::Orange, p));
+    // As the header's copy and export.
+    const QColor blue = Theme::color(Theme::Color::Blue, p);
+    const QString buttons = ButtonStyle::tinted(blue, Theme::withOpacity(blue, 0.6)).styleSheet();
+    m_retryButton->setStyleSheet(buttons);
+    m_settingsButton->setStyleSheet(buttons);
     updateMarkColours();
 }
 

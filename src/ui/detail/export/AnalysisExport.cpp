@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QTextBoundaryFinder>
 
 #include <cmath>
 
@@ -15,6 +16,27 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr qsizetype maxFileNameLength = 80;
+// File systems allow 255 bytes in a name; saving first writes a temporary file named after it with
+// seven characters more. The whole name stays under both, with the longest suffix an export takes.
+constexpr qsizetype maxFileNameBytes = 240;
+constexpr qsizetype longestSuffixBytes = 5; // ".html"
+constexpr qsizetype stampBytes = 14; // "-yyyyMMdd-HHmm"
+
+// The longest start of `name` whose UTF-8 takes at most `bytes`, cut between characters.
+QString fittingBytes(const QString& name, qsizetype bytes)
+{
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, name);
+    qsizetype kept = 0;
+    qsizetype used = 0;
+    for (qsizetype end = graphemes.toNextBoundary(); end != -1; end = graphemes.toNextBoundary()) {
+        used += QStringView(name).sliced(kept, end - kept).toUtf8().size();
+        if (used > bytes) {
+            break;
+        }
+        kept = end;
+    }
+    return name.left(kept);
+}
 
 // The interface speaks Chinese whatever the system's locale: its digit grouping too.
 QLocale chinese()
@@ -132,18 +154,24 @@ QString AnalysisExport::styleSheet()
         + resourceText(u":/web/highlight/github.min.css"_s) + u'\n' + page;
 }
 
+QString AnalysisExport::htmlLanguage(const QString& language)
+{
+    return language == u"en"_s ? u"en"_s : u"zh-CN"_s;
+}
+
 QString AnalysisExport::htmlDocument(
-    const QString& title, const QString& renderedBody, const QString& styleSheet)
+    const QString& title, const QString& renderedBody, const QString& styleSheet, const QString& language)
 {
     // A style element may not be closed early by the sheet it holds.
     QString style = styleSheet;
     style.replace(u"</"_s, u"<\\/"_s);
-    return u"<!DOCTYPE html>\n<html lang=\"zh-CN\">\n<head>\n<meta charset=\"utf-8\">\n"
-           u"<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src "
-           u"'unsafe-inline'; base-uri 'none'; form-action 'none'\">\n"
-           u"<meta name=\"referrer\" content=\"no-referrer\">\n"
-           u"<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
-           u"<title>"_s
+    return u"<!DOCTYPE html>\n<html lang=\""_s + htmlLanguage(language)
+        + u"\">\n<head>\n<meta charset=\"utf-8\">\n"
+          u"<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src "
+          u"'unsafe-inline'; base-uri 'none'; form-action 'none'\">\n"
+          u"<meta name=\"referrer\" content=\"no-referrer\">\n"
+          u"<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+          u"<title>"_s
         + title.toHtmlEscaped() + u"</title>\n<style>\n"_s + style + u"\n</style>\n</head>\n<body>\n"
         + u"<main id=\"content\">\n"_s + renderedBody + u"\n</main>\n</body>\n</html>\n"_s;
 }
@@ -173,6 +201,7 @@ QString AnalysisExport::fileName(const Startup& record, const QDateTime& at, For
                 name.chop(1);
             }
         }
+        name = fittingBytes(name, maxFileNameBytes - stampBytes - longestSuffixBytes);
         while (name.endsWith(u'.') || name.endsWith(u'-')) {
             name.chop(1);
         }

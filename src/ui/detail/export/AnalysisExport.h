@@ -32,14 +32,17 @@ public:
     static QString escapeMarkdown(const QString& text);
 
     // A whole HTML page around the rendered body: our stylesheets inline, a policy that lets
-    // nothing load or run, the title escaped.
-    static QString htmlDocument(const QString& title, const QString& renderedBody, const QString& styleSheet);
+    // nothing load or run, the title escaped, the language the analysis's ("zh" or "en").
+    static QString htmlDocument(const QString& title, const QString& renderedBody, const QString& styleSheet,
+        const QString& language);
+    // The page's lang for an analysis's language: English as "en", anything else Chinese.
+    static QString htmlLanguage(const QString& language);
     // The renderer page's own stylesheets for the light theme, with what a page of its own needs.
     static QString styleSheet();
 
     // "<name>-<yyyyMMdd-HHmm>.<suffix>": no folder separators, reserved or control characters,
     // leading dots or names a system keeps for itself; the slug, else "analysis", when the name
-    // leaves nothing.
+    // leaves nothing. The name is cut to fit a file system's 255 bytes with any suffix, in UTF-8.
     static QString fileName(const Startup& record, const QDateTime& at, Format format);
 
     // Letter where it is the usual paper, A4 elsewhere.

@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPageLayout>
+#include <QProgressDialog>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -17,6 +18,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr qreal marginMillimetres = 16;
+// A quick export shows no progress window: it would only flash.
+constexpr int progressDelayMs = 400;
 
 } // namespace
 
@@ -30,6 +33,7 @@ AnalysisExporter::AnalysisExporter(QWidget& window, QObject* parent)
 AnalysisExporter::~AnalysisExporter()
 {
     delete m_renderer.data();
+    delete m_progress.data();
 }
 
 void AnalysisExporter::setChooser(Chooser chooser)
@@ -93,29 +97,75 @@ void AnalysisExporter::write(const Choice& choice, const AnalysisRun& run)
     }
     auto* renderer = new ExportRenderer(this);
     m_renderer = renderer;
-    connect(renderer, &ExportRenderer::failed, this, [this, renderer](const QString& message) {
-        renderer->deleteLater();
+    renderer->setLanguage(run.language);
+    showProgress(choice.format);
+    connect(renderer, &ExportRenderer::failed, this, [this](const QString& message) {
+        endJob();
         fail(tr("导出失败：%1").arg(message));
     });
     if (choice.format == Format::Html) {
         const QString title = run.record.name.isEmpty() ? run.record.slug : run.record.name;
-        connect(
-            renderer, &ExportRenderer::htmlReady, this, [this, renderer, choice, title](const QString& body) {
-                renderer->deleteLater();
+        connect(renderer, &ExportRenderer::htmlReady, this,
+            [this, choice, title, language = run.language](const QString& body) {
+                endJob();
                 writeFile(choice.path,
-                    AnalysisExport::htmlDocument(title, body, AnalysisExport::styleSheet()).toUtf8());
+                    AnalysisExport::htmlDocument(title, body, AnalysisExport::styleSheet(), language)
+                        .toUtf8());
             });
         renderer->renderHtml(document);
         return;
     }
-    connect(renderer, &ExportRenderer::pdfReady, this, [this, renderer, choice](const QByteArray& pdf) {
-        renderer->deleteLater();
+    connect(renderer, &ExportRenderer::pdfReady, this, [this, choice](const QByteArray& pdf) {
+        endJob();
         writeFile(choice.path, pdf);
     });
     const QPageLayout layout(QPageSize(AnalysisExport::paperFor(m_territory)), QPageLayout::Portrait,
         QMarginsF(marginMillimetres, marginMillimetres, marginMillimetres, marginMillimetres),
         QPageLayout::Millimeter);
     renderer->printPdf(document, layout);
+}
+
+void AnalysisExporter::showProgress(Format format)
+{
+    auto* progress = new QProgressDialog(&m_window);
+    progress->setObjectName(u"exportProgress"_s);
+    progress->setWindowTitle(tr("导出分析"));
+    progress->setLabelText(format == Format::Pdf ? tr("正在生成 PDF…") : tr("正在生成 HTML…"));
+    progress->setCancelButtonText(tr("取消"));
+    progress->setAutoClose(false);
+    progress->setAutoReset(false);
+    // Busy, without a measure: the engine tells nothing of its progress.
+    progress->setRange(0, 0);
+    progress->setMinimumDuration(progressDelayMs);
+    progress->setValue(0);
+    connect(progress, &QProgressDialog::canceled, this, &AnalysisExporter::cancel);
+    m_progress = progress;
+}
+
+void AnalysisExporter::endJob()
+{
+    if (m_renderer) {
+        // Its signal may be the one being delivered.
+        m_renderer->deleteLater();
+        m_renderer = nullptr;
+    }
+    if (m_progress) {
+        m_progress->disconnect(this);
+        m_progress->reset(); // and its timer to show up with it
+        m_progress->hide();
+        m_progress->deleteLater();
+        m_progress = nullptr;
+    }
+}
+
+void AnalysisExporter::cancel()
+{
+    if (!m_renderer) {
+        return;
+    }
+    m_renderer->cancel();
+    endJob();
+    m_busy = false;
 }
 
 void AnalysisExporter::writeFile(const QString& path, const QByteArray& bytes)

@@ -12,12 +12,14 @@
 #include <optional>
 
 class ExportRenderer;
+class QProgressDialog;
 class QWidget;
 
 // "导出分析…": asks where to save an analysis and in which form (the file dialog sits behind a
 // seam tests answer in advance), then writes it: Markdown at once, HTML and PDF once the renderer
-// page has drawn it. A file is written whole or not at all; an existing one is replaced only by a
-// complete new one. One export at a time per window.
+// page has drawn it, while a progress window on the window says so and offers to cancel. A file
+// is written whole or not at all; an existing one is replaced only by a complete new one. One
+// export at a time per window.
 class AnalysisExporter final : public QObject
 {
     Q_OBJECT
@@ -46,6 +48,8 @@ public:
     // The run must have ended (or have been saved as unfinished) and have an answer.
     void exportAnalysis(const AnalysisRun& run);
     bool isBusy() const { return m_busy; }
+    // Ends a PDF or HTML export still being made; nothing is written.
+    void cancel();
 
     // The format a chosen path asks for: its suffix, else the filter the dialog had chosen; the
     // path gets that format's suffix when it has none of the three.
@@ -59,6 +63,8 @@ private:
     void write(const Choice& choice, const AnalysisRun& run);
     void writeFile(const QString& path, const QByteArray& bytes);
     void fail(const QString& message);
+    void showProgress(Format format);
+    void endJob();
     static void showDialog(QWidget* parent, const QString& suggestedPath, const Answer& answer);
 
     QWidget& m_window;
@@ -67,4 +73,5 @@ private:
     QString m_folder; // where the last export went
     bool m_busy = false;
     QPointer<ExportRenderer> m_renderer;
+    QPointer<QProgressDialog> m_progress;
 };

@@ -7,6 +7,8 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -20,6 +22,11 @@ const QString contentScript
       u" return copy.innerHTML; })()"_s;
 
 constexpr int pollMs = 20;
+// Measured on a developer's machine: a 3 MB answer (1.6 million characters) took three minutes
+// to print; twice that per character leaves room for a slower machine, within a bound that still
+// ends a stuck job.
+constexpr qint64 msPerMegaCharacter = 240000;
+constexpr qint64 longestTimeoutMs = qint64(30) * 60 * 1000;
 
 } // namespace
 
@@ -27,13 +34,30 @@ ExportRenderer::ExportRenderer(QObject* parent)
     : QObject(parent)
 {
     m_timeout.setSingleShot(true);
-    m_timeout.setInterval(timeoutMs);
     connect(&m_timeout, &QTimer::timeout, this, [this] { fail(tr("渲染超时，未能完成。")); });
 }
 
 ExportRenderer::~ExportRenderer()
 {
     m_done = true;
+}
+
+int ExportRenderer::timeoutFor(qsizetype textLength)
+{
+    const qint64 grown = timeoutMs + std::max<qint64>(0, textLength) * msPerMegaCharacter / 1000000;
+    return static_cast<int>(std::min(grown, longestTimeoutMs));
+}
+
+void ExportRenderer::setLanguage(const QString& language)
+{
+    m_language = language;
+}
+
+void ExportRenderer::cancel()
+{
+    if (!m_done) {
+        finish();
+    }
 }
 
 void ExportRenderer::renderHtml(const QString& markdown)
@@ -54,11 +78,11 @@ void ExportRenderer::start(Job job, const QString& markdown)
     }
     m_job = job;
     m_markdown = markdown;
-    m_timeout.start();
+    m_timeout.start(timeoutFor(markdown.size()));
 
     m_session = new RendererSession(this);
     // Paper is white: the light theme whatever the window shows.
-    m_session->setTheme({{u"dark"_s, false}});
+    m_session->setTheme({{u"dark"_s, false}, {u"language"_s, m_language}});
     connect(m_session, &RendererSession::ready, this, &ExportRenderer::onReady);
 
     // The engine renders a page only while it counts as shown: the view is shown, never on screen.

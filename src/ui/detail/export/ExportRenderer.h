@@ -21,11 +21,18 @@ class ExportRenderer final : public QObject
     Q_DISABLE_COPY_MOVE(ExportRenderer)
 
 public:
-    // A job that has not ended by then has failed.
+    // A job that has not ended in time has failed: the time allowed grows with the text, whose
+    // length (in characters) the page's parsing, layout and printing follow.
     static constexpr int timeoutMs = 30000;
+    static int timeoutFor(qsizetype textLength);
 
     explicit ExportRenderer(QObject* parent = nullptr);
     ~ExportRenderer() override;
+
+    // The text's language, "zh" (the default) or "en": the page says so. Set before the job.
+    void setLanguage(const QString& language);
+    // Ends the job without a result: nothing more is signalled.
+    void cancel();
 
     // The inner HTML of the page's #content once it shows the text.
     void renderHtml(const QString& markdown);
@@ -50,6 +57,7 @@ private:
     Job m_job = Job::None;
     QString m_markdown;
     QPageLayout m_layout;
+    QString m_language = QStringLiteral("zh");
     bool m_done = false;
     QTimer m_timeout;
     RendererSession* m_session = nullptr;

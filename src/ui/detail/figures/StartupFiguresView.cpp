@@ -1,5 +1,6 @@
 #include "detail/figures/StartupFiguresView.h"
 
+#include "common/LongText.h"
 #include "common/Theme.h"
 #include "detail/figures/FigureFormatting.h"
 #include "service/Startup.h"
@@ -21,6 +22,8 @@ namespace {
 constexpr int tileSpacing = 8;
 constexpr int sectionSpacing = 14;
 constexpr qreal tileRadius = 8;
+// A fact is a line or a short paragraph; the record may send a book.
+constexpr LongText::Bounds factBounds {.shown = 600, .longestRun = 30};
 
 // One figure as a tile: its name small above its value.
 class FigureTile final : public QWidget
@@ -183,12 +186,15 @@ void StartupFiguresView::setStartup(const Startup& startup)
             value->setToolTip(figure.link->toDisplayString());
             m_profileText = figure.value;
         } else {
-            value = new QLabel(figure.value);
+            value = new QLabel;
             value->setObjectName(u"factValue"_s);
             value->setTextFormat(Qt::PlainText);
             value->setWordWrap(true);
             value->setTextInteractionFlags(Qt::TextSelectableByMouse);
-            value->setAccessibleName(tr("%1：%2").arg(figure.label, figure.value));
+            value->setMinimumWidth(1); // never wider than the pane
+            LongText::setLabelText(*value, figure.value, factBounds);
+            value->setAccessibleName(
+                tr("%1：%2").arg(figure.label, LongText::capped(figure.value, factBounds.shown)));
             m_factLabels.append(value);
         }
         m_factGrid->addWidget(value, row, 1, Qt::AlignTop);

@@ -475,6 +475,8 @@ function applyTheme(theme) {
     if (typeof theme.fontSize === 'number' && theme.fontSize > 0) {
         root.setProperty('--font-size', theme.fontSize + 'px');
     }
+    // Chinese unless the text says otherwise: the default keeps Han glyphs in their Chinese shapes.
+    document.documentElement.lang = theme.language === 'en' ? 'en' : 'zh-CN';
     const dark = theme.dark === true;
     root.colorScheme = dark ? 'dark' : 'light';
     codeLight.disabled = dark;

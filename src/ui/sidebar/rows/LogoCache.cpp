@@ -1,6 +1,7 @@
 #include "sidebar/rows/LogoCache.h"
 
 #include "common/WebLink.h"
+#include "service/ReplyBody.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -198,22 +199,27 @@ void LogoCache::start(const QUrl& url)
         }
     });
     // Stop as soon as the response is known to be too large: by its declared length, or by what
-    // has arrived (nothing is read before the end). The progress signal comes only every so often,
-    // and a fast host sends many megabytes in between.
+    // has arrived.
     connect(reply, &QNetworkReply::metaDataChanged, this, [reply] {
         if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > maxResponseBytes) {
             reply->abort();
         }
     });
-    connect(reply, &QNetworkReply::readyRead, this, [reply] {
-        if (reply->bytesAvailable() > maxResponseBytes) {
+    // Taken as it comes, so the network thread reads on only as far as the cap.
+    auto body = std::make_shared<ReplyBody>(maxResponseBytes);
+    ReplyBody::bound(*reply);
+    connect(reply, &QNetworkReply::readyRead, this, [reply, body] {
+        if (!body->take(*reply)) {
             reply->abort();
         }
     });
-    connect(reply, &QNetworkReply::finished, this, [this, reply, url] { finish(reply, url); });
+    connect(reply, &QNetworkReply::finished, this, [this, reply, url, body] {
+        body->take(*reply);
+        finish(reply, url, *body);
+    });
 }
 
-void LogoCache::finish(QNetworkReply* reply, const QUrl& url)
+void LogoCache::finish(QNetworkReply* reply, const QUrl& url, const ReplyBody& body)
 {
     reply->deleteLater();
     m_replies.remove(url);
@@ -230,11 +236,8 @@ void LogoCache::finish(QNetworkReply* reply, const QUrl& url)
         m_running.remove(host);
     }
 
-    QByteArray bytes;
-    if (reply->error() == QNetworkReply::NoError) {
-        bytes = reply->read(maxResponseBytes + 1);
-    }
-    if (bytes.isEmpty() || bytes.size() > maxResponseBytes) {
+    const QByteArray bytes = reply->error() == QNetworkReply::NoError ? body.bytes() : QByteArray();
+    if (bytes.isEmpty() || body.isTooLarge()) {
         settle(url, std::nullopt);
         return;
     }

@@ -15,6 +15,7 @@
 #include <optional>
 
 class QNetworkReply;
+class ReplyBody;
 
 // Downloads the startups' logos and keeps them: decoded images in memory, responses in a disk
 // cache that outlives the run, so a logo seen before shows without a new download. It has its
@@ -81,7 +82,7 @@ private:
     // Starts the download now or queues it behind its host's running ones.
     void request(const QUrl& url);
     void start(const QUrl& url);
-    void finish(QNetworkReply* reply, const QUrl& url);
+    void finish(QNetworkReply* reply, const QUrl& url, const ReplyBody& body);
     void settle(const QUrl& url, const std::optional<QImage>& image);
     void keepOnDisk(
         const QUrl& url, const QNetworkCacheMetaData::RawHeaderList& headers, const QByteArray& bytes);

@@ -1,6 +1,7 @@
 #include "sidebar/rows/StartupRowDelegate.h"
 
 #include "common/Icons.h"
+#include "common/LongText.h"
 #include "common/Theme.h"
 #include "sidebar/rows/LogoPainter.h"
 #include "sidebar/rows/RowRoles.h"
@@ -24,6 +25,8 @@ constexpr qreal badgeSpacing = 8;
 constexpr qreal highlightRadius = 10;
 constexpr qreal highlightOpacity = 0.08;
 constexpr qreal starSize = 12;
+// Far more than the widest row shows.
+constexpr qsizetype maxNameLength = 400;
 
 } // namespace
 
@@ -163,8 +166,10 @@ void StartupRowDelegate::paint(
 
     painter->setFont(m_fonts.name);
     painter->setPen(primary);
-    // One line: a line break in the record would otherwise spill over the revenue line.
-    QString name = index.data(Qt::DisplayRole).toString();
+    // One line: a line break in the record would otherwise spill over the revenue line. Eliding
+    // lays out the whole text: far more than a row holds is cut first (a name of 300,000 letters
+    // took 56 ms a paint).
+    QString name = LongText::capped(index.data(Qt::DisplayRole).toString(), maxNameLength);
     name.replace(u'\n', u' ').replace(u'\r', u' ');
     painter->drawText(
         QPointF(textLeft, nameBaseline), nameMetrics.elidedText(name, Qt::ElideRight, nameWidth));

@@ -106,7 +106,8 @@ public:
             body.append(webView()->isStreaming() ? u"streaming web view"_s : u"web view"_s);
         }
         const QList<std::pair<QString, QString>> ends {{u"emptyNote"_s, u"note"_s}, {u"endMark"_s, u"mark"_s},
-            {u"failureCause"_s, u"cause"_s}, {u"runStatistics"_s, u"statistics"_s}};
+            {u"failureCause"_s, u"cause"_s}, {u"failureActions"_s, u"try again"_s},
+            {u"runStatistics"_s, u"statistics"_s}};
         for (const auto& [name, word] : ends) {
             if (shows(name)) {
                 body.append(word);
@@ -226,7 +227,8 @@ void TestAIInsightCard::showsWhatTheStateCalls_data()
 
     const QList<std::tuple<const char*, Scenario, QString, QString>> rows {
         {"no analysis", Scenario::NoAnalysis, u"- | - | generateButton"_s, {}},
-        {"another startup analysed", Scenario::OtherStartupAnalysed, u"thinking | - | generateButton"_s, {}},
+        // Another startup's run is not this card's: nothing of it shows here.
+        {"another startup analysed", Scenario::OtherStartupAnalysed, u"- | - | generateButton"_s, {}},
         {"waiting for the model", Scenario::WaitingForTheModel, u"thinking | stop | progressRow"_s, {}},
         {"reasoning", Scenario::Reasoning, u"thinking | stop | reasoning open"_s, {}},
         {"writing after reasoning", Scenario::WritingAfterReasoning,
@@ -235,7 +237,7 @@ void TestAIInsightCard::showsWhatTheStateCalls_data()
         {"stopped", Scenario::Stopped, u"copy | regenerate | web view, mark"_s, u"自由职业者"_s},
         {"stopped before any text", Scenario::StoppedBeforeText, u"- | - | generateButton"_s, {}},
         {"stopped before any text while another streams", Scenario::StoppedBeforeTextWhileAnotherStreams,
-            u"thinking | - | generateButton"_s, {}},
+            u"- | - | generateButton"_s, {}},
         {"stopped while reasoning", Scenario::StoppedWhileReasoning,
             u"- | regenerate | reasoning open, mark"_s, {}},
         {"finished", Scenario::Finished, u"copy | regenerate | web view, statistics"_s, u"增长稳健"_s},
@@ -244,7 +246,8 @@ void TestAIInsightCard::showsWhatTheStateCalls_data()
         {"cut at the length limit", Scenario::CutAtLength,
             u"copy | regenerate | web view, mark, statistics"_s, u"自由职业者"_s},
         {"finished without text", Scenario::FinishedWithoutText, u"- | regenerate | note, statistics"_s, {}},
-        {"failed before any text", Scenario::FailedBeforeText, u"- | regenerate | mark, cause"_s, {}},
+        {"failed before any text", Scenario::FailedBeforeText, u"- | regenerate | mark, cause, try again"_s,
+            {}},
         {"failed after some text", Scenario::FailedAfterText, u"copy | regenerate | web view, mark, cause"_s,
             u"自由职业者"_s},
     };
@@ -370,7 +373,9 @@ void TestAIInsightCard::showsWhatTheStateCalls()
         generate(FakeHttpScript::response(404, R"({"error":"model 'gemma3:4b' not found"})"));
         expectedEntry = QString();
         mark = u"AI 分析失败，请确保本地 Ollama 正在运行且模型名称正确。"_s;
-        cause = u"服务器返回 HTTP 404：model 'gemma3:4b' not found"_s;
+        cause
+            = u"127.0.0.1:%1 上没有模型 gemma3:4b。请在设置中换用服务器上已有的模型，或在服务器上拉取它：ollama pull gemma3:4b"_s
+                  .arg(f.core.modelServer.port());
         break;
     case Scenario::FailedAfterText: {
         FakeHttpScript script = FakeHttpScript::head(200, {{"Transfer-Encoding", "chunked"}});
@@ -382,7 +387,8 @@ void TestAIInsightCard::showsWhatTheStateCalls()
                             "\n")
                      .endChunks());
         expectedEntry = sampleAnswer.mid(0, 3).join(QString());
-        mark = u"AI 分析失败，请确保本地 Ollama 正在运行且模型名称正确。"_s;
+        // The headline says the answer stopped part way; the cause says why.
+        mark = u"回答在中途中断，以上内容不完整。"_s;
         cause = u"模型报告错误：model runner has unexpectedly stopped"_s;
         break;
     }

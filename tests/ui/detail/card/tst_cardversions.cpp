@@ -8,11 +8,13 @@
 #include "library/AnalysisLibrary.h"
 #include "markdown/MarkdownWebView.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QFile>
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -67,13 +69,16 @@ public:
         return id;
     }
 
+    // Again for a card made anew.
     void showCard()
     {
         card = new AIInsightCard(startup, model, &window);
-        auto* layout = new QVBoxLayout(&window);
-        layout->addWidget(card);
-        layout->addStretch();
-        window.resize(620, 760);
+        if (!window.layout()) {
+            auto* layout = new QVBoxLayout(&window);
+            layout->addStretch();
+            window.resize(620, 760);
+        }
+        qobject_cast<QVBoxLayout*>(window.layout())->insertWidget(0, card);
         window.show();
     }
 
@@ -127,6 +132,8 @@ public:
 
 } // namespace
 
+Q_DECLARE_METATYPE(std::optional<FakeHttpScript>)
+
 // The analysis card with the library: the saved versions of its startup, shown at once, stepped
 // through, deleted and brought back; the line that says a run is not saved; copy's rendered HTML.
 class TestCardVersions final : public QObject
@@ -141,6 +148,8 @@ private slots:
     void deleteAndUndo();
     void deletingTheLastVersionOffersToGenerate();
     void notSavedLineUntilSavingResumes();
+    void failureBeforeAnyTextSaysWhatToDo_data();
+    void failureBeforeAnyTextSaysWhatToDo();
     void copyPutsRenderedHtmlBesideTheMarkdown();
     void screens();
 };
@@ -183,7 +192,8 @@ void TestCardVersions::stepsThroughTheVersions()
     auto* newer = f.part<QToolButton>(u"newerVersionButton"_s);
     QVERIFY(older->isEnabled());
     QVERIFY(!newer->isEnabled());
-    QCOMPARE(f.text(u"endMarkText"_s), u"AI 分析失败，请确保本地 Ollama 正在运行且模型名称正确。"_s);
+    // It failed part way: the headline says so, the cause says why.
+    QCOMPARE(f.text(u"endMarkText"_s), u"回答在中途中断，以上内容不完整。"_s);
     QCOMPARE(f.text(u"failureCause"_s), u"连接中断"_s);
 
     // By the keyboard: the arrows are in the tab chain and take Space.
@@ -306,6 +316,109 @@ void TestCardVersions::notSavedLineUntilSavingResumes()
     QVERIFY(WebEngineWait::until([&] { return !f.shows(u"libraryLine"_s); }, 10000));
     QCOMPARE(f.library.versions(f.startup.slug).value().size(), 1);
     QCOMPARE(f.text(u"versionPosition"_s), u"1 / 1"_s);
+}
+
+void TestCardVersions::failureBeforeAnyTextSaysWhatToDo_data()
+{
+    QTest::addColumn<std::optional<FakeHttpScript>>("answer"); // none: nothing listens at the address
+    QTest::addColumn<QString>("cause"); // %1: the server's host and port
+
+    QTest::newRow("a model the server does not have")
+        << std::optional(FakeHttpScript::json(404, R"({"error":"model 'gemma3:4b' not found"})"))
+        << u"%1 上没有模型 gemma3:4b。请在设置中换用服务器上已有的模型，或在服务器上拉取它：ollama pull gemma3:4b"_s;
+    QTest::newRow("no model server running")
+        << std::optional<FakeHttpScript>()
+        << u"%1 没有回应（模型 gemma3:4b）：连接被拒绝，这个地址上没有运行 "
+           u"Ollama。请启动 Ollama，或在设置中改正服务器地址。"_s;
+    QTest::newRow("a page not found in plain text")
+        << std::optional(
+               FakeHttpScript::response(404, "404 page not found", {{"Content-Type", "text/plain"}}))
+        << u"%1 返回 HTTP 404（模型 gemma3:4b）：这个地址上的服务不是 Ollama。请在设置中检查服务器地址。"_s;
+    QTest::newRow("a server error page")
+        << std::optional(
+               FakeHttpScript::response(500, "<html><body><h1>500 Internal Server Error</h1></body></html>",
+                   {{"Content-Type", "text/html"}}))
+        << u"%1 返回 HTTP 500（模型 gemma3:4b）：服务器出错了。请稍后重试，或查看服务器的日志。"_s;
+    QTest::newRow("nothing before the idle timeout")
+        << std::optional(FakeHttpScript().hold())
+        << u"%1 在 1 秒内没有送来任何内容（模型 gemma3:4b），已放弃。模型可能仍在载入，可以稍后重试；否则请检查服务器。"_s;
+}
+
+// A run that fails before any text says so, why, and what to do, above the saved versions, until
+// the card is made anew.
+void TestCardVersions::failureBeforeAnyTextSaysWhatToDo()
+{
+    QFETCH(std::optional<FakeHttpScript>, answer);
+    QFETCH(QString, cause);
+
+    Fixture f;
+    FakeHttpServer closed;
+    closed.stopListening();
+    const FakeHttpServer& server = answer ? f.core.modelServer : closed;
+    f.core.settings.setOllamaBaseURL(server.url().toString());
+    f.core.ollama.setIdleTimeout(std::chrono::seconds(1));
+    if (answer) {
+        f.core.modelServer.enqueue(*answer);
+    }
+    f.save(1, RunOutcome::Finished, 30);
+    f.showCard();
+    QVERIFY(f.waitUntilShown(u"第 1 版分析"_s));
+    QSignalSpy settingsRequested(f.card, &AIInsightCard::settingsRequested);
+
+    f.click(u"regenerateButton"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(f.shows(u"failureActions"_s), 10000);
+    QCOMPARE(f.text(u"endMarkText"_s), u"AI 分析失败，请确保本地 Ollama 正在运行且模型名称正确。"_s);
+    QCOMPARE(f.text(u"failureCause"_s), cause.arg(u"127.0.0.1:"_s + QString::number(server.port())));
+    QVERIFY(!f.webView());
+    // Not a version of its own: nothing of it is saved, and the saved one is a step away.
+    QCOMPARE(f.text(u"versionPosition"_s), u"2 / 2"_s);
+    QVERIFY(!f.shows(u"deleteVersionButton"_s));
+    QCOMPARE(f.library.versions(f.startup.slug).value().size(), 1);
+    ScreenGrab::save(
+        f.window, u"card-failed-"_s + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
+
+    // Both offers are in the tab chain after the header, with names a screen reader says.
+    f.window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f.window));
+    auto* retry = f.part<QPushButton>(u"retryButton"_s);
+    auto* openSettings = f.part<QPushButton>(u"openSettingsButton"_s);
+    QCOMPARE(retry->accessibleName(), u"重新尝试分析"_s);
+    QCOMPARE(openSettings->accessibleName(), u"打开设置"_s);
+    f.part<QToolButton>(u"regenerateButton"_s)->setFocus(Qt::TabFocusReason);
+    QList<QWidget*> reached;
+    while (reached.size() < 12 && !reached.contains(openSettings)) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        reached.append(QApplication::focusWidget());
+    }
+    QVERIFY(reached.contains(retry));
+    QVERIFY(reached.contains(openSettings));
+    QTest::keyClick(openSettings, Qt::Key_Space);
+    QCOMPARE(settingsRequested.size(), 1);
+
+    f.click(u"olderVersionButton"_s);
+    QVERIFY(f.waitUntilShown(u"第 1 版分析"_s));
+    QCOMPARE(f.text(u"versionPosition"_s), u"1 / 2"_s);
+    QVERIFY(!f.shows(u"failureActions"_s));
+    f.click(u"newerVersionButton"_s);
+    QVERIFY(f.shows(u"failureActions"_s));
+
+    // Trying again starts a run of the startup at once.
+    QSignalSpy running(&f.model, &AppViewModel::analysisRunningChanged);
+    retry->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(retry, Qt::Key_Space);
+    QVERIFY(!running.isEmpty());
+    QCOMPARE(running.constFirst(), (QVariantList {f.startup.slug, true}));
+    QTRY_VERIFY_WITH_TIMEOUT(!f.model.isAILoading(), 10000);
+
+    // A card made anew, after another startup was selected, shows the saved version as before.
+    f.model.setSelectedStartup(SampleStartups::listStartup(3));
+    delete f.card;
+    f.model.setSelectedStartup(f.startup);
+    f.showCard();
+    QVERIFY(f.waitUntilShown(u"第 1 版分析"_s));
+    QCOMPARE(f.text(u"versionPosition"_s), u"1 / 1"_s);
+    QVERIFY(!f.shows(u"failureActions"_s));
+    QVERIFY(f.text(u"endMarkText"_s).isEmpty());
 }
 
 void TestCardVersions::copyPutsRenderedHtmlBesideTheMarkdown()

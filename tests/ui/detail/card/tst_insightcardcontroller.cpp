@@ -3,6 +3,7 @@
 #include "SampleStartups.h"
 #include "detail/card/InsightCardController.h"
 #include "library/AnalysisLibrary.h"
+#include "state/AnalysisQueue.h"
 
 #include <QHash>
 #include <QStandardPaths>
@@ -80,6 +81,21 @@ public:
                 QTRY_VERIFY(!model.isAILoading());
             }
             ids.insert(number, model.analysisRun(startup.slug)->savedId.value_or(0));
+        } else if (verb == u"fail"_s) {
+            // Before any text: the server does not have the model.
+            core.modelServer.enqueue(FakeHttpScript::json(404, R"({"error":"model 'gemma3:4b' not found"})"));
+            model.generateAnalysis();
+            QTRY_VERIFY(!model.isAILoading());
+        } else if (verb == u"queue"_s) {
+            // Another startup's analysis streams in the window's queue.
+            const Startup queued = SampleStartups::listStartup(3);
+            core.modelServer.enqueue(held(u"另一个项目"_s));
+            QCOMPARE(model.analysisQueue().enqueue({queued}), 1);
+            QTRY_COMPARE(model.aiInsight(queued.slug).value_or(QString()), u"另一个项目"_s);
+        } else if (verb == u"reopen"_s) {
+            // A card made anew, as after the selection went elsewhere and came back.
+            controller.reset();
+            open();
         } else if (verb == u"stop"_s) {
             model.stopAnalysis(startup.slug);
         } else if (verb == u"elsewhere"_s && words.value(1) == u"stops"_s) {
@@ -122,7 +138,7 @@ public:
                 : seen.origin == Origin::Saved                   ? u"saved"_s
                 : seen.origin == Origin::Unfinished              ? u"unfinished"_s
                                                                  : u"elsewhere"_s;
-            parts.append(origin + u' ' + seen.answer);
+            parts.append(origin + u' ' + (seen.answer.isEmpty() ? u"without text"_s : seen.answer));
         } else {
             parts.append(u"nothing"_s);
         }
@@ -132,6 +148,12 @@ public:
         if (seen.isOwnRunning) {
             parts.append(u"running"_s);
         }
+        if (seen.show.thinkingRow) {
+            parts.append(u"thinking"_s);
+        }
+        if (seen.show.isStreaming) {
+            parts.append(u"caret"_s);
+        }
         if (seen.show.reasoning) {
             parts.append(seen.show.reasoningOpen ? u"reasoning open"_s : u"reasoning closed"_s);
         }
@@ -140,6 +162,11 @@ public:
         }
         if (seen.show.mark == Mark::Stopped) {
             parts.append(u"stopped"_s);
+        } else if (seen.show.mark == Mark::Failed) {
+            parts.append(u"failed"_s);
+        }
+        if (seen.show.failureActions) {
+            parts.append(u"try again"_s);
         }
         if (!exported.isEmpty()) {
             parts.append(u"exportable "_s + exported);
@@ -216,7 +243,24 @@ void TestInsightCardController::steps_data()
     QTest::newRow("a new run stands on top wherever the card stood")
         << u"saved 1; saved 2; older; run 3"_s
         << u"window v3 · 3/3 · bar with delete · exportable v3 · told finished"_s;
-    QTest::newRow("a run still streaming") << u"saved 1; hold 2"_s << u"window v2 · 2/2 · running"_s;
+    QTest::newRow("a run still streaming")
+        << u"saved 1; hold 2"_s << u"window v2 · 2/2 · running · thinking · caret"_s;
+    QTest::newRow("another startup streaming in the queue changes nothing")
+        << u"run 1; queue"_s << u"window v1 · 1/1 · bar with delete · exportable v1 · told finished"_s;
+    QTest::newRow("a saved version while another startup streams")
+        << u"saved 1; queue"_s << u"saved v1 · 1/1 · bar with delete · exportable v1"_s;
+    QTest::newRow("a failure before any text is said")
+        << u"fail 1"_s << u"window without text · 1/1 · failed · try again · told failed"_s;
+    QTest::newRow("a failure before any text stands above the saved versions")
+        << u"saved 1; fail 2"_s << u"window without text · 2/2 · bar · failed · try again · told failed"_s;
+    QTest::newRow("the saved versions stay reachable from a failure")
+        << u"saved 1; fail 2; older"_s << u"saved v1 · 1/2 · bar with delete · exportable v1 · told failed"_s;
+    QTest::newRow("the next run takes the failure's place")
+        << u"saved 1; fail 2; run 3"_s
+        << u"window v3 · 2/2 · bar with delete · exportable v3 · told failed, finished"_s;
+    QTest::newRow("a card made anew shows no failure before any text")
+        << u"saved 1; fail 2; reopen"_s
+        << u"saved v1 · 1/1 · bar with delete · exportable v1 · told failed"_s;
     QTest::newRow("a stopped run, told once")
         << u"hold 1; stop"_s
         << u"window v1 · 1/1 · bar with delete · stopped · exportable v1 · told stopped"_s;

@@ -24,11 +24,11 @@ private slots:
 
 void TestInsightCardState::table_data()
 {
-    // The state: the answer, whether reasoning came, the window's loading flag, the startup's own
-    // run, how it ended, whether statistics came, the user's choice for the reasoning.
+    // The state: the answer, whether reasoning came, whether it is this window's run of the
+    // startup and streams, how it ended, whether statistics came, the user's choice for the
+    // reasoning. Another startup's run is no part of it.
     QTest::addColumn<Entry>("entry");
     QTest::addColumn<bool>("reasoning");
-    QTest::addColumn<bool>("loading");
     QTest::addColumn<bool>("ownRunning");
     QTest::addColumn<std::optional<Ending>>("ending");
     QTest::addColumn<bool>("statistics");
@@ -41,7 +41,8 @@ void TestInsightCardState::table_data()
     QTest::addColumn<bool>("saveFailing");
     // What shows: the header's left and right slots ("-" for none), the body, the reasoning
     // ("-", "open", "closed"), the answer ("-", "web view", "streaming"), what ends it ("-",
-    // "stopped", "cut", "failed", "note", or two of them), and the statistics.
+    // "stopped", "cut", "failed", "note", "try again" for the offer to try again or open the
+    // settings, or several of them), and the statistics.
     QTest::addColumn<QString>("left");
     QTest::addColumn<QString>("right");
     QTest::addColumn<Body>("body");
@@ -55,90 +56,85 @@ void TestInsightCardState::table_data()
 
     const std::optional<Ending> running;
     const std::optional<bool> noChoice;
-    const auto row = [](const char* name, Entry entry, bool reasoning, bool loading, bool own,
-                         std::optional<Ending> ending, bool statistics, std::optional<bool> choice,
-                         const char* left, const char* right, Body body, const char* shownReasoning,
-                         const char* answer, const char* end, bool shownStatistics) {
-        QTest::newRow(name) << entry << reasoning << loading << own << ending << statistics << choice
-                            << Origin::Window << 0 << false << false << QString::fromLatin1(left)
-                            << QString::fromLatin1(right) << body << QString::fromLatin1(shownReasoning)
-                            << QString::fromLatin1(answer) << QString::fromLatin1(end) << shownStatistics
-                            << u"-"_s;
+    const auto row = [](const char* name, Entry entry, bool reasoning, bool own, std::optional<Ending> ending,
+                         bool statistics, std::optional<bool> choice, const char* left, const char* right,
+                         Body body, const char* shownReasoning, const char* answer, const char* end,
+                         bool shownStatistics) {
+        QTest::newRow(name) << entry << reasoning << own << ending << statistics << choice << Origin::Window
+                            << 0 << false << false << QString::fromLatin1(left) << QString::fromLatin1(right)
+                            << body << QString::fromLatin1(shownReasoning) << QString::fromLatin1(answer)
+                            << QString::fromLatin1(end) << shownStatistics << u"-"_s;
     };
-    const auto libraryRow = [](const char* name, Entry entry, bool loading, bool own,
-                                std::optional<Ending> ending, Origin origin, int versions, bool saved,
-                                bool saveFailing, const char* left, const char* right, Body body,
-                                const char* answer, const char* end, const char* library) {
-        QTest::newRow(name) << entry << false << loading << own << ending << false << std::optional<bool>()
-                            << origin << versions << saved << saveFailing << QString::fromLatin1(left)
+    const auto libraryRow = [](const char* name, Entry entry, bool own, std::optional<Ending> ending,
+                                Origin origin, int versions, bool saved, bool saveFailing, const char* left,
+                                const char* right, Body body, const char* answer, const char* end,
+                                const char* library) {
+        QTest::newRow(name) << entry << false << own << ending << false << std::optional<bool>() << origin
+                            << versions << saved << saveFailing << QString::fromLatin1(left)
                             << QString::fromLatin1(right) << body << u"-"_s << QString::fromLatin1(answer)
                             << QString::fromLatin1(end) << false << QString::fromLatin1(library);
     };
     // clang-format off
-    row("nothing yet", Entry::Absent, false, false, false, running, false, noChoice,
+    row("nothing yet", Entry::Absent, false, false, running, false, noChoice,
         "-", "-", Body::GenerateButton, "-", "-", "-", false);
-    row("nothing yet, another startup streams", Entry::Absent, false, true, false, running, false, noChoice,
-        "thinking", "-", Body::GenerateButton, "-", "-", "-", false);
-    row("connecting or loading the model", Entry::Empty, false, true, true, running, false, noChoice,
+    row("connecting or loading the model", Entry::Empty, false, true, running, false, noChoice,
         "thinking", "stop", Body::Progress, "-", "-", "-", false);
-    row("reasoning", Entry::Empty, true, true, true, running, false, noChoice,
+    row("reasoning", Entry::Empty, true, true, running, false, noChoice,
         "thinking", "stop", Body::Content, "open", "-", "-", false);
-    row("reasoning, closed by the user", Entry::Empty, true, true, true, running, false, false,
+    row("reasoning, closed by the user", Entry::Empty, true, true, running, false, false,
         "thinking", "stop", Body::Content, "closed", "-", "-", false);
-    row("writing after reasoning", Entry::Text, true, true, true, running, false, noChoice,
+    row("writing after reasoning", Entry::Text, true, true, running, false, noChoice,
         "thinking", "stop", Body::Content, "closed", "streaming", "-", false);
-    row("writing, the reasoning opened again", Entry::Text, true, true, true, running, false, true,
+    row("writing, the reasoning opened again", Entry::Text, true, true, running, false, true,
         "thinking", "stop", Body::Content, "open", "streaming", "-", false);
-    row("writing without reasoning", Entry::Text, false, true, true, running, false, noChoice,
+    row("writing without reasoning", Entry::Text, false, true, running, false, noChoice,
         "thinking", "stop", Body::Content, "-", "streaming", "-", false);
-    row("finished", Entry::Text, false, false, false, Ending::Finished, true, noChoice,
+    row("finished", Entry::Text, false, false, Ending::Finished, true, noChoice,
         "copy", "regenerate", Body::Content, "-", "web view", "-", true);
-    row("finished after reasoning", Entry::Text, true, false, false, Ending::Finished, true, noChoice,
+    row("finished after reasoning", Entry::Text, true, false, Ending::Finished, true, noChoice,
         "copy", "regenerate", Body::Content, "closed", "web view", "-", true);
-    row("finished while another startup streams", Entry::Text, false, true, false, Ending::Finished, true,
-        noChoice, "thinking", "-", Body::Content, "-", "streaming", "-", true);
-    row("cut at the length limit", Entry::Text, false, false, false, Ending::CutAtLength, true, noChoice,
+    row("cut at the length limit", Entry::Text, false, false, Ending::CutAtLength, true, noChoice,
         "copy", "regenerate", Body::Content, "-", "web view", "cut", true);
-    row("stopped", Entry::Text, false, false, false, Ending::Stopped, false, noChoice,
+    row("stopped", Entry::Text, false, false, Ending::Stopped, false, noChoice,
         "copy", "regenerate", Body::Content, "-", "web view", "stopped", false);
-    row("stopped while reasoning", Entry::Empty, true, false, false, Ending::Stopped, false, noChoice,
+    row("stopped while reasoning", Entry::Empty, true, false, Ending::Stopped, false, noChoice,
         "-", "regenerate", Body::Content, "open", "-", "stopped", false);
-    row("failed after some text", Entry::Text, false, false, false, Ending::Failed, false, noChoice,
+    row("failed after some text", Entry::Text, false, false, Ending::Failed, false, noChoice,
         "copy", "regenerate", Body::Content, "-", "web view", "failed", false);
-    row("failed before any text", Entry::Empty, false, false, false, Ending::Failed, false, noChoice,
-        "-", "regenerate", Body::Content, "-", "-", "failed", false);
-    row("failed before any text, another startup streams", Entry::Empty, false, true, false, Ending::Failed,
-        false, noChoice, "thinking", "-", Body::Content, "-", "-", "failed", false);
-    row("finished without an answer", Entry::Empty, false, false, false, Ending::Finished, true, noChoice,
+    row("failed before any text", Entry::Empty, false, false, Ending::Failed, false, noChoice,
+        "-", "regenerate", Body::Content, "-", "-", "failed, try again", false);
+    row("failed while reasoning", Entry::Empty, true, false, Ending::Failed, false, noChoice,
+        "-", "regenerate", Body::Content, "open", "-", "failed, try again", false);
+    row("finished without an answer", Entry::Empty, false, false, Ending::Finished, true, noChoice,
         "-", "regenerate", Body::Content, "-", "-", "note", true);
-    row("cut while still reasoning", Entry::Empty, true, false, false, Ending::CutAtLength, true, noChoice,
+    row("cut while still reasoning", Entry::Empty, true, false, Ending::CutAtLength, true, noChoice,
         "-", "regenerate", Body::Content, "open", "-", "cut, note", true);
 
-    libraryRow("the latest saved analysis", Entry::Text, false, false, Ending::Finished, Origin::Saved, 1, true,
+    libraryRow("the latest saved analysis", Entry::Text, false, Ending::Finished, Origin::Saved, 1, true,
         false, "copy", "regenerate", Body::Content, "web view", "-", "versions, delete");
-    libraryRow("a saved stopped version", Entry::Text, false, false, Ending::Stopped, Origin::Saved, 3, true,
+    libraryRow("a saved stopped version", Entry::Text, false, Ending::Stopped, Origin::Saved, 3, true,
         false, "copy", "regenerate", Body::Content, "web view", "stopped", "versions, delete");
-    libraryRow("a saved version while another startup streams", Entry::Text, true, false, Ending::Finished,
-        Origin::Saved, 3, true, false, "thinking", "-", Body::Content, "web view", "-", "versions, delete");
-    libraryRow("saved as running, its process ended", Entry::Text, false, false, running, Origin::Unfinished, 2,
+    libraryRow("saved as running, its process ended", Entry::Text, false, running, Origin::Unfinished, 2,
         true, false, "copy", "regenerate", Body::Content, "web view", "unfinished", "versions, delete");
-    libraryRow("saved as running, unfinished without text", Entry::Empty, false, false, running,
+    libraryRow("saved as running, unfinished without text", Entry::Empty, false, running,
         Origin::Unfinished, 1, true, false, "-", "regenerate", Body::Content, "-", "unfinished",
         "versions, delete");
-    libraryRow("saved as running, another window writes it", Entry::Text, false, false, running,
+    libraryRow("saved as running, another window writes it", Entry::Text, false, running,
         Origin::Elsewhere, 1, true, false, "-", "regenerate", Body::Content, "web view", "elsewhere", "versions");
-    libraryRow("this window's run, saved, among older versions", Entry::Text, false, false, Ending::Finished,
+    libraryRow("this window's run, saved, among older versions", Entry::Text, false, Ending::Finished,
         Origin::Window, 3, true, false, "copy", "regenerate", Body::Content, "web view", "-", "versions, delete");
-    libraryRow("this window's run cannot be saved", Entry::Text, false, false, Ending::Finished, Origin::Window,
+    libraryRow("this window's run cannot be saved", Entry::Text, false, Ending::Finished, Origin::Window,
         1, false, true, "copy", "regenerate", Body::Content, "web view", "-", "not saved");
-    libraryRow("an unsaved run above saved versions", Entry::Text, false, false, Ending::Finished,
+    libraryRow("an unsaved run above saved versions", Entry::Text, false, Ending::Finished,
         Origin::Window, 2, false, true, "copy", "regenerate", Body::Content, "web view", "-",
         "versions, not saved");
-    libraryRow("streaming, saved as it goes", Entry::Text, true, true, running, Origin::Window, 3, true, false,
+    libraryRow("a failure before any text above saved versions", Entry::Empty, false, Ending::Failed,
+        Origin::Window, 3, false, false, "-", "regenerate", Body::Content, "-", "failed, try again", "versions");
+    libraryRow("streaming, saved as it goes", Entry::Text, true, running, Origin::Window, 3, true, false,
         "thinking", "stop", Body::Content, "streaming", "-", "-");
-    libraryRow("streaming while saving fails", Entry::Text, true, true, running, Origin::Window, 1, false, true,
+    libraryRow("streaming while saving fails", Entry::Text, true, running, Origin::Window, 1, false, true,
         "thinking", "stop", Body::Content, "streaming", "-", "not saved");
-    libraryRow("connecting, the first save failed", Entry::Empty, true, true, running, Origin::Window, 1, false,
+    libraryRow("connecting, the first save failed", Entry::Empty, true, running, Origin::Window, 1, false,
         true, "thinking", "stop", Body::Progress, "-", "-", "not saved");
     // clang-format on
 }
@@ -147,7 +143,6 @@ void TestInsightCardState::table()
 {
     QFETCH(Entry, entry);
     QFETCH(bool, reasoning);
-    QFETCH(bool, loading);
     QFETCH(bool, ownRunning);
     QFETCH(std::optional<Ending>, ending);
     QFETCH(bool, statistics);
@@ -165,8 +160,8 @@ void TestInsightCardState::table()
     QFETCH(bool, shownStatistics);
     QFETCH(QString, library);
 
-    const Shown shown = InsightCardState::shown({entry, reasoning, loading, ownRunning, ending, statistics,
-        choice, origin, versions, saved, saveFailing});
+    const Shown shown = InsightCardState::shown(
+        {entry, reasoning, ownRunning, ending, statistics, choice, origin, versions, saved, saveFailing});
     QCOMPARE(shown.thinkingRow ? u"thinking"_s : shown.copyButton ? u"copy"_s : u"-"_s, left);
     QCOMPARE(shown.stopButton ? u"stop"_s : shown.regenerateButton ? u"regenerate"_s : u"-"_s, right);
     QVERIFY(!(shown.thinkingRow && shown.copyButton));
@@ -197,6 +192,9 @@ void TestInsightCardState::table()
     }
     if (shown.emptyNote) {
         ends.append(u"note"_s);
+    }
+    if (shown.failureActions) {
+        ends.append(u"try again"_s);
     }
     QCOMPARE(ends.isEmpty() ? u"-"_s : ends.join(u", "_s), end);
     QCOMPARE(shown.statistics, shownStatistics);

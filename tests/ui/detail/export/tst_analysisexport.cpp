@@ -83,6 +83,8 @@ private slots:
     void rendererGetsTheTextAsWritten();
     void markdownFileReadsBack();
     void htmlFileIsSelfContainedAndInert();
+    void htmlFileSaysTheAnswersLanguage_data();
+    void htmlFileSaysTheAnswersLanguage();
     void pdfFileHasTheTextOnItsPaper_data();
     void pdfFileHasTheTextOnItsPaper();
     void cancelledOrUnwritableWritesNothing();
@@ -171,7 +173,7 @@ void TestAnalysisExport::fileNamesStayInTheirFolder_data()
     QTest::newRow("nothing left: the slug") << u"///"_s << u"brisk-let"_s << u"brisk-let-20240501-1432.md"_s;
     QTest::newRow("nothing at all") << u"..."_s << u"/"_s << u"analysis-20240501-1432.md"_s;
     QTest::newRow("a long name is cut")
-        << QString(100, u'长') << u"x"_s << QString(80, u'长') + u"-20240501-1432.md"_s;
+        << QString(100, u'长') << u"x"_s << QString(73, u'长') + u"-20240501-1432.md"_s;
 }
 
 void TestAnalysisExport::fileNamesStayInTheirFolder()
@@ -329,6 +331,32 @@ void TestAnalysisExport::htmlFileIsSelfContainedAndInert()
     QVERIFY(html.contains(u"href=\"https://brisklet.example.invalid\""_s));
     QVERIFY(!html.contains(u"class=\"caret\""_s));
     QVERIFY(!html.contains(reasoning));
+}
+
+void TestAnalysisExport::htmlFileSaysTheAnswersLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("lang");
+    QTest::newRow("Chinese") << u"zh"_s << u"zh-CN"_s;
+    QTest::newRow("English") << u"en"_s << u"en"_s;
+}
+
+void TestAnalysisExport::htmlFileSaysTheAnswersLanguage()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, lang);
+    QTemporaryDir out;
+    QWidget window;
+    AnalysisExporter exporter(window);
+    exporter.setChooser([&](QWidget*, const QString&, const AnalysisExporter::Answer& answer) {
+        answer(AnalysisExporter::Choice {out.filePath(u"page.html"_s), Format::Html});
+    });
+    QSignalSpy exported(&exporter, &AnalysisExporter::exported);
+    AnalysisRun run = sampleRun(u"## Verdict\n\nSteady growth.\n"_s);
+    run.language = language;
+    exporter.exportAnalysis(run);
+    QVERIFY(WebEngineWait::until([&] { return exported.size() == 1; }));
+    QVERIFY(readText(out.filePath(u"page.html"_s)).contains(u"<html lang=\"%1\">"_s.arg(lang)));
 }
 
 void TestAnalysisExport::pdfFileHasTheTextOnItsPaper_data()

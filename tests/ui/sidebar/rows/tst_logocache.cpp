@@ -1,3 +1,4 @@
+#include "EndlessHttpServer.h"
 #include "FakeHttpServer.h"
 #include "SampleLogos.h"
 #include "UiTestMain.h"
@@ -46,6 +47,7 @@ private slots:
     void redirectWithinTheWebIsFollowed();
     void destroyedWhileDownloading();
     void drippingHostSlowsOnlyItsOwnLogos();
+    void endlessLogoIsNotReadPastItsCap();
 
 private:
     QUrl logoUrl(const QString& path) const { return m_server->url().resolved(QUrl(path)); }
@@ -359,6 +361,19 @@ void TestLogoCache::drippingHostSlowsOnlyItsOwnLogos()
     }
     QVERIFY2(failedUntried.isEmpty(), qPrintable(failedUntried.join(u", ")));
     QCOMPARE(cache.pendingCount(), 0);
+}
+
+void TestLogoCache::endlessLogoIsNotReadPastItsCap()
+{
+    EndlessHttpServer endless("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nConnection: close\r\n\r\n",
+        QByteArray(qsizetype(1) << 20, 'x'));
+    endless.blockEventLoopOnceFlowing(this, 500);
+    LogoCache cache(m_folder->path());
+    const QUrl url = endless.url().resolved(QUrl(u"/logo.png"_s));
+    QCOMPARE(settle(cache, url), LogoCache::State::Failed);
+    QTRY_VERIFY(endless.isDone());
+    // The cap (2 MB) and the sockets' buffers, however long the host goes on.
+    QVERIFY2(endless.bytesSent() < (qint64(18) << 20), QByteArray::number(endless.bytesSent()).constData());
 }
 
 QUARNEL_UI_TEST_MAIN(TestLogoCache)
