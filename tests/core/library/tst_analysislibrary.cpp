@@ -383,7 +383,7 @@ void TestAnalysisLibrary::appendedSaveCostsTheSameAtAnyLength()
     const qint64 id = library->beginRun(runOf(record(u"long"_s))).value();
     qsizetype length = 0;
     const auto growTo = [&](qsizetype target) {
-        const QString block(256 * 1024, QChar(0x6587));
+        const QString block(qsizetype(256) * 1024, QChar(0x6587));
         for (; length < target; length += block.size()) {
             QVERIFY(library->saveProgress(id, {block, std::nullopt}, TextWrite::Append).ok());
         }

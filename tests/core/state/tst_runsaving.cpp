@@ -66,7 +66,7 @@ qsizetype flood(FakeHttpScript& script, qsizetype characters)
     qsizetype sent = 0;
     for (; sent < characters; sent += line.size()) {
         chunk += ModelStream::generateLine(line);
-        if (chunk.size() > 256 * 1024) {
+        if (chunk.size() > qsizetype(256) * 1024) {
             script.chunk(chunk);
             chunk.clear();
         }
