@@ -183,10 +183,6 @@
 <context>
     <name>AnalysisLibrary</name>
     <message>
-        <source>资料库由更新版本的 Quarnel 写入，本版本只能读取它：更改未保存。</source>
-        <translation>The library was written by a newer version of Quarnel and this version can only read it: the change was not saved.</translation>
-    </message>
-    <message>
         <source>这份分析已不在资料库中。</source>
         <translation>This analysis is no longer in the library.</translation>
     </message>
@@ -770,6 +766,14 @@ Try another revenue range or an exact slug</translation>
         <source>资料库文件无法使用（已损坏，或不是 Quarnel 的资料库），已原样移至 %1，并新建了一个资料库。</source>
         <translation>The library file was unusable (damaged, or not a Quarnel library). It was moved unchanged to %1 and a new library was created.</translation>
     </message>
+    <message>
+        <source>资料库文件 %1 或其所在的文件夹无法写入：本次只读取资料库，新的分析和更改不会被保存；能写入后会自动恢复保存。</source>
+        <translation>The library file %1 or its folder cannot be written: the library is only read for now, and new analyses and changes will not be saved; saving resumes once it can be written.</translation>
+    </message>
+    <message>
+        <source>资料库由更新版本的 Quarnel 写入，本版本只能读取它：更改未保存。</source>
+        <translation>The library was written by a newer version of Quarnel and this version can only read it: the change was not saved.</translation>
+    </message>
 </context>
 <context>
     <name>LibraryListModel</name>
@@ -1038,6 +1042,18 @@ The loaded startups are all still here; you can export to another place.</transl
     <message>
         <source>%1 不会思考：不会向它发送这项设置。</source>
         <translation>%1 does not reason: this setting is not sent to it.</translation>
+    </message>
+    <message>
+        <source>回答长度上限</source>
+        <translation>Answer length limit</translation>
+    </message>
+    <message>
+        <source>不限</source>
+        <translation>Unlimited</translation>
+    </message>
+    <message>
+        <source>小模型偶尔陷入重复，回答会一直写下去；到达上限时停下，并标明回答不完整。</source>
+        <translation>Small models sometimes fall into repetition and keep writing; at the limit the answer stops and is marked as incomplete.</translation>
     </message>
 </context>
 <context>

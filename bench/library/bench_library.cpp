@@ -3,6 +3,9 @@
 //   save_ms_p99  a 30 KB answer, after 6 KB of reasoning, saved while it streams as the recorder
 //                does it (begun, then about every 2 s of text, then ended): the 99th percentile of
 //                one save on the calling thread, over 40 such runs
+//   append_ms_30k, append_ms_3m  one progressive save of what a model writes in 2 s (4,400
+//                characters) added to an answer of 30 KB and of 3 MB: the median of 21 each. The
+//                line before it gives, for comparison, a save that rewrites the whole answer.
 //   open_ms      a new process opens the file (driver load, checks, schema step): median of 7
 //   list_ms      the list of every entry for the library view: median of 15 in one process (the
 //                first reads and decodes every record; later ones find them decoded)
@@ -10,8 +13,9 @@
 //                one, measured in the same run: the median difference of 15 pairs of starts (under
 //                Xvfb, in a private D-Bus session with a throw-away keyring, as the startup
 //                benchmark does); n/a in a build without the app
-// The last line is "library: save_ms_p99=… open_ms=… list_ms=… start_delta_ms=…"; the lines before
-// it give the spread and, for comparison, what a full check of the file costs.
+// The last line is "library: save_ms_p99=… append_ms_30k=… append_ms_3m=… open_ms=… list_ms=…
+// start_delta_ms=…"; the lines before it give the spread and, for comparison, what a full check of
+// the file costs.
 //
 //   bench_library                 the whole benchmark
 //   bench_library --open FOLDER   (used by the benchmark) opens the library in FOLDER once
@@ -118,21 +122,72 @@ QList<double> streamedRun(AnalysisLibrary& library, int run)
         id = begun.ok() ? begun.value() : 0;
         return begun.ok();
     }));
+    // Each save adds what came since the one before, as the recorder does.
+    const auto sliceOf = [](const QString& text, int count, int i) {
+        return text.sliced(
+            text.size() * (i - 1) / count, text.size() * i / count - text.size() * (i - 1) / count);
+    };
     const int reasoningSaves = 3;
     for (int i = 1; i <= reasoningSaves; ++i) {
-        const QString part = reasoning.left(reasoning.size() * i / reasoningSaves);
-        saves.append(millisecondsOf([&] { return library.saveProgress(id, {std::nullopt, part}).ok(); }));
+        const QString part = sliceOf(reasoning, reasoningSaves, i);
+        saves.append(millisecondsOf([&] {
+            return library.saveProgress(id, {std::nullopt, part}, TextWrite::Append).ok();
+        }));
     }
     const int answerSaves = 27;
     for (int i = 1; i < answerSaves; ++i) {
-        const QString part = answer.left(answer.size() * i / answerSaves);
-        saves.append(millisecondsOf([&] { return library.saveProgress(id, {part, std::nullopt}).ok(); }));
+        const QString part = sliceOf(answer, answerSaves, i);
+        saves.append(millisecondsOf([&] {
+            return library.saveProgress(id, {part, std::nullopt}, TextWrite::Append).ok();
+        }));
     }
+    const QString last = sliceOf(answer, answerSaves, answerSaves);
     saves.append(millisecondsOf([&] {
-        return library.finishRun(id, {RunOutcome::Finished, {}, statistics(run), {answer, std::nullopt}})
+        return library
+            .finishRun(
+                id, {RunOutcome::Finished, {}, statistics(run), {last, std::nullopt}}, TextWrite::Append)
             .ok();
     }));
     return saves;
+}
+
+struct LengthCost
+{
+    double append = 0;
+    double rewrite = 0;
+};
+
+// An answer of `times` × 30 KB of UTF-8: the median cost of adding 2 s of a model's output to
+// it, and of rewriting it whole with that output, as a save did before saves appended.
+LengthCost saveAtLength(AnalysisLibrary& library, int times)
+{
+    const QString sample = SampleAnswer::markdown(qsizetype(30) * 1024);
+    const QString answer = sample.repeated(times);
+    const QString piece = sample.left(4400);
+    const LibraryResult<qint64> begun
+        = library.beginRun(RunStart {SampleStartups::listStartup(1), settings(), {}});
+    if (!begun.ok() || !library.saveProgress(begun.value(), {answer, std::nullopt}).ok()) {
+        std::fprintf(stderr, "a library call failed\n");
+        std::exit(1);
+    }
+    const qint64 id = begun.value();
+    QList<double> appends;
+    for (int i = 0; i < 21; ++i) {
+        appends.append(millisecondsOf([&] {
+            return library.saveProgress(id, {piece, std::nullopt}, TextWrite::Append).ok();
+        }));
+    }
+    QList<double> rewrites;
+    QString whole = answer;
+    for (int i = 0; i < 21; ++i) {
+        whole += piece;
+        rewrites.append(millisecondsOf([&] { return library.saveProgress(id, {whole, std::nullopt}).ok(); }));
+    }
+    if (!library.removeAnalysis(id).ok()) {
+        std::fprintf(stderr, "a library call failed\n");
+        std::exit(1);
+    }
+    return {median(appends), median(rewrites)};
 }
 
 double openInANewProcess(const QString& folder)
@@ -283,9 +338,14 @@ int main(int argc, char** argv)
         saves.append(streamedRun(library, run));
     }
 
+    const LengthCost shortAnswer = saveAtLength(library, 1);
+    const LengthCost longAnswer = saveAtLength(library, 100);
+
     std::printf("save: %lld saves: median %.2f ms, 99th percentile %.2f ms, longest %.2f ms\n",
         static_cast<long long>(saves.size()), median(saves), percentile(saves, 0.99),
         *std::max_element(saves.cbegin(), saves.cend()));
+    std::printf("a save of 4,400 characters rewriting the whole answer: %.2f ms at 30 KB, %.2f ms at 3 MB\n",
+        shortAnswer.rewrite, longAnswer.rewrite);
     std::printf("open: %.1f to %.1f ms\n", *std::min_element(opens.cbegin(), opens.cend()),
         *std::max_element(opens.cbegin(), opens.cend()));
     std::printf(
@@ -299,7 +359,9 @@ int main(int argc, char** argv)
         startDeltaText = QString::number(*delta, 'f', 1);
     }
 #endif
-    std::printf("library: save_ms_p99=%.2f open_ms=%.1f list_ms=%.1f start_delta_ms=%s\n",
-        percentile(saves, 0.99), median(opens), median(lists), qPrintable(startDeltaText));
+    std::printf("library: save_ms_p99=%.2f append_ms_30k=%.2f append_ms_3m=%.2f open_ms=%.1f "
+                "list_ms=%.1f start_delta_ms=%s\n",
+        percentile(saves, 0.99), shortAnswer.append, longAnswer.append, median(opens), median(lists),
+        qPrintable(startDeltaText));
     return 0;
 }

@@ -12,6 +12,7 @@ struct GenerateOptions
     std::optional<QJsonValue> think; // "think": true, false or a level such as "medium"
     std::optional<int> contextLength; // options.num_ctx, in tokens
     std::optional<double> temperature; // options.temperature
+    std::optional<int> maxAnswerTokens {}; // options.num_predict: where the server cuts the answer
 
     friend bool operator==(const GenerateOptions&, const GenerateOptions&) = default;
 };

@@ -156,6 +156,8 @@ QByteArray requestBody(const GenerateRequest& request)
         modelOptions.insert(u"num_ctx"_s, *options.contextLength);
     if (options.temperature)
         modelOptions.insert(u"temperature"_s, *options.temperature);
+    if (options.maxAnswerTokens)
+        modelOptions.insert(u"num_predict"_s, *options.maxAnswerTokens);
     if (!modelOptions.isEmpty())
         object.insert(u"options"_s, modelOptions);
     return QJsonDocument(object).toJson(QJsonDocument::Compact);

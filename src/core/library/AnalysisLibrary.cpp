@@ -40,19 +40,31 @@ LibraryResult<LibraryOpening> AnalysisLibrary::open()
     m_records.forget();
     m_starred.reset();
     LibraryResult<LibraryOpening> opening = m_file.open();
+    if (!opening.ok() ? opening.error().kind != LibraryError::Kind::Busy : m_file.isReadOnly()) {
+        m_savingFails = true;
+    }
     if (opening.ok()) {
         emit opened(opening.value());
     }
     return opening;
 }
 
+AnalysisLibrary::RecordedBy AnalysisLibrary::recordedBy(qint64 id)
+{
+    if (m_marks.isHere(id)) {
+        return RecordedBy::ThisProcess;
+    }
+    return !ensureOpen() && m_marks.isMarked(id) ? RecordedBy::OtherProcess : RecordedBy::Nobody;
+}
+
 void AnalysisLibrary::setRecording(qint64 id, bool recording)
 {
-    if (recording) {
-        m_recording.insert(id);
-    } else {
-        m_recording.remove(id);
-    }
+    m_marks.setHere(id, recording);
+    // A mark that cannot be written now is written with the next save that can.
+    write<Done>([&](LibraryConnection&) {
+        return m_marks.mark(id, recording) ? LibraryStatus::success({})
+                                           : LibraryStatus::failure(writeFailed());
+    });
 }
 
 std::optional<LibraryError> AnalysisLibrary::ensureOpen()
@@ -69,9 +81,13 @@ std::optional<LibraryError> AnalysisLibrary::ensureWritable()
     if (std::optional<LibraryError> error = ensureOpen()) {
         return error;
     }
+    if (m_file.isReadOnly() && m_file.writableAgain()) {
+        if (std::optional<LibraryError> error = ensureOpen()) {
+            return error;
+        }
+    }
     if (m_file.isReadOnly()) {
-        return LibraryError {LibraryError::Kind::ReadOnly,
-            tr("资料库由更新版本的 Quarnel 写入，本版本只能读取它：更改未保存。"), QString()};
+        return m_file.readOnlyError();
     }
     return std::nullopt;
 }
@@ -79,18 +95,29 @@ std::optional<LibraryError> AnalysisLibrary::ensureWritable()
 template<class T, class Body>
 LibraryResult<T> AnalysisLibrary::write(Body body)
 {
+    const auto settled = [this](LibraryResult<T> result) {
+        if (result.ok()) {
+            if (std::exchange(m_savingFails, false)) {
+                emit savingResumed();
+            }
+        } else if (const LibraryError::Kind kind = result.error().kind; kind != LibraryError::Kind::Busy
+                   && kind != LibraryError::Kind::NotFound && kind != LibraryError::Kind::Invalid) {
+            m_savingFails = true;
+        }
+        return result;
+    };
     if (std::optional<LibraryError> error = ensureWritable()) {
-        return LibraryResult<T>::failure(*error);
+        return settled(LibraryResult<T>::failure(*error));
     }
     WriteTransaction transaction(m_file.connection());
     if (!transaction.begun()) {
-        return LibraryResult<T>::failure(writeFailed());
+        return settled(LibraryResult<T>::failure(writeFailed()));
     }
     LibraryResult<T> result = body(m_file.connection());
     if (result.ok() && !transaction.commit()) {
-        return LibraryResult<T>::failure(writeFailed());
+        return settled(LibraryResult<T>::failure(writeFailed()));
     }
-    return result;
+    return settled(std::move(result));
 }
 
 LibraryError AnalysisLibrary::invalid(const QString& message)
@@ -102,17 +129,6 @@ LibraryError AnalysisLibrary::notFound(qint64 id)
 {
     return LibraryError {
         LibraryError::Kind::NotFound, tr("这份分析已不在资料库中。"), u"analysis %1"_s.arg(id)};
-}
-
-bool AnalysisLibrary::writeTexts(qint64 id, const RunText& text)
-{
-    const QString upsert = u"INSERT INTO analysis_texts (analysis_id, part, body) VALUES (?, ?, ?) "
-                           u"ON CONFLICT (analysis_id, part) DO UPDATE SET body = excluded.body"_s;
-    LibraryConnection& connection = m_file.connection();
-    if (text.answer && !connection.run(upsert, {id, int(TextPart::Answer), *text.answer})) {
-        return false;
-    }
-    return !text.reasoning || connection.run(upsert, {id, int(TextPart::Reasoning), *text.reasoning});
 }
 
 LibraryResult<qint64> AnalysisLibrary::beginRun(const RunStart& run)
@@ -140,7 +156,7 @@ LibraryResult<qint64> AnalysisLibrary::beginRun(const RunStart& run)
                             u"VALUES (?, ?, ?, ?, ?)"_s,
                 {id, run.settings.model, run.settings.language, run.settings.reasoning,
                     jsonText(run.settings.options)})
-            || !writeTexts(id, RunText {QString(), QString()})) {
+            || !m_texts.write(id, RunText {QString(), QString()}, TextWrite::Replace)) {
             return Result::failure(writeFailed());
         }
         return Result::success(id);
@@ -164,14 +180,16 @@ LibraryResult<QString> AnalysisLibrary::slugOf(qint64 id)
     return LibraryResult<QString>::success(slug->toString());
 }
 
-LibraryStatus AnalysisLibrary::saveProgress(qint64 id, const RunText& text)
+LibraryStatus AnalysisLibrary::saveProgress(qint64 id, const RunText& text, TextWrite how)
 {
     const LibraryResult<QString> saved = write<QString>([&](LibraryConnection& connection) {
         LibraryResult<QString> slug = slugOf(id);
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
         if (slug.ok()
-            && (!writeTexts(id, text)
-                || !connection.run(u"UPDATE analyses SET saved_at = ? WHERE id = ?"_s,
-                    {QDateTime::currentMSecsSinceEpoch(), id}))) {
+            && (!m_texts.write(id, text, how)
+                || !connection.run(
+                    u"UPDATE analyses SET saved_at = ?, beat_at = coalesce(?, beat_at) WHERE id = ?"_s,
+                    {now, m_marks.isHere(id) ? QVariant(now) : QVariant(), id}))) {
             return LibraryResult<QString>::failure(writeFailed());
         }
         return slug;
@@ -183,7 +201,7 @@ LibraryStatus AnalysisLibrary::saveProgress(qint64 id, const RunText& text)
     return LibraryStatus::success({});
 }
 
-LibraryStatus AnalysisLibrary::finishRun(qint64 id, const RunEnd& end)
+LibraryStatus AnalysisLibrary::finishRun(qint64 id, const RunEnd& end, TextWrite how)
 {
     if (end.outcome == RunOutcome::Running) {
         return LibraryStatus::failure(invalid(tr("分析尚未结束，不能记为已结束。")));
@@ -191,8 +209,9 @@ LibraryStatus AnalysisLibrary::finishRun(qint64 id, const RunEnd& end)
     const LibraryResult<QString> finished = write<QString>([&](LibraryConnection& connection) {
         LibraryResult<QString> slug = slugOf(id);
         if (slug.ok()
-            && (!writeTexts(id, end.text)
-                || !connection.run(u"UPDATE analyses SET outcome = ?, saved_at = ? WHERE id = ?"_s,
+            && (!m_texts.write(id, end.text, how) || !m_texts.join(id)
+                || !connection.run(
+                    u"UPDATE analyses SET outcome = ?, saved_at = ?, beat_at = NULL WHERE id = ?"_s,
                     {outcomeText(end.outcome), QDateTime::currentMSecsSinceEpoch(), id})
                 || !connection.run(
                     u"UPDATE analysis_runs SET failure = ?, statistics = ? WHERE analysis_id = ?"_s,
@@ -216,20 +235,30 @@ LibraryResult<QList<AnalysisVersion>> AnalysisLibrary::versions(const QString& s
     return m_reader.versions(slug);
 }
 
+template<class T>
+LibraryResult<T> AnalysisLibrary::found(const LibraryResult<std::optional<T>>& read, qint64 id)
+{
+    if (!read.ok()) {
+        return LibraryResult<T>::failure(read.error());
+    }
+    return read.value() ? LibraryResult<T>::success(*read.value()) : LibraryResult<T>::failure(notFound(id));
+}
+
+LibraryResult<AnalysisVersion> AnalysisLibrary::version(qint64 id)
+{
+    if (std::optional<LibraryError> error = ensureOpen()) {
+        return LibraryResult<AnalysisVersion>::failure(*error);
+    }
+    return found(m_reader.version(id), id);
+}
+
 LibraryResult<SavedAnalysis> AnalysisLibrary::analysis(qint64 id)
 {
     using Result = LibraryResult<SavedAnalysis>;
     if (std::optional<LibraryError> error = ensureOpen()) {
         return Result::failure(*error);
     }
-    const LibraryResult<std::optional<SavedAnalysis>> loaded = m_reader.analysis(u"WHERE a.id = ?"_s, id);
-    if (!loaded.ok()) {
-        return Result::failure(loaded.error());
-    }
-    if (!loaded.value()) {
-        return Result::failure(notFound(id));
-    }
-    return Result::success(*loaded.value());
+    return found(m_reader.analysis(u"WHERE a.id = ?"_s, id), id);
 }
 
 LibraryResult<std::optional<SavedAnalysis>> AnalysisLibrary::latestAnalysis(const QString& slug)
@@ -244,12 +273,9 @@ LibraryResult<SavedAnalysis> AnalysisLibrary::removeAnalysis(qint64 id)
 {
     using Result = LibraryResult<SavedAnalysis>;
     Result removed = write<SavedAnalysis>([&](LibraryConnection& connection) {
-        const LibraryResult<std::optional<SavedAnalysis>> loaded = m_reader.analysis(u"WHERE a.id = ?"_s, id);
+        Result loaded = found(m_reader.analysis(u"WHERE a.id = ?"_s, id), id);
         if (!loaded.ok()) {
-            return Result::failure(loaded.error());
-        }
-        if (!loaded.value()) {
-            return Result::failure(notFound(id));
+            return loaded;
         }
         const std::optional<QVariant> snapshot
             = connection.single(u"SELECT snapshot_id FROM analyses WHERE id = ?"_s, {id});
@@ -257,7 +283,7 @@ LibraryResult<SavedAnalysis> AnalysisLibrary::removeAnalysis(qint64 id)
             || !m_records.dropIfUnused(snapshot->toLongLong())) {
             return Result::failure(writeFailed());
         }
-        return Result::success(*loaded.value());
+        return loaded;
     });
     if (removed.ok()) {
         emit analysisRemoved(removed.value().version.slug, id);
@@ -296,7 +322,8 @@ LibraryResult<qint64> AnalysisLibrary::restoreAnalysis(const SavedAnalysis& anal
                 u"failure, statistics) VALUES (?, ?, ?, ?, ?, ?, ?)"_s,
                 {version.id, version.settings.model, version.settings.language, version.settings.reasoning,
                     jsonText(version.settings.options), version.failure, jsonText(version.statistics)})
-            || !writeTexts(version.id, RunText {analysis.answer, analysis.reasoning})) {
+            || !m_texts.write(
+                version.id, RunText {analysis.answer, analysis.reasoning}, TextWrite::Replace)) {
             return Result::failure(writeFailed());
         }
         return Result::success(version.id);

@@ -6,6 +6,8 @@
 #include "library/LibraryOpening.h"
 #include "library/LibraryReader.h"
 #include "library/LibraryRecords.h"
+#include "library/LibraryTexts.h"
+#include "library/RecordingMarks.h"
 #include "library/SavedAnalysis.h"
 
 #include <QList>
@@ -14,6 +16,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <chrono>
 #include <optional>
 
 // Every analysis the user ran, with the record it was about, and the stars and notes: one SQLite
@@ -24,7 +27,8 @@
 //
 // The file opens on the first call that needs it (or open()), and again after a write found the
 // file or its folder not writable, so saving resumes once it can. A file that is damaged or not
-// ours is renamed aside, never deleted; a file from a newer version is only read.
+// ours is renamed aside, never deleted; a file from a newer version is only read, and so is one
+// that cannot be written, until it can.
 class AnalysisLibrary final : public QObject
 {
     Q_OBJECT
@@ -42,13 +46,16 @@ public:
     // What the last successful open came to.
     const LibraryOpening& opening() const { return m_file.opening(); }
 
-    // A run is saved as it goes: begun (its id), its texts so far, its end.
+    // A run is saved as it goes: begun (its id), its texts so far (or what came since the last
+    // save), its end.
     LibraryResult<qint64> beginRun(const RunStart& run);
-    LibraryStatus saveProgress(qint64 id, const RunText& text);
-    LibraryStatus finishRun(qint64 id, const RunEnd& end);
+    LibraryStatus saveProgress(qint64 id, const RunText& text, TextWrite how = TextWrite::Replace);
+    LibraryStatus finishRun(qint64 id, const RunEnd& end, TextWrite how = TextWrite::Replace);
 
     // A startup's saved analyses, newest first, without their texts.
     LibraryResult<QList<AnalysisVersion>> versions(const QString& slug);
+    // One saved analysis without its texts.
+    LibraryResult<AnalysisVersion> version(qint64 id);
     LibraryResult<SavedAnalysis> analysis(qint64 id);
     // The newest saved analysis of a startup, if it has one.
     LibraryResult<std::optional<SavedAnalysis>> latestAnalysis(const QString& slug);
@@ -64,11 +71,17 @@ public:
     // by setStarred(). Cheap enough for every painted row; false when the file cannot be read.
     bool isStarred(const QString& slug);
 
-    // Whether a recorder of this process is writing that analysis now: saved as running, it is
-    // still on its way rather than cut short by a process that ended.
-    bool isRecording(qint64 id) const { return m_recording.contains(id); }
-    // Kept by the recorder that writes the analysis: from its first save to its last.
+    // Who is writing that analysis now, if a live process is: saved as running, it is still on
+    // its way rather than cut short by a process that ended.
+    using RecordedBy = RecordingMarks::RecordedBy;
+    RecordedBy recordedBy(qint64 id);
+    bool isRecording(qint64 id) { return recordedBy(id) != RecordedBy::Nobody; }
+    // Kept by the recorder that writes the analysis: from its first save to its last. It marks the
+    // analysis in the file for other processes to see; each save refreshes the mark, and so does
+    // calling this again between saves. False clears the mark of a run left without an end.
     void setRecording(qint64 id, bool recording);
+    // How long a mark that is not refreshed still says a live process writes the analysis.
+    void setRecordingTimeout(std::chrono::milliseconds timeout) { m_marks.setTimeout(timeout); }
 
     // One startup's star, note and versions, if the library knows it.
     LibraryResult<std::optional<LibraryEntry>> entry(const QString& slug);
@@ -85,6 +98,9 @@ signals:
     void analysisRemoved(const QString& slug, qint64 id);
     void starredChanged(const QString& slug, bool starred);
     void noteChanged(const QString& slug, const QString& note);
+    // A write succeeded after the library could not save (the file could not be opened, was only
+    // read, or a write failed).
+    void savingResumed();
 
 private:
     std::optional<LibraryError> ensureOpen();
@@ -96,8 +112,10 @@ private:
     LibraryError writeFailed() { return m_file.writeFailed(); }
     static LibraryError invalid(const QString& message);
     static LibraryError notFound(qint64 id);
+    // A read of one analysis: what it found, or that there is none.
+    template<class T>
+    static LibraryResult<T> found(const LibraryResult<std::optional<T>>& read, qint64 id);
 
-    bool writeTexts(qint64 id, const RunText& text);
     LibraryResult<QString> slugOf(qint64 id);
     // `whole`: a list of (nearly) every startup.
     LibraryResult<QList<LibraryEntry>> loadEntries(
@@ -105,7 +123,9 @@ private:
 
     LibraryFile m_file;
     LibraryRecords m_records {m_file};
-    LibraryReader m_reader {m_file, m_records};
+    LibraryTexts m_texts {m_file};
+    LibraryReader m_reader {m_file, m_records, m_texts};
+    RecordingMarks m_marks {m_file};
     std::optional<QSet<QString>> m_starred; // read on first use
-    QSet<qint64> m_recording;
+    bool m_savingFails = false;
 };

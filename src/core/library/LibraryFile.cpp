@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
+#include <QUrl>
 
 using namespace Qt::StringLiterals;
 
@@ -60,17 +61,35 @@ LibraryResult<LibraryOpening> LibraryFile::open()
 
     LibraryOpening opening;
     if (QFileInfo::exists(filePath())) {
-        auto inspected = connect(true);
+        const bool unwritable = !canWrite();
+        auto inspected = connect(Access::ReadOnly);
         if (!inspected.ok()) {
             return LibraryResult<LibraryOpening>::failure(inspected.error());
         }
         LibraryError error;
-        switch (inspect(*inspected.value(), error)) {
+        int version = 0;
+        Inspection inspection = inspect(*inspected.value(), error, version);
+        if (inspection == Inspection::Failed && unwritable) {
+            // Without the files of its write-ahead log, and no right to make them, SQLite reads the
+            // file only as one that nobody writes: true enough while nobody can.
+            inspected = connect(Access::Immutable);
+            if (!inspected.ok()) {
+                return LibraryResult<LibraryOpening>::failure(error);
+            }
+            inspection = inspect(*inspected.value(), error, version);
+        }
+        switch (inspection) {
         case Inspection::Current:
+            if (unwritable) {
+                m_connection = std::move(inspected.value());
+                return openUnwritable(version);
+            }
             break;
         case Inspection::Newer:
             m_connection = std::move(inspected.value());
             m_readOnly = true;
+            m_unwritable = false;
+            m_version = version;
             m_opening = LibraryOpening {LibraryOpening::State::ReadOnly,
                 tr("资料库由更新版本的 Quarnel 写入：本版本只读取它，不会保存任何更改。"), QString()};
             return LibraryResult<LibraryOpening>::success(m_opening);
@@ -99,7 +118,7 @@ LibraryResult<LibraryOpening> LibraryFile::open()
         }
     }
 
-    auto writable = connect(false);
+    auto writable = connect(Access::ReadWrite);
     if (!writable.ok()) {
         return LibraryResult<LibraryOpening>::failure(writable.error());
     }
@@ -109,20 +128,73 @@ LibraryResult<LibraryOpening> LibraryFile::open()
     }
     m_connection = std::move(writable.value());
     m_readOnly = false;
+    m_unwritable = false;
+    m_version = LibrarySchema::currentVersion;
     m_opening = opening;
     return LibraryResult<LibraryOpening>::success(m_opening);
 }
 
-LibraryResult<std::unique_ptr<LibraryConnection>> LibraryFile::connect(bool readOnly)
+LibraryResult<LibraryOpening> LibraryFile::openUnwritable(int version)
+{
+    if (version == 0) {
+        // Not a library yet, and it cannot become one.
+        m_connection.reset();
+        return LibraryResult<LibraryOpening>::failure(SqliteErrors::notWritable(m_folder, QString()));
+    }
+    m_readOnly = true;
+    m_unwritable = true;
+    m_version = version;
+    m_opening = LibraryOpening {LibraryOpening::State::Unwritable,
+        tr("资料库文件 %1 或其所在的文件夹无法写入："
+           "本次只读取资料库，新的分析和更改不会被保存；能写入后会自动恢复保存。")
+            .arg(QDir::toNativeSeparators(filePath())),
+        QString()};
+    return LibraryResult<LibraryOpening>::success(m_opening);
+}
+
+bool LibraryFile::canWrite() const
+{
+    return QFileInfo(m_folder).isWritable() && QFileInfo(filePath()).isWritable();
+}
+
+bool LibraryFile::writableAgain()
+{
+    if (!m_connection || !m_unwritable || !canWrite()) {
+        return false;
+    }
+    m_reopen = true;
+    return true;
+}
+
+LibraryError LibraryFile::readOnlyError() const
+{
+    if (m_unwritable) {
+        return SqliteErrors::notWritable(m_folder, QString());
+    }
+    return LibraryError {LibraryError::Kind::ReadOnly,
+        tr("资料库由更新版本的 Quarnel 写入，本版本只能读取它：更改未保存。"), QString()};
+}
+
+LibraryResult<std::unique_ptr<LibraryConnection>> LibraryFile::connect(Access access)
 {
     using Result = LibraryResult<std::unique_ptr<LibraryConnection>>;
     const QString name
         = u"quarnel-library-%1-%2"_s.arg(reinterpret_cast<quintptr>(this), 0, 16).arg(++m_connectionCount);
     auto connection = std::make_unique<LibraryConnection>(name);
     QSqlDatabase& database = connection->database();
-    database.setDatabaseName(filePath());
-    database.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=%1"_s.arg(busyTimeoutMs)
-        + (readOnly ? u";QSQLITE_OPEN_READONLY"_s : QString()));
+    QString options = u"QSQLITE_BUSY_TIMEOUT=%1"_s.arg(busyTimeoutMs);
+    if (access == Access::Immutable) {
+        QUrl uri = QUrl::fromLocalFile(filePath());
+        uri.setQuery(u"mode=ro&immutable=1"_s);
+        database.setDatabaseName(uri.toString(QUrl::FullyEncoded));
+        options += u";QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY"_s;
+    } else {
+        database.setDatabaseName(filePath());
+        if (access == Access::ReadOnly) {
+            options += u";QSQLITE_OPEN_READONLY"_s;
+        }
+    }
+    database.setConnectOptions(options);
     if (!database.open()) {
         const QSqlError error = database.lastError();
         if (!database.isValid() || !database.driver()) {
@@ -138,7 +210,7 @@ LibraryResult<std::unique_ptr<LibraryConnection>> LibraryFile::connect(bool read
     return Result::success(std::move(connection));
 }
 
-LibraryFile::Inspection LibraryFile::inspect(LibraryConnection& connection, LibraryError& error)
+LibraryFile::Inspection LibraryFile::inspect(LibraryConnection& connection, LibraryError& error, int& version)
 {
     // What a failed read means: a file that is not a database, is damaged or lacks a table a library
     // has is unusable; any other failure (busy, unreadable, out of memory, ...) leaves it where it
@@ -161,12 +233,13 @@ LibraryFile::Inspection LibraryFile::inspect(LibraryConnection& connection, Libr
     if (!applicationId) {
         return failed();
     }
-    const std::optional<QVariant> version = connection.single(u"PRAGMA user_version"_s);
-    if (!version) {
+    const std::optional<QVariant> userVersion = connection.single(u"PRAGMA user_version"_s);
+    if (!userVersion) {
         return failed();
     }
+    version = userVersion->toInt();
     const bool ours = applicationId->toInt() == LibrarySchema::applicationId;
-    if (ours && version->toInt() > LibrarySchema::currentVersion) {
+    if (ours && version > LibrarySchema::currentVersion) {
         if (!connection.single(u"SELECT count(*) FROM sqlite_schema"_s)) {
             error = LibraryError {LibraryError::Kind::Unavailable,
                 tr("资料库由更新版本的 Quarnel 写入，本版本无法读取它。文件保持原样。"),
@@ -181,14 +254,14 @@ LibraryFile::Inspection LibraryFile::inspect(LibraryConnection& connection, Libr
         if (!tables) {
             return failed();
         }
-        if (applicationId->toInt() != 0 || version->toInt() != 0 || tables->toInt() != 0) {
+        if (applicationId->toInt() != 0 || version != 0 || tables->toInt() != 0) {
             return Inspection::Unusable;
         }
     }
 
     const qint64 size = QFileInfo(filePath()).size() + QFileInfo(filePath() + u"-wal"_s).size();
     QList<QString> checks;
-    if (size <= fullCheckLimit || version->toInt() == 0) {
+    if (size <= fullCheckLimit || version == 0) {
         checks.append(u"PRAGMA quick_check"_s);
     } else {
         for (const QString& table : LibrarySchema::indexTables()) {

@@ -10,6 +10,7 @@ struct LibraryOpening
         Ready, // opened or created, for reading and writing
         ReadOnly, // written by a newer version of the app: read, never written
         Replaced, // the file was damaged or not ours: moved aside, a new one started
+        Unwritable, // the file or its folder cannot be written: read until they can
     };
 
     State state = State::Ready;

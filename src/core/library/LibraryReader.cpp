@@ -4,15 +4,17 @@
 #include "library/LibraryFile.h"
 #include "library/LibraryRecords.h"
 #include "library/LibraryRows.h"
+#include "library/LibraryTexts.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 
 using namespace Qt::StringLiterals;
 
-LibraryReader::LibraryReader(LibraryFile& file, LibraryRecords& records)
+LibraryReader::LibraryReader(LibraryFile& file, LibraryRecords& records, LibraryTexts& texts)
     : m_file(file)
     , m_records(records)
+    , m_texts(texts)
 { }
 
 // A read that stopped between rows: its error is the connection's last one.
@@ -41,6 +43,23 @@ LibraryResult<QList<AnalysisVersion>> LibraryReader::versions(const QString& slu
     return Result::success(versions);
 }
 
+LibraryResult<std::optional<AnalysisVersion>> LibraryReader::version(qint64 id)
+{
+    using Result = LibraryResult<std::optional<AnalysisVersion>>;
+    QSqlQuery* query = m_file.connection().exec(LibraryRows::versionSelect() + u"WHERE a.id = ?"_s, {id});
+    if (!query) {
+        return Result::failure(m_file.readFailed());
+    }
+    const FinishQuery finish(*query);
+    if (query->next()) {
+        return Result::success(LibraryRows::versionFrom(*query));
+    }
+    if (query->lastError().isValid()) {
+        return Result::failure(failedOn(*query));
+    }
+    return Result::success(std::nullopt);
+}
+
 LibraryResult<std::optional<SavedAnalysis>> LibraryReader::analysis(
     const QString& where, const QVariant& value)
 {
@@ -56,11 +75,19 @@ LibraryResult<std::optional<SavedAnalysis>> LibraryReader::analysis(
         }
         return Result::success(std::nullopt);
     }
-    const LibraryResult<const Startup*> record = m_records.record(LibraryRows::analysisSnapshotId(*query));
+    const AnalysisVersion version = LibraryRows::versionFrom(*query);
+    const qint64 snapshotId = LibraryRows::analysisSnapshotId(*query);
+    query->finish();
+    const LibraryResult<const Startup*> record = m_records.record(snapshotId);
     if (!record.ok()) {
         return Result::failure(record.error());
     }
-    return Result::success(LibraryRows::analysisFrom(*query, *record.value()));
+    const LibraryResult<LibraryTexts::Texts> texts = m_texts.read(version.id);
+    if (!texts.ok()) {
+        return Result::failure(texts.error());
+    }
+    return Result::success(
+        SavedAnalysis {version, *record.value(), texts.value().answer, texts.value().reasoning});
 }
 
 LibraryResult<QList<LibraryEntry>> LibraryReader::entries(

@@ -13,6 +13,7 @@
 
 class LibraryFile;
 class LibraryRecords;
+class LibraryTexts;
 class QSqlQuery;
 
 // Reads the library's rows into values: versions, whole analyses with their records, startups'
@@ -22,11 +23,13 @@ class LibraryReader final
     Q_DISABLE_COPY_MOVE(LibraryReader)
 
 public:
-    // Both must outlive this object.
-    LibraryReader(LibraryFile& file, LibraryRecords& records);
+    // All must outlive this object.
+    LibraryReader(LibraryFile& file, LibraryRecords& records, LibraryTexts& texts);
 
     // A startup's analyses, newest first, without their texts.
     LibraryResult<QList<AnalysisVersion>> versions(const QString& slug);
+    // One analysis without its texts, if there is one.
+    LibraryResult<std::optional<AnalysisVersion>> version(qint64 id);
     // The first analysis that `where` (on analyses a, with one value) selects, if any.
     LibraryResult<std::optional<SavedAnalysis>> analysis(const QString& where, const QVariant& value);
     // The startups that `where` (on startups st and their analyses' summary a) selects. `whole`: a
@@ -41,4 +44,5 @@ private:
 
     LibraryFile& m_file;
     LibraryRecords& m_records;
+    LibraryTexts& m_texts;
 };

@@ -97,20 +97,12 @@ AnalysisVersion versionFrom(const QSqlQuery& query)
 QString analysisSelect()
 {
     return u"SELECT "_s + versionColumns()
-        + u", a.snapshot_id, answer.body, reasoning.body FROM analyses a "
-          u"JOIN analysis_runs r ON r.analysis_id = a.id "
-          u"LEFT JOIN analysis_texts answer ON answer.analysis_id = a.id AND answer.part = 0 "
-          u"LEFT JOIN analysis_texts reasoning ON reasoning.analysis_id = a.id AND reasoning.part = 1 "_s;
+        + u", a.snapshot_id FROM analyses a JOIN analysis_runs r ON r.analysis_id = a.id "_s;
 }
 
 qint64 analysisSnapshotId(const QSqlQuery& query)
 {
     return query.value(11).toLongLong();
-}
-
-SavedAnalysis analysisFrom(const QSqlQuery& query, const Startup& record)
-{
-    return SavedAnalysis {versionFrom(query), record, query.value(12).toString(), query.value(13).toString()};
 }
 
 QString entrySelect()

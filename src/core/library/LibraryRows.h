@@ -36,10 +36,10 @@ QString searchKey(const Startup& record);
 QString versionSelect();
 AnalysisVersion versionFrom(const QSqlQuery& query);
 
-// Whole analyses: followed by WHERE on analyses a. Their record is read apart, by its snapshot.
+// Whole analyses: followed by WHERE on analyses a. Their record is read apart, by its snapshot,
+// and so are their texts.
 QString analysisSelect();
 qint64 analysisSnapshotId(const QSqlQuery& query);
-SavedAnalysis analysisFrom(const QSqlQuery& query, const Startup& record);
 
 // Startups with their star, note and count of analyses: followed by WHERE on startups st (and the
 // analyses' summary a). Their record is read apart, by its snapshot.

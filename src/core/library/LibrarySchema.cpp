@@ -51,6 +51,23 @@ QList<QString> version1()
     };
 }
 
+// A running analysis's texts grow by pieces: a save adds what came since the last one after the
+// text's body, so that it costs the same however long the text has grown; the run's end joins them
+// into the body again. beat_at is when the process writing a running analysis last said it still
+// does (NULL once it stopped), so that other processes can tell such a run from one cut short.
+QList<QString> version2()
+{
+    return {
+        uR"(CREATE TABLE analysis_text_pieces (
+    analysis_id INTEGER NOT NULL REFERENCES analyses(id) ON DELETE CASCADE,
+    part INTEGER NOT NULL,
+    piece INTEGER NOT NULL,
+    body TEXT NOT NULL,
+    PRIMARY KEY (analysis_id, part, piece)))"_s,
+        u"ALTER TABLE analyses ADD COLUMN beat_at INTEGER"_s,
+    };
+}
+
 } // namespace
 
 QList<QString> migrationTo(int version)
@@ -58,6 +75,8 @@ QList<QString> migrationTo(int version)
     switch (version) {
     case 1:
         return version1();
+    case 2:
+        return version2();
     default:
         return {};
     }

@@ -9,7 +9,7 @@
 namespace LibrarySchema {
 
 // The version this build writes, kept in PRAGMA user_version.
-inline constexpr int currentVersion = 1;
+inline constexpr int currentVersion = 2;
 
 // Marks the file as ours in PRAGMA application_id ("Qrnl").
 inline constexpr qint32 applicationId = 0x51726e6c;

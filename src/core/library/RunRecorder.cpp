@@ -4,6 +4,22 @@
 
 #include <QDateTime>
 
+bool RunRecorder::Part::take(const QString& text)
+{
+    if (text.size() > length) {
+        // A copy of what is new only: holding the caller's whole text would make its next append
+        // copy all of it.
+        unsaved.append(QStringView(text).sliced(length));
+    } else if (text.size() < length) {
+        unsaved = text;
+        whole = true;
+    } else {
+        return false;
+    }
+    length = text.size();
+    return true;
+}
+
 RunRecorder::RunRecorder(AnalysisLibrary& library, QObject* parent)
     : QObject(parent)
     , m_library(library)
@@ -11,16 +27,20 @@ RunRecorder::RunRecorder(AnalysisLibrary& library, QObject* parent)
     m_timer.setSingleShot(true);
     m_timer.setInterval(defaultSaveInterval);
     connect(&m_timer, &QTimer::timeout, this, &RunRecorder::flush);
+    m_beat.setInterval(defaultBeatInterval);
+    connect(&m_beat, &QTimer::timeout, this, &RunRecorder::beat);
 }
 
 RunRecorder::~RunRecorder()
 {
     m_timer.stop();
+    m_beat.stop();
     if (m_started && !m_completed) {
         const QSignalBlocker quiet(this);
         flush();
     }
-    if (m_id) {
+    // Left without an end: no longer written by anyone.
+    if (m_id && !m_completed) {
         m_library.setRecording(*m_id, false);
     }
 }
@@ -28,6 +48,11 @@ RunRecorder::~RunRecorder()
 void RunRecorder::setSaveInterval(std::chrono::milliseconds interval)
 {
     m_timer.setInterval(interval);
+}
+
+void RunRecorder::setBeatInterval(std::chrono::milliseconds interval)
+{
+    m_beat.setInterval(interval);
 }
 
 void RunRecorder::start(const RunStart& run)
@@ -45,22 +70,16 @@ void RunRecorder::start(const RunStart& run)
 
 void RunRecorder::setAnswer(const QString& answer)
 {
-    if (m_ended || answer == m_answer) {
-        return;
+    if (!m_ended && m_answer.take(answer)) {
+        schedule();
     }
-    m_answer = answer;
-    m_answerPending = true;
-    schedule();
 }
 
 void RunRecorder::setReasoning(const QString& reasoning)
 {
-    if (m_ended || reasoning == m_reasoning) {
-        return;
+    if (!m_ended && m_reasoning.take(reasoning)) {
+        schedule();
     }
-    m_reasoning = reasoning;
-    m_reasoningPending = true;
-    schedule();
 }
 
 void RunRecorder::end(RunOutcome outcome, const QString& failure, const QJsonObject& statistics)
@@ -84,7 +103,7 @@ bool RunRecorder::isSaved() const
     if (!m_started || m_completed) {
         return true;
     }
-    return m_id && !m_ended && !m_answerPending && !m_reasoningPending;
+    return m_id && !m_ended && !m_answer.pending() && !m_reasoning.pending();
 }
 
 // Text that arrives while a save is already due waits for it: one save per interval at most.
@@ -114,26 +133,40 @@ void RunRecorder::flush()
         }
         m_id = begun.value();
         m_library.setRecording(*m_id, true);
+        m_beat.start();
     }
     if (m_ended) {
         if (finish()) {
             m_completed = true;
+            m_beat.stop();
             m_library.setRecording(*m_id, false);
             succeeded();
             emit completed();
         }
         return;
     }
-    if (m_answerPending || m_reasoningPending) {
-        const LibraryStatus status = m_library.saveProgress(*m_id, pendingText());
+    if (saveProgress()) {
+        succeeded();
+    }
+}
+
+// A text that began again is written whole, apart from one that only grew.
+bool RunRecorder::saveProgress()
+{
+    for (const TextWrite how : {TextWrite::Replace, TextWrite::Append}) {
+        const RunText text = pendingText(how);
+        if (!text.answer && !text.reasoning) {
+            continue;
+        }
+        const LibraryStatus status = m_library.saveProgress(*m_id, text, how);
         if (!status.ok()) {
             failed(status.error());
-            return;
+            return false;
         }
-        m_answerPending = false;
-        m_reasoningPending = false;
+        forget(how);
+        m_savedSinceBeat = true;
     }
-    succeeded();
+    return true;
 }
 
 bool RunRecorder::finish()
@@ -146,16 +179,27 @@ bool RunRecorder::finish()
         }
         return true;
     }
+    if (const RunText whole = pendingText(TextWrite::Replace);
+        (whole.answer || whole.reasoning) && !saveProgress()) {
+        return false;
+    }
     RunEnd end = m_end;
-    end.text = pendingText();
-    const LibraryStatus status = m_library.finishRun(*m_id, end);
+    end.text = pendingText(TextWrite::Append);
+    const LibraryStatus status = m_library.finishRun(*m_id, end, TextWrite::Append);
     if (!status.ok()) {
         failed(status.error());
         return false;
     }
-    m_answerPending = false;
-    m_reasoningPending = false;
+    forget(TextWrite::Append);
     return true;
+}
+
+// Between saves: the run is still being written.
+void RunRecorder::beat()
+{
+    if (m_id && !m_completed && !std::exchange(m_savedSinceBeat, false)) {
+        m_library.setRecording(*m_id, true);
+    }
 }
 
 void RunRecorder::succeeded()
@@ -176,6 +220,7 @@ void RunRecorder::failed(const LibraryError& error)
     if (error.kind == LibraryError::Kind::NotFound || error.kind == LibraryError::Kind::Invalid) {
         m_completed = true;
         m_timer.stop();
+        m_beat.stop();
         if (m_id) {
             m_library.setRecording(*m_id, false);
         }
@@ -187,20 +232,32 @@ void RunRecorder::failed(const LibraryError& error)
     }
 }
 
-RunText RunRecorder::pendingText() const
+RunText RunRecorder::pendingText(TextWrite how) const
 {
+    const bool whole = how == TextWrite::Replace;
     RunText text;
-    if (m_answerPending) {
-        text.answer = m_answer;
+    if (m_answer.pending() && m_answer.whole == whole) {
+        text.answer = m_answer.unsaved;
     }
-    if (m_reasoningPending) {
-        text.reasoning = m_reasoning;
+    if (m_reasoning.pending() && m_reasoning.whole == whole) {
+        text.reasoning = m_reasoning.unsaved;
     }
     return text;
+}
+
+void RunRecorder::forget(TextWrite how)
+{
+    const bool whole = how == TextWrite::Replace;
+    for (Part* part : {&m_answer, &m_reasoning}) {
+        if (part->whole == whole) {
+            part->unsaved.clear();
+            part->whole = false;
+        }
+    }
 }
 
 bool RunRecorder::leavesNothing() const
 {
     return m_ended && (m_end.outcome == RunOutcome::Stopped || m_end.outcome == RunOutcome::Failed)
-        && m_answer.isEmpty() && m_reasoning.isEmpty();
+        && m_answer.length == 0 && m_reasoning.length == 0;
 }

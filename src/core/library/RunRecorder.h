@@ -15,9 +15,12 @@ class AnalysisLibrary;
 
 // Saves one streaming run as it happens: when it starts, then whenever new text has waited one
 // save interval (2 s), and when it ends, so a crash or a kill loses at most the last interval. A
-// save that fails keeps everything here and is tried again each interval: saving resumes as soon
-// as the library can write, and nothing given is dropped. A run stopped or failed before any text
-// leaves nothing in the library. The library must outlive the recorder.
+// save adds only what came since the last one, and the recorder keeps only that: neither grows
+// with the answer. A save that fails keeps everything unsaved here and is tried again each
+// interval: saving resumes as soon as the library can write, and nothing given is dropped. A run
+// stopped or failed before any text leaves nothing in the library. Between saves the recorder
+// tells the library every few seconds that its run is still being written, for other processes
+// to see. The library must outlive the recorder.
 class RunRecorder final : public QObject
 {
     Q_OBJECT
@@ -25,16 +28,20 @@ class RunRecorder final : public QObject
 
 public:
     static constexpr std::chrono::milliseconds defaultSaveInterval {2000};
+    // Well within the library's timeout for a run no one writes any more.
+    static constexpr std::chrono::milliseconds defaultBeatInterval {5000};
 
     explicit RunRecorder(AnalysisLibrary& library, QObject* parent = nullptr);
     // Makes one last attempt for what is not saved yet.
     ~RunRecorder() override;
 
     void setSaveInterval(std::chrono::milliseconds interval);
+    void setBeatInterval(std::chrono::milliseconds interval);
 
     // Once per recorder; saved at once.
     void start(const RunStart& run);
-    // The whole texts so far.
+    // The whole texts so far. A text grows at its end: each call's text begins with the one
+    // before (only what is new is kept); a shorter one begins the text again.
     void setAnswer(const QString& answer);
     void setReasoning(const QString& reasoning);
     // Saved at once, with the final texts given before.
@@ -59,22 +66,38 @@ signals:
     void completed();
 
 private:
+    // One of the run's texts as the recorder keeps it: what the library does not have yet.
+    struct Part
+    {
+        QString unsaved; // what came since the last save; all of it when `whole`
+        qsizetype length = 0; // of the whole text given
+        bool whole = false; // the text began again: the next save writes it whole
+
+        bool pending() const { return whole || !unsaved.isEmpty(); }
+        // False when the text did not change.
+        bool take(const QString& text);
+    };
+
     void schedule();
     void flush();
+    bool saveProgress();
     bool finish();
+    void beat();
     void succeeded();
     void failed(const LibraryError& error);
-    RunText pendingText() const;
+    // The parts that wait for a write of this kind, and once it is done, forgetting them.
+    RunText pendingText(TextWrite how) const;
+    void forget(TextWrite how);
     bool leavesNothing() const;
 
     AnalysisLibrary& m_library;
     QTimer m_timer;
+    QTimer m_beat;
     RunStart m_run;
     std::optional<qint64> m_id;
-    QString m_answer;
-    QString m_reasoning;
-    bool m_answerPending = false;
-    bool m_reasoningPending = false;
+    Part m_answer;
+    Part m_reasoning;
+    bool m_savedSinceBeat = false;
     bool m_started = false;
     bool m_ended = false;
     bool m_completed = false;

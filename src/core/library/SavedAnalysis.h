@@ -45,6 +45,10 @@ struct RunText
     std::optional<QString> reasoning;
 };
 
+// How a run's texts are written: in place of those saved, or after them (what came since the
+// last save, so that a save costs the same however long the texts have grown).
+enum class TextWrite { Replace, Append };
+
 // How a run ended, with its final texts.
 struct RunEnd
 {

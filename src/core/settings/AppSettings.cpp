@@ -20,6 +20,9 @@ const QString ollamaBaseURLKey = u"ollamaBaseURL"_s;
 const QString thinkingKey = u"ollamaThinking"_s;
 const QString contextLengthKey = u"ollamaContextLength"_s;
 const QString temperatureKey = u"ollamaTemperature"_s;
+const QString maxAnswerTokensKey = u"ollamaMaxAnswerTokens"_s;
+// Stored for no limit, so that a missing value keeps meaning the default.
+const QString unlimitedWord = u"unlimited"_s;
 
 // As stored: a word each, so the file reads well and a later value cannot be mistaken.
 constexpr std::pair<AppSettings::Thinking, QLatin1StringView> thinkingNames[] = {
@@ -46,6 +49,17 @@ std::optional<double> storedTemperature(const QSettings& preferences)
     bool ok = false;
     const double temperature = preferences.value(temperatureKey).toDouble(&ok);
     return ok && std::isfinite(temperature) && temperature >= 0 ? std::optional(temperature) : std::nullopt;
+}
+
+std::optional<int> storedMaxAnswerTokens(const QSettings& preferences)
+{
+    const QVariant value = preferences.value(maxAnswerTokensKey);
+    if (value.toString() == unlimitedWord) {
+        return std::nullopt;
+    }
+    bool ok = false;
+    const int tokens = value.toInt(&ok);
+    return ok && tokens > 0 ? tokens : AppSettings::defaultMaxAnswerTokens;
 }
 
 QString storedString(const QSettings& preferences, const QString& key, const QString& fallback)
@@ -79,6 +93,7 @@ AppSettings::AppSettings(const Environment& environment, QObject* parent)
     m_ollamaThinking = storedThinking(m_preferences);
     m_ollamaContextLength = storedContextLength(m_preferences);
     m_ollamaTemperature = storedTemperature(m_preferences);
+    m_ollamaMaxAnswerTokens = storedMaxAnswerTokens(m_preferences);
 
     connect(m_secretStore, &SecretStore::loaded, this, [this](const QString& key) {
         if (!m_apiKeyAssigned) {
@@ -281,5 +296,17 @@ void AppSettings::setOllamaTemperature(std::optional<double> temperature)
     m_preferences.sync();
     if (std::exchange(m_ollamaTemperature, temperature) != temperature) {
         emit ollamaTemperatureChanged(temperature);
+    }
+}
+
+void AppSettings::setOllamaMaxAnswerTokens(std::optional<int> tokens)
+{
+    if (tokens && *tokens <= 0) {
+        return;
+    }
+    m_preferences.setValue(maxAnswerTokensKey, tokens ? QVariant(*tokens) : QVariant(unlimitedWord));
+    m_preferences.sync();
+    if (std::exchange(m_ollamaMaxAnswerTokens, tokens) != tokens) {
+        emit ollamaMaxAnswerTokensChanged(tokens);
     }
 }

@@ -37,6 +37,8 @@ class AppSettings final : public QObject
             ollamaContextLengthChanged)
     Q_PROPERTY(std::optional<double> ollamaTemperature READ ollamaTemperature WRITE setOllamaTemperature
             NOTIFY ollamaTemperatureChanged)
+    Q_PROPERTY(std::optional<int> ollamaMaxAnswerTokens READ ollamaMaxAnswerTokens WRITE
+            setOllamaMaxAnswerTokens NOTIFY ollamaMaxAnswerTokensChanged)
 
 public:
     // Where the API key currently lives.
@@ -59,6 +61,9 @@ public:
     // The analysis prompt and a long answer need about this many tokens of context; most servers
     // give a smaller one by default.
     static constexpr int defaultContextLength = 8192;
+    // Far beyond a full analysis, and a stop for a small model caught repeating itself: without a
+    // limit the server goes on for as long as it is let.
+    static constexpr int defaultMaxAnswerTokens = 8192;
 
     // What the settings take from the system; tests substitute their own.
     struct Environment
@@ -122,6 +127,10 @@ public:
     std::optional<double> ollamaTemperature() const { return m_ollamaTemperature; }
     void setOllamaTemperature(std::optional<double> temperature);
 
+    // The longest answer asked for (num_predict), in tokens, always positive; absent: unlimited.
+    std::optional<int> ollamaMaxAnswerTokens() const { return m_ollamaMaxAnswerTokens; }
+    void setOllamaMaxAnswerTokens(std::optional<int> tokens);
+
     // The main windows open when the application last ended, to open again as they were.
     QList<SavedWindow> savedWindows() const;
     void setSavedWindows(const QList<SavedWindow>& windows);
@@ -140,6 +149,7 @@ signals:
     void ollamaThinkingChanged(AppSettings::Thinking thinking);
     void ollamaContextLengthChanged(int tokens);
     void ollamaTemperatureChanged(std::optional<double> temperature);
+    void ollamaMaxAnswerTokensChanged(std::optional<int> tokens);
 
 private:
     void assign(QString& field, const QString& value, const QString& key,
@@ -163,4 +173,5 @@ private:
     Thinking m_ollamaThinking = Thinking::Auto;
     int m_ollamaContextLength = defaultContextLength;
     std::optional<double> m_ollamaTemperature;
+    std::optional<int> m_ollamaMaxAnswerTokens = defaultMaxAnswerTokens;
 };

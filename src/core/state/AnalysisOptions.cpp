@@ -27,6 +27,7 @@ GenerateOptions fromSettings(const AppSettings& settings, const std::optional<Mo
     options.think = think(settings.ollamaThinking(), model);
     options.contextLength = settings.ollamaContextLength();
     options.temperature = settings.ollamaTemperature();
+    options.maxAnswerTokens = settings.ollamaMaxAnswerTokens();
     return options;
 }
 

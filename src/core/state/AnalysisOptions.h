@@ -18,7 +18,7 @@ namespace AnalysisOptions {
 std::optional<QJsonValue> think(AppSettings::Thinking setting, const std::optional<ModelCapabilities>& model);
 
 // The options of an analysis with these settings: think as above, the context length, and the
-// temperature when one is set.
+// temperature and the longest answer when they are set.
 GenerateOptions fromSettings(const AppSettings& settings, const std::optional<ModelCapabilities>& model);
 
 } // namespace AnalysisOptions

@@ -36,7 +36,8 @@ public:
     // Starts recording the startup's new run, saved at once; what that first save came to is
     // returned rather than signalled, for the caller to announce with the run's start.
     Saving begin(const QString& slug, const AnalysisRun& run);
-    // The whole texts of the startup's run so far.
+    // The whole texts of the startup's run so far, each growing at its end: only what is new since
+    // the last call is kept and saved.
     void setAnswer(const QString& slug, const QString& answer);
     void setReasoning(const QString& slug, const QString& reasoning);
     // The run ended (a run still without an ending is saved as stopped).

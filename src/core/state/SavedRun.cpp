@@ -23,6 +23,9 @@ QJsonObject optionsJson(const GenerateOptions& options)
     if (options.temperature) {
         object.insert("temperature"_L1, *options.temperature);
     }
+    if (options.maxAnswerTokens) {
+        object.insert("num_predict"_L1, *options.maxAnswerTokens);
+    }
     return object;
 }
 
@@ -37,6 +40,9 @@ GenerateOptions optionsFrom(const QJsonObject& object)
     }
     if (const QJsonValue temperature = object.value("temperature"_L1); temperature.isDouble()) {
         options.temperature = temperature.toDouble();
+    }
+    if (const QJsonValue limit = object.value("num_predict"_L1); limit.isDouble()) {
+        options.maxAnswerTokens = limit.toInt();
     }
     return options;
 }

@@ -13,6 +13,8 @@ StartupVersions::StartupVersions(AnalysisLibrary* library, const QString& slug, 
     if (!m_library) {
         return;
     }
+    m_otherProcess.setInterval(std::chrono::seconds(1));
+    connect(&m_otherProcess, &QTimer::timeout, this, &StartupVersions::pollOtherProcess);
     reload();
     const auto listChanged = [this](const QString& changedSlug) {
         if (changedSlug == m_slug) {
@@ -83,9 +85,41 @@ StartupVersions::Shown StartupVersions::shown()
     }
     at.saved = SavedRun::fromSaved(*m_saved);
     if (m_saved->version.outcome == RunOutcome::Running) {
-        at.status = m_library->isRecording(*item.id) ? Status::Elsewhere : Status::Unfinished;
+        const AnalysisLibrary::RecordedBy by = m_library->recordedBy(*item.id);
+        at.status = by == AnalysisLibrary::RecordedBy::Nobody ? Status::Unfinished : Status::Elsewhere;
+        if (by == AnalysisLibrary::RecordedBy::OtherProcess && !m_otherProcess.isActive()) {
+            m_otherProcess.start();
+        }
     }
     return at;
+}
+
+void StartupVersions::pollOtherProcess()
+{
+    // Only while the window still stands on that version, and it still runs.
+    const QList<VersionList::Item> items = VersionList::items(m_ids, m_live);
+    const qsizetype index = VersionList::position(items, m_chosen);
+    if (index < 0 || items.at(index).live || !m_saved || items.at(index).id != m_saved->version.id
+        || m_saved->version.outcome != RunOutcome::Running) {
+        m_otherProcess.stop();
+        return;
+    }
+    const qint64 id = m_saved->version.id;
+    const LibraryResult<AnalysisVersion> now = m_library->version(id);
+    if (!now.ok() && now.error().kind != LibraryError::Kind::NotFound) {
+        return; // tried again on the next tick
+    }
+    if (!now.ok() || now.value().savedAt != m_saved->version.savedAt
+        || now.value().outcome != m_saved->version.outcome) {
+        // Saved again, ended or gone: read anew when the window looks.
+        m_otherProcess.stop();
+        m_saved.reset();
+        emit changed();
+    } else if (m_library->recordedBy(id) == AnalysisLibrary::RecordedBy::Nobody) {
+        // The process writing it ended before the run did.
+        m_otherProcess.stop();
+        emit changed();
+    }
 }
 
 bool StartupVersions::step(int towardsOlder)

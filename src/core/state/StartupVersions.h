@@ -8,6 +8,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <optional>
 
@@ -16,7 +17,9 @@ class AnalysisLibrary;
 // The saved analyses of one startup as a window steps through them: newest first, with the
 // window's own run standing in for its saved copy (VersionList), the one the window stands on, and
 // deleting that one with an undo. Any window of the application may add or remove versions: the
-// list follows the library's signals. Without a library there is only the window's run.
+// list follows the library's signals. A version another process is writing sends none here: while
+// the window stands on one, it is read again as that process saves it, until it ends or that
+// process is gone. Without a library there is only the window's run.
 class StartupVersions final : public QObject
 {
     Q_OBJECT
@@ -27,7 +30,7 @@ public:
     enum class Status {
         Ended,
         Unfinished, // saved as running by a process that ended before the run did
-        Elsewhere, // saved as running, and still being written by another window
+        Elsewhere, // saved as running, and still being written by another window or process
     };
 
     // Where the window stands.
@@ -77,6 +80,8 @@ signals:
 
 private:
     void reload();
+    // While the window stands on a version another process writes.
+    void pollOtherProcess();
 
     AnalysisLibrary* m_library;
     const QString m_slug;
@@ -86,4 +91,5 @@ private:
     std::optional<VersionList::Item> m_chosen; // none: the newest
     std::optional<SavedAnalysis> m_saved; // the saved version last read
     std::optional<SavedAnalysis> m_deleted; // what undo brings back
+    QTimer m_otherProcess; // polls the version stood on that another process writes
 };

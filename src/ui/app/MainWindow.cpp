@@ -241,10 +241,15 @@ void MainWindow::showNotice(const QString& text)
     statusBar()->addPermanentWidget(notice, 1);
     statusBar()->show();
     m_notice = notice;
-    connect(dismiss, &QToolButton::clicked, this, [this] {
+    connect(dismiss, &QToolButton::clicked, this, &MainWindow::dismissNotice);
+}
+
+void MainWindow::dismissNotice()
+{
+    if (m_notice) {
         m_notice->deleteLater();
         m_notice = nullptr;
-    });
+    }
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* event)

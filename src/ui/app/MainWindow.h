@@ -27,6 +27,8 @@ public:
     // A message for the user that stays until dismissed, along the window's foot.
     void showNotice(const QString& text);
     QWidget* notice() const { return m_notice; }
+    // Takes the message away, as its own button does.
+    void dismissNotice();
 
     QAction* newWindowAction() const { return m_newWindow; }
     QAction* closeWindowAction() const { return m_closeWindow; }

@@ -120,8 +120,17 @@ QuarnelApp::QuarnelApp(
         [this] { m_translator.apply(interfaceLanguage()); });
     // Whoever opens the file first (this app after the first paint, or a window that needs it
     // sooner), what the opening found is told.
-    connect(m_library.get(), &AnalysisLibrary::opened, this,
-        [this](const LibraryOpening& opening) { tellOnce(opening.notice); });
+    connect(m_library.get(), &AnalysisLibrary::opened, this, [this](const LibraryOpening& opening) {
+        tellOnce(opening.notice,
+            opening.state == LibraryOpening::State::ReadOnly
+                || opening.state == LibraryOpening::State::Unwritable);
+    });
+    connect(m_library.get(), &AnalysisLibrary::savingResumed, this, [this] {
+        if (auto* window = qobject_cast<MainWindow*>(m_savingNoticeWindow.data())) {
+            window->dismissNotice();
+        }
+        m_savingNoticeWindow.clear();
+    });
     // The platform has read it by now; a program the app starts (the browser for a link) must not
     // inherit it.
     if (std::exchange(glIntegrationTurnedOff, false)) {
@@ -193,14 +202,14 @@ void QuarnelApp::openLibrary()
     }
     const LibraryResult<LibraryOpening> opened = m_library->open();
     if (!opened.ok()) {
-        tellOnce(tr("资料库无法打开：%1 分析照常显示，但不会被保存。").arg(opened.error().message));
+        tellOnce(tr("资料库无法打开：%1 分析照常显示，但不会被保存。").arg(opened.error().message), true);
         return;
     }
     // The first list of the library reads every saved record: done now, while nothing waits on it.
     QTimer::singleShot(0, this, [this] { m_library->entries(); });
 }
 
-void QuarnelApp::tellOnce(const QString& notice)
+void QuarnelApp::tellOnce(const QString& notice, bool aboutSaving)
 {
     if (notice.isEmpty() || m_noticeTold) {
         return;
@@ -211,6 +220,9 @@ void QuarnelApp::tellOnce(const QString& notice)
     }
     m_noticeTold = true;
     windows.first()->showNotice(notice);
+    if (aboutSaving) {
+        m_savingNoticeWindow = windows.first();
+    }
 }
 
 InterfaceLanguage::Language QuarnelApp::interfaceLanguage() const

@@ -98,7 +98,8 @@ private:
     // the last.
     void windowClosing(MainWindow* window);
     void openLibrary();
-    void tellOnce(const QString& notice);
+    // `aboutSaving`: the notice says the library cannot save; it goes once saving works again.
+    void tellOnce(const QString& notice, bool aboutSaving);
 
     // Destroyed in reverse order: the clients before the network manager, all before the settings.
     std::unique_ptr<AppSettings> m_settings;
@@ -127,4 +128,5 @@ private:
     QPointer<QWidget> m_firstWindow; // watched for its first paint
     bool m_libraryScheduled = false;
     bool m_noticeTold = false;
+    QPointer<QObject> m_savingNoticeWindow; // the window told that the library cannot save
 };

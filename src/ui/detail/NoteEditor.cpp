@@ -60,6 +60,10 @@ NoteEditor::NoteEditor(AnalysisLibrary& library, QWidget* parent)
     connect(m_field->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
         &NoteEditor::fitHeight);
     connect(&m_library, &AnalysisLibrary::noteChanged, this, &NoteEditor::takeNote);
+    // Queued: both may come from within a save or a read of this editor's own.
+    connect(&m_library, &AnalysisLibrary::opened, this, &NoteEditor::libraryWorks, Qt::QueuedConnection);
+    connect(
+        &m_library, &AnalysisLibrary::savingResumed, this, &NoteEditor::libraryWorks, Qt::QueuedConnection);
     updateColours();
     fitHeight();
 }
@@ -84,15 +88,30 @@ void NoteEditor::setStartup(const Startup& startup)
     m_record = startup;
     m_dirty = false;
     m_saveTimer.stop();
+    readNote();
+}
+
+void NoteEditor::readNote()
+{
     m_status->hide();
-    const LibraryResult<std::optional<LibraryEntry>> entry = m_library.entry(startup.slug);
+    const LibraryResult<std::optional<LibraryEntry>> entry = m_library.entry(m_record->slug);
     const QString note = entry.ok() && entry.value() ? entry.value()->note : QString();
     m_showing = true;
     m_field->setPlainText(note);
     m_showing = false;
-    if (!entry.ok()) {
+    m_readFailed = !entry.ok();
+    if (m_readFailed) {
         m_status->setText(tr("未能读取笔记：%1").arg(entry.error().message));
         m_status->show();
+    }
+}
+
+void NoteEditor::libraryWorks()
+{
+    if (m_dirty) {
+        save();
+    } else if (m_readFailed && m_record) {
+        readNote();
     }
 }
 
@@ -120,6 +139,7 @@ bool NoteEditor::save()
         return false;
     }
     m_dirty = false;
+    m_readFailed = false;
     m_status->hide();
     return true;
 }

@@ -14,8 +14,9 @@ class QPlainTextEdit;
 // "笔记": the user's plain-text note on the startup shown, saved as it is typed (a moment after
 // the last key), when the field loses the focus, when another startup is shown and when the
 // editor goes (its window closes, the application quits). A note that cannot be saved stays in the
-// field, is said to be unsaved and is tried again until it is saved. A note changed in another
-// window shows here unless this one has changes of its own.
+// field, is said to be unsaved and is tried again until it is saved; one that could not be read is
+// read again once the library opens or saves. A note changed in another window shows here unless
+// this one has changes of its own.
 class NoteEditor final : public QWidget
 {
     Q_OBJECT
@@ -45,6 +46,9 @@ protected:
 private:
     void edited();
     void takeNote(const QString& slug, const QString& note);
+    // The library opened or saved after it could not: what waits is saved, what failed is read.
+    void libraryWorks();
+    void readNote();
     void fitHeight();
     void updateColours();
 
@@ -52,6 +56,7 @@ private:
     std::optional<Startup> m_record;
     bool m_dirty = false;
     bool m_showing = false;
+    bool m_readFailed = false;
     QTimer m_saveTimer;
     QLabel* m_title;
     QPlainTextEdit* m_field;

@@ -22,7 +22,30 @@ namespace {
 // One step below zero stands for "the model's own": the spin box shows its special text there.
 constexpr double modelsOwnTemperature = -0.1;
 
-// The three controls line up in one column, wide enough for their longest text.
+// The menu's data for an answer without a limit.
+constexpr int unlimitedAnswer = 0;
+
+QString tokenCount(int tokens)
+{
+    return QLocale(QLocale::Chinese, QLocale::China).toString(tokens);
+}
+
+// Shows `value` in a menu of `offered` values, as an item of its own when it is none of them (a
+// value written from outside) until the user picks one of the list.
+void showInMenu(QComboBox& menu, int offered, int value)
+{
+    while (menu.count() > offered) {
+        menu.removeItem(offered);
+    }
+    int index = menu.findData(value);
+    if (index < 0) {
+        menu.addItem(tokenCount(value), value);
+        index = offered;
+    }
+    menu.setCurrentIndex(index);
+}
+
+// The controls line up in one column, wide enough for their longest text.
 constexpr int controlWidth = 150;
 
 struct ThinkingOption
@@ -65,7 +88,7 @@ ModelOptionsView::ModelOptionsView(AppSettings& settings, ModelCatalogue& catalo
 
     m_contextLength = addMenuRow(*layout, tr("上下文长度"), u"contextLengthMenu"_s);
     for (const int tokens : contextLengths) {
-        const QString number = QLocale(QLocale::Chinese, QLocale::China).toString(tokens);
+        const QString number = tokenCount(tokens);
         m_contextLength->addItem(
             tokens == AppSettings::defaultContextLength ? tr("%1（推荐）").arg(number) : number, tokens);
     }
@@ -75,6 +98,21 @@ ModelOptionsView::ModelOptionsView(AppSettings& settings, ModelCatalogue& catalo
         &m_settings, &AppSettings::ollamaContextLengthChanged, this, &ModelOptionsView::showContextLength);
     addNote(*layout,
         tr("分析提示和较长的回答约需 8192 token，多数机器上 Ollama 的默认值更小，超出的部分会被截去。"));
+
+    m_maxAnswerLength = addMenuRow(*layout, tr("回答长度上限"), u"maxAnswerLengthMenu"_s);
+    for (const int tokens : maxAnswerLengths) {
+        const QString number = tokenCount(tokens);
+        m_maxAnswerLength->addItem(
+            tokens == AppSettings::defaultMaxAnswerTokens ? tr("%1（推荐）").arg(number) : number, tokens);
+    }
+    m_maxAnswerLength->addItem(tr("不限"), unlimitedAnswer);
+    connect(m_maxAnswerLength, &QComboBox::activated, this, [this](int index) {
+        const int tokens = m_maxAnswerLength->itemData(index).toInt();
+        m_settings.setOllamaMaxAnswerTokens(tokens == unlimitedAnswer ? std::nullopt : std::optional(tokens));
+    });
+    connect(&m_settings, &AppSettings::ollamaMaxAnswerTokensChanged, this,
+        &ModelOptionsView::showMaxAnswerLength);
+    addNote(*layout, tr("小模型偶尔陷入重复，回答会一直写下去；到达上限时停下，并标明回答不完整。"));
 
     auto* temperatureRow = new QHBoxLayout;
     auto* temperatureName = new QLabel(tr("温度"));
@@ -105,6 +143,7 @@ ModelOptionsView::ModelOptionsView(AppSettings& settings, ModelCatalogue& catalo
 
     showThinking();
     showContextLength(m_settings.ollamaContextLength());
+    showMaxAnswerLength(m_settings.ollamaMaxAnswerTokens());
     showTemperature(m_settings.ollamaTemperature());
     applyColors();
 }
@@ -145,17 +184,13 @@ void ModelOptionsView::showThinking()
 
 void ModelOptionsView::showContextLength(int tokens)
 {
-    // A length written from outside is shown as itself until the user picks one of the list.
-    constexpr int offered = static_cast<int>(std::size(contextLengths));
-    while (m_contextLength->count() > offered) {
-        m_contextLength->removeItem(offered);
-    }
-    int index = m_contextLength->findData(tokens);
-    if (index < 0) {
-        m_contextLength->addItem(QLocale(QLocale::Chinese, QLocale::China).toString(tokens), tokens);
-        index = offered;
-    }
-    m_contextLength->setCurrentIndex(index);
+    showInMenu(*m_contextLength, static_cast<int>(std::size(contextLengths)), tokens);
+}
+
+void ModelOptionsView::showMaxAnswerLength(std::optional<int> tokens)
+{
+    showInMenu(*m_maxAnswerLength, static_cast<int>(std::size(maxAnswerLengths)) + 1,
+        tokens.value_or(unlimitedAnswer));
 }
 
 void ModelOptionsView::showTemperature(std::optional<double> temperature)

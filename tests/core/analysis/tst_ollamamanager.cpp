@@ -512,6 +512,8 @@ void tst_OllamaManager::optionsOnTheWire_data()
         0.7} << R"({"think":"medium","options":{"num_ctx":16384,"temperature":0.7}})"_ba;
     QTest::newRow("temperature zero is sent")
         << GenerateOptions {std::nullopt, std::nullopt, 0.0} << R"({"options":{"temperature":0}})"_ba;
+    QTest::newRow("a length limit") << GenerateOptions {std::nullopt, 8192, std::nullopt, 4096}
+                                    << R"({"options":{"num_ctx":8192,"num_predict":4096}})"_ba;
 }
 
 void tst_OllamaManager::optionsOnTheWire()

@@ -8,8 +8,9 @@
 //       INTERVAL_MS, printing "writing" after the first, until a second line comes; prints
 //       "done RUNS", or "error KIND DETAIL" and exits with 1
 //   library_helper session FOLDER INTERVAL_MS [--as-nobody]
-//       one run driven by lines on stdin (open, start SLUG, answer CHUNKS, end, fill PATH, free PATH,
-//       check, quit); prints what happens ("failed KIND", "resumed", "completed", ...)
+//       one run driven by lines on stdin (open, state, read SLUG, start SLUG, answer CHUNKS, end,
+//       fill PATH, free PATH, check, quit); prints what happens ("failed KIND", "resumed",
+//       "completed", "state Unwritable", "read 42", ...)
 //
 // --as-nobody: a root process becomes the user nobody first, for whom file permissions hold.
 
@@ -129,6 +130,21 @@ int write(const QString& folder, const QString& prefix, int intervalMs)
     return QCoreApplication::exec();
 }
 
+QString stateName(LibraryOpening::State state)
+{
+    switch (state) {
+    case LibraryOpening::State::Ready:
+        return u"Ready"_s;
+    case LibraryOpening::State::ReadOnly:
+        return u"ReadOnly"_s;
+    case LibraryOpening::State::Replaced:
+        return u"Replaced"_s;
+    case LibraryOpening::State::Unwritable:
+        return u"Unwritable"_s;
+    }
+    return u"?"_s;
+}
+
 // Fills the file system holding `path` until a write fails.
 void fill(const QString& path)
 {
@@ -176,6 +192,14 @@ private:
         if (name == u"open"_s) {
             const auto opened = m_library.open();
             say(opened.ok() ? u"opened"_s : u"failed "_s + kindName(opened.error().kind));
+        } else if (name == u"state"_s) {
+            say(u"state "_s + stateName(m_library.opening().state));
+        } else if (name == u"read"_s) {
+            // The length of the startup's latest answer.
+            const auto latest = m_library.latestAnalysis(argument);
+            say(!latest.ok()          ? u"failed "_s + kindName(latest.error().kind)
+                    : !latest.value() ? u"none"_s
+                                      : u"read %1"_s.arg(latest.value()->answer.size()));
         } else if (name == u"start"_s) {
             m_slug = argument;
             m_recorder = std::make_unique<RunRecorder>(m_library);

@@ -6,6 +6,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QSignalSpy>
@@ -15,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 
@@ -108,6 +110,9 @@ private slots:
     void runRoundTrip_data();
     void runRoundTrip();
     void progressWritesOnlyTheTextsGiven();
+    void appendedProgressReadsWholeAndTheEndJoinsIt();
+    void appendedSaveCostsTheSameAtAnyLength();
+    void runWrittenByAnotherProcessIsTold();
     void versionsNewestFirstWithoutTexts();
     void removeGivesBackWhatRestores();
     void callsThatCannotBeDone_data();
@@ -119,6 +124,7 @@ private slots:
 
     void openingCreatesAVersionedWalFile();
     void migratesAVersionOneFile();
+    void runningAnalysisOfAVersionOneFileGrowsOn();
     void newerFileIsOnlyRead();
     void unusableFileIsMovedAside_data();
     void unusableFileIsMovedAside();
@@ -133,6 +139,9 @@ private:
     std::unique_ptr<AnalysisLibrary> makeLibrary() { return std::make_unique<AnalysisLibrary>(folder()); }
     // A library with finished analyses of s0, s1, …, closed again; the last one's id.
     qint64 writeAnalyses(int count);
+    // The file as the first shipped version wrote it, made by hand, with one record (snapshot 1)
+    // and its startup "old"; false when a statement failed.
+    bool writeVersionOneFile(const QByteArray& recordJson);
 
     // Overwrites page `page` (counted from 1) of the library file.
     bool damagePage(qint64 page);
@@ -171,6 +180,47 @@ qint64 TestAnalysisLibrary::writeAnalyses(int count)
         id = begun.value();
     }
     return id;
+}
+
+bool TestAnalysisLibrary::writeVersionOneFile(const QByteArray& recordJson)
+{
+    if (!QDir().mkpath(folder())) {
+        return false;
+    }
+    RawFile raw(file());
+    if (!raw.opened()) {
+        return false;
+    }
+    const QStringList statements {
+        u"PRAGMA journal_mode = WAL"_s,
+        u"CREATE TABLE snapshots (id INTEGER PRIMARY KEY AUTOINCREMENT, digest BLOB NOT NULL UNIQUE, "
+        u"record "
+        u"TEXT NOT NULL)"_s,
+        u"CREATE TABLE startups (slug TEXT PRIMARY KEY NOT NULL, snapshot_id INTEGER NOT NULL "
+        u"REFERENCES snapshots(id), search_key TEXT NOT NULL, starred INTEGER NOT NULL DEFAULT 0, "
+        u"starred_at INTEGER, note TEXT NOT NULL DEFAULT '', note_saved_at INTEGER)"_s,
+        u"CREATE TABLE analyses (id INTEGER PRIMARY KEY AUTOINCREMENT, slug TEXT NOT NULL REFERENCES "
+        u"startups(slug), snapshot_id INTEGER NOT NULL REFERENCES snapshots(id), outcome TEXT NOT NULL, "
+        u"created_at INTEGER NOT NULL, saved_at INTEGER NOT NULL)"_s,
+        u"CREATE TABLE analysis_runs (analysis_id INTEGER PRIMARY KEY REFERENCES analyses(id) ON DELETE "
+        u"CASCADE, model TEXT NOT NULL, language TEXT NOT NULL, reasoning TEXT NOT NULL, options TEXT "
+        u"NOT "
+        u"NULL DEFAULT '{}', failure TEXT NOT NULL DEFAULT '', statistics TEXT NOT NULL DEFAULT '{}')"_s,
+        u"CREATE INDEX analyses_by_startup ON analyses(slug, created_at)"_s,
+        u"CREATE INDEX analyses_by_snapshot ON analyses(snapshot_id)"_s,
+        u"CREATE TABLE analysis_texts (analysis_id INTEGER NOT NULL REFERENCES analyses(id) ON DELETE "
+        u"CASCADE, part INTEGER NOT NULL, body TEXT NOT NULL, PRIMARY KEY (analysis_id, part))"_s,
+        u"PRAGMA application_id = 1366453868"_s,
+        u"PRAGMA user_version = 1"_s,
+    };
+    for (const QString& statement : statements) {
+        if (!raw.exec(statement)) {
+            return false;
+        }
+    }
+    return raw.exec(u"INSERT INTO snapshots VALUES (1, x'01', ?)"_s, {QString::fromUtf8(recordJson)})
+        && raw.exec(u"INSERT INTO startups VALUES ('old', 1, 'old', 1, 1700000000000, '旧笔记', "
+                    u"1700000000500)"_s);
 }
 
 void TestAnalysisLibrary::snapshotRoundTrip_data()
@@ -290,6 +340,109 @@ void TestAnalysisLibrary::progressWritesOnlyTheTextsGiven()
     const SavedAnalysis saved = library->analysis(id).value();
     QCOMPARE(saved.answer, u"答案"_s);
     QCOMPARE(saved.reasoning, u"想法"_s);
+}
+
+// What came since the last save is added to the text: it reads whole, from any connection, and
+// the end joins it into one text again, as an older version of the app reads it.
+void TestAnalysisLibrary::appendedProgressReadsWholeAndTheEndJoinsIt()
+{
+    auto library = makeLibrary();
+    auto other = makeLibrary();
+    const qint64 id = library->beginRun(runOf(record(u"a"_s))).value();
+    QString reasoning;
+    for (int i = 0; i < 5; ++i) {
+        reasoning += u"想%1"_s.arg(i);
+        QVERIFY(library->saveProgress(id, {streamedChunk(i), u"想%1"_s.arg(i)}, TextWrite::Append).ok());
+    }
+    QCOMPARE(library->analysis(id).value().answer, streamedText(5));
+    QCOMPARE(other->analysis(id).value().answer, streamedText(5));
+    QCOMPARE(other->analysis(id).value().reasoning, reasoning);
+
+    // A text given whole takes the place of what was saved, pieces and all.
+    QVERIFY(library->saveProgress(id, {u"重写"_s, std::nullopt}).ok());
+    QCOMPARE(other->analysis(id).value().answer, u"重写"_s);
+    QCOMPARE(other->analysis(id).value().reasoning, reasoning);
+    QVERIFY(library->saveProgress(id, {u"，再写"_s, std::nullopt}, TextWrite::Append).ok());
+    QVERIFY(library->finishRun(id, {RunOutcome::Finished, {}, {}, {u"。"_s, std::nullopt}}, TextWrite::Append)
+                .ok());
+    QCOMPARE(other->analysis(id).value().answer, u"重写，再写。"_s);
+    QCOMPARE(other->analysis(id).value().reasoning, reasoning);
+    library.reset();
+    other.reset();
+    RawFile raw(file());
+    QCOMPARE(raw.value(u"SELECT body FROM analysis_texts WHERE analysis_id = %1 AND part = 0"_s.arg(id))
+                 .toString(),
+        u"重写，再写。"_s);
+}
+
+// A save adds what is new without writing again what is there: one costs about the same with 1 or
+// 5 million characters saved before it (written whole, it would cost five times as much).
+void TestAnalysisLibrary::appendedSaveCostsTheSameAtAnyLength()
+{
+    auto library = makeLibrary();
+    const qint64 id = library->beginRun(runOf(record(u"long"_s))).value();
+    qsizetype length = 0;
+    const auto growTo = [&](qsizetype target) {
+        const QString block(qsizetype(256) * 1024, QChar(0x6587));
+        for (; length < target; length += block.size()) {
+            QVERIFY(library->saveProgress(id, {block, std::nullopt}, TextWrite::Append).ok());
+        }
+    };
+    // About what a model writes between two saves.
+    const QString piece(4400, QChar(0x5b57));
+    const auto medianSave = [&] {
+        QList<qint64> nanoseconds;
+        for (int i = 0; i < 21; ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            const bool saved = library->saveProgress(id, {piece, std::nullopt}, TextWrite::Append).ok();
+            nanoseconds.append(saved ? timer.nsecsElapsed() : std::numeric_limits<qint64>::max());
+            length += piece.size();
+        }
+        std::sort(nanoseconds.begin(), nanoseconds.end());
+        return nanoseconds.at(nanoseconds.size() / 2);
+    };
+    growTo(1'000'000);
+    const qint64 atOne = medianSave();
+    growTo(5'000'000);
+    const qint64 atFive = medianSave();
+    // A wide margin, and a quarter millisecond for a machine's noise on a cost that small.
+    QVERIFY2(atFive < 3 * atOne + 250'000,
+        qPrintable(u"%1 µs at 1 M characters, %2 µs at 5 M"_s.arg(atOne / 1000).arg(atFive / 1000)));
+    QCOMPARE(library->analysis(id).value().answer.size(), length);
+}
+
+// Another instance stands for another process: a run its recorder writes is told apart from one
+// whose process ended before the run did, by the mark each save and each beat refreshes.
+void TestAnalysisLibrary::runWrittenByAnotherProcessIsTold()
+{
+    using By = AnalysisLibrary::RecordedBy;
+    auto writer = makeLibrary();
+    auto reader = makeLibrary();
+    const qint64 id = writer->beginRun(runOf(record(u"a"_s))).value();
+    QVERIFY(writer->saveProgress(id, {u"开头"_s, std::nullopt}).ok());
+    // Saved without a recorder: nobody writes it on.
+    QCOMPARE(reader->recordedBy(id), By::Nobody);
+
+    writer->setRecording(id, true);
+    QCOMPARE(writer->recordedBy(id), By::ThisProcess);
+    QCOMPARE(reader->recordedBy(id), By::OtherProcess);
+    QVERIFY(reader->isRecording(id));
+
+    // Silent for longer than the timeout, as a process that was killed.
+    reader->setRecordingTimeout(std::chrono::milliseconds(100));
+    QTRY_COMPARE(reader->recordedBy(id), By::Nobody);
+    QVERIFY(writer->saveProgress(id, {u"接着"_s, std::nullopt}, TextWrite::Append).ok());
+    QCOMPARE(reader->recordedBy(id), By::OtherProcess);
+    reader->setRecordingTimeout(RecordingMarks::defaultTimeout);
+
+    // A recorder that goes without an end, or the end, says so at once.
+    writer->setRecording(id, false);
+    QCOMPARE(reader->recordedBy(id), By::Nobody);
+    writer->setRecording(id, true);
+    QCOMPARE(reader->recordedBy(id), By::OtherProcess);
+    QVERIFY(writer->finishRun(id, {RunOutcome::Finished, {}, {}, {}}).ok());
+    QCOMPARE(reader->recordedBy(id), By::Nobody);
 }
 
 void TestAnalysisLibrary::versionsNewestFirstWithoutTexts()
@@ -539,37 +692,9 @@ void TestAnalysisLibrary::migratesAVersionOneFile()
     QVERIFY(QDir().mkpath(folder()));
     const QByteArray recordJson
         = R"({"name":"旧项目","slug":"old","revenue":{"mrr":5000,"total":12.5},"xFollowerCount":9007199254740993})";
+    QVERIFY(writeVersionOneFile(recordJson));
     {
         RawFile raw(file());
-        QVERIFY(raw.opened());
-        const QStringList statements {
-            u"PRAGMA journal_mode = WAL"_s,
-            u"CREATE TABLE snapshots (id INTEGER PRIMARY KEY AUTOINCREMENT, digest BLOB NOT NULL UNIQUE, "
-            u"record "
-            u"TEXT NOT NULL)"_s,
-            u"CREATE TABLE startups (slug TEXT PRIMARY KEY NOT NULL, snapshot_id INTEGER NOT NULL "
-            u"REFERENCES snapshots(id), search_key TEXT NOT NULL, starred INTEGER NOT NULL DEFAULT 0, "
-            u"starred_at INTEGER, note TEXT NOT NULL DEFAULT '', note_saved_at INTEGER)"_s,
-            u"CREATE TABLE analyses (id INTEGER PRIMARY KEY AUTOINCREMENT, slug TEXT NOT NULL REFERENCES "
-            u"startups(slug), snapshot_id INTEGER NOT NULL REFERENCES snapshots(id), outcome TEXT NOT NULL, "
-            u"created_at INTEGER NOT NULL, saved_at INTEGER NOT NULL)"_s,
-            u"CREATE TABLE analysis_runs (analysis_id INTEGER PRIMARY KEY REFERENCES analyses(id) ON DELETE "
-            u"CASCADE, model TEXT NOT NULL, language TEXT NOT NULL, reasoning TEXT NOT NULL, options TEXT "
-            u"NOT "
-            u"NULL DEFAULT '{}', failure TEXT NOT NULL DEFAULT '', statistics TEXT NOT NULL DEFAULT '{}')"_s,
-            u"CREATE INDEX analyses_by_startup ON analyses(slug, created_at)"_s,
-            u"CREATE INDEX analyses_by_snapshot ON analyses(snapshot_id)"_s,
-            u"CREATE TABLE analysis_texts (analysis_id INTEGER NOT NULL REFERENCES analyses(id) ON DELETE "
-            u"CASCADE, part INTEGER NOT NULL, body TEXT NOT NULL, PRIMARY KEY (analysis_id, part))"_s,
-            u"PRAGMA application_id = 1366453868"_s,
-            u"PRAGMA user_version = 1"_s,
-        };
-        for (const QString& statement : statements) {
-            QVERIFY(raw.exec(statement));
-        }
-        QVERIFY(raw.exec(u"INSERT INTO snapshots VALUES (1, x'01', ?)"_s, {QString::fromUtf8(recordJson)}));
-        QVERIFY(raw.exec(u"INSERT INTO startups VALUES ('old', 1, 'old', 1, 1700000000000, '旧笔记', "
-                         u"1700000000500)"_s));
         QVERIFY(raw.exec(
             u"INSERT INTO analyses VALUES (41, 'old', 1, 'length', 1700000001000, 1700000002000)"_s));
         QVERIFY(raw.exec(
@@ -609,6 +734,31 @@ void TestAnalysisLibrary::migratesAVersionOneFile()
     library.reset();
     RawFile raw(file());
     QCOMPARE(raw.value(u"PRAGMA user_version"_s).toInt(), LibrarySchema::currentVersion);
+}
+
+// A run a version-one app was writing when it ended: its text goes on growing by appends after
+// the file is taken to this version.
+void TestAnalysisLibrary::runningAnalysisOfAVersionOneFileGrowsOn()
+{
+    QVERIFY(writeVersionOneFile(R"({"name":"旧项目","slug":"old","revenue":{"mrr":5000}})"));
+    {
+        RawFile raw(file());
+        QVERIFY(raw.exec(
+            u"INSERT INTO analyses VALUES (42, 'old', 1, 'running', 1700000001000, 1700000002000)"_s));
+        QVERIFY(raw.exec(u"INSERT INTO analysis_runs (analysis_id, model, language, reasoning) "
+                         u"VALUES (42, 'llama3', 'zh', 'auto')"_s));
+        QVERIFY(raw.exec(u"INSERT INTO analysis_texts VALUES (42, 0, '开头'), (42, 1, '')"_s));
+    }
+    auto library = makeLibrary();
+    QCOMPARE(library->recordedBy(42), AnalysisLibrary::RecordedBy::Nobody);
+    QVERIFY(library->saveProgress(42, {u"，接着"_s, std::nullopt}, TextWrite::Append).ok());
+    QCOMPARE(library->analysis(42).value().answer, u"开头，接着"_s);
+    QVERIFY(library->finishRun(42, {RunOutcome::Finished, {}, {}, {u"。"_s, std::nullopt}}, TextWrite::Append)
+                .ok());
+    const SavedAnalysis saved = library->analysis(42).value();
+    QCOMPARE(saved.answer, u"开头，接着。"_s);
+    QCOMPARE(saved.reasoning, QString());
+    QCOMPARE(saved.version.outcome, RunOutcome::Finished);
 }
 
 // A later version only adds to the schema; this one reads such a file and never writes it.
@@ -791,7 +941,7 @@ void TestAnalysisLibrary::unreadableRecordKeepsTheEntryListed()
 }
 
 // The folder cannot be made (a file stands where it should be): every call fails with words and
-// leaves nothing behind; once the folder can be made, the same instance saves again.
+// leaves nothing behind; once the folder can be made, the same instance saves again and says so.
 void TestAnalysisLibrary::unwritableFolderFailsAndSavingResumes()
 {
     const QString blocker = m_dir->filePath(u"blocked"_s);
@@ -807,9 +957,13 @@ void TestAnalysisLibrary::unwritableFolderFailsAndSavingResumes()
     QCOMPARE(library.entries().error().kind, LibraryError::Kind::NotWritable);
     QVERIFY(!library.isOpen());
 
+    // The first write that works says so, once.
+    QSignalSpy resumed(&library, &AnalysisLibrary::savingResumed);
     QVERIFY(QFile::remove(blocker));
     QVERIFY(library.beginRun(runOf(record(u"a"_s))).ok());
     QCOMPARE(library.entries().value().size(), 1);
+    QVERIFY(library.beginRun(runOf(record(u"b"_s))).ok());
+    QCOMPARE(resumed.size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestAnalysisLibrary)

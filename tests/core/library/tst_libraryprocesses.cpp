@@ -1,9 +1,11 @@
 #include "LibraryFixture.h"
 #include "library/AnalysisLibrary.h"
+#include "state/StartupVersions.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStandardPaths>
@@ -97,8 +99,10 @@ private slots:
     void killedMidSaveKeepsTheLastSave_data();
     void killedMidSaveKeepsTheLastSave();
     void twoProcessesWriteAtOnce();
+    void runAnotherProcessWritesIsFollowed();
     void unwritableFileOrFolder_data();
     void unwritableFileOrFolder();
+    void libraryInAReadOnlyFolderIsRead();
     void fullDisk();
 
 private:
@@ -238,6 +242,50 @@ void TestLibraryProcesses::twoProcessesWriteAtOnce()
         < *std::max_element(childIds.cbegin(), childIds.cend()));
 }
 
+// A window of this process stands on a run a helper is writing: the run is said to be written
+// elsewhere, not cut short, and the window sees it grow and end without a word from the helper. A
+// run whose process was killed reads as cut short once its mark is older than the timeout.
+void TestLibraryProcesses::runAnotherProcessWritesIsFollowed()
+{
+    using Status = StartupVersions::Status;
+    AnalysisLibrary library(folder());
+    const auto savedAnswer = [&library](const QString& slug) {
+        const LibraryResult<std::optional<SavedAnalysis>> latest = library.latestAnalysis(slug);
+        return latest.ok() && latest.value() ? latest.value()->answer : QString();
+    };
+    Helper helper;
+    helper.start({u"session"_s, folder(), u"20"_s});
+    helper.send(u"start s1"_s);
+    helper.send(u"answer 5"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(savedAnswer(u"s1"_s), streamedText(5), 30000);
+
+    StartupVersions versions(&library, u"s1"_s);
+    QCOMPARE(versions.shown().status, Status::Elsewhere);
+    QCOMPARE(versions.shown().saved->answer, streamedText(5));
+    helper.send(u"answer 12"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(versions.shown().saved->answer, streamedText(12), 10000);
+    QCOMPARE(versions.shown().status, Status::Elsewhere);
+    helper.send(u"end"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(versions.shown().status, Status::Ended, 10000);
+    QCOMPARE(versions.shown().saved->ending, std::optional(AnalysisRun::Ending::Finished));
+    QCOMPARE(versions.shown().saved->answer, streamedText(12));
+
+    Helper killed;
+    killed.start({u"session"_s, folder(), u"20"_s});
+    killed.send(u"start s2"_s);
+    killed.send(u"answer 3"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(savedAnswer(u"s2"_s), streamedText(3), 30000);
+    StartupVersions other(&library, u"s2"_s);
+    QCOMPARE(other.shown().status, Status::Elsewhere);
+    killed.process().kill();
+    QVERIFY(killed.process().waitForFinished(10000));
+    library.setRecordingTimeout(std::chrono::milliseconds(300));
+    QSignalSpy changed(&other, &StartupVersions::changed);
+    QTRY_VERIFY_WITH_TIMEOUT(!changed.isEmpty(), 10000);
+    QCOMPARE(other.shown().status, Status::Unfinished);
+    QCOMPARE(other.shown().saved->answer, streamedText(3));
+}
+
 void TestLibraryProcesses::unwritableFileOrFolder_data()
 {
     QTest::addColumn<bool>("fileOnly");
@@ -298,6 +346,54 @@ void TestLibraryProcesses::unwritableFileOrFolder()
     const SavedAnalysis saved = *library.latestAnalysis(u"s1"_s).value();
     QCOMPARE(saved.answer, streamedText(40));
     QCOMPARE(saved.version.outcome, RunOutcome::Finished);
+}
+
+// A library in a folder that cannot be written is read as it is, and the helper says so once;
+// saving what it cannot save resumes once the folder can be written, without a restart.
+void TestLibraryProcesses::libraryInAReadOnlyFolderIsRead()
+{
+    QStringList arguments {u"session"_s, folder(), u"20"_s};
+    if (geteuid() == 0) {
+        if (!getpwnam("nobody")) {
+            QSKIP("running as root, and there is no user nobody to run the helper as");
+        }
+        arguments.append(u"--as-nobody"_s);
+    }
+    const auto mode = [](const QString& path, mode_t bits) {
+        return ::chmod(QFile::encodeName(path).constData(), bits) == 0;
+    };
+    {
+        AnalysisLibrary library(folder());
+        const qint64 id = library.beginRun(runOf(u"kept"_s)).value();
+        QVERIFY(library.finishRun(id, {RunOutcome::Finished, {}, {}, {streamedText(7), {}}}).ok());
+    }
+    QVERIFY(mode(m_dir->path(), 0755));
+    QVERIFY(mode(file(), 0666));
+    QVERIFY(mode(folder(), 0555));
+
+    Helper helper;
+    helper.start(arguments);
+    helper.send(u"read kept"_s);
+    helper.send(u"state"_s);
+    helper.send(u"start s1"_s);
+    helper.send(u"answer 40"_s);
+    helper.send(u"end"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(helper.said(u"failed NotWritable"_s) || !helper.running(), 30000);
+    QVERIFY2(helper.said(u"read %1"_s.arg(streamedText(7).size())), qPrintable(helper.lines().join(u'\n')));
+    QVERIFY(helper.said(u"state Unwritable"_s));
+    QCOMPARE(helper.lines().count(u"failed NotWritable"_s), 1);
+
+    QVERIFY(mode(folder(), 0777));
+    QTRY_VERIFY_WITH_TIMEOUT(helper.said(u"completed"_s) || !helper.running(), 30000);
+    QVERIFY2(helper.said(u"resumed"_s), qPrintable(helper.lines().join(u'\n')));
+    helper.send(u"state"_s);
+    helper.send(u"check"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(helper.lines().constLast().startsWith(u"text"_s) || !helper.running(), 30000);
+    QCOMPARE(helper.lines().constLast(), u"text same %1"_s.arg(int(RunOutcome::Finished)));
+    QVERIFY(helper.said(u"state Ready"_s));
+    helper.send(u"quit"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(!helper.running(), 30000);
+    QCOMPARE(helper.process().exitCode(), 0);
 }
 
 // The helper runs in a mount namespace of its own, on a small file system it fills up: saving fails

@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -28,6 +29,8 @@ private slots:
     void endedRunKeepsWhatCame();
     void failingSavesKeepTheRunAndResume();
     void destroyedMidRunSavesWhatCame();
+    void textThatBeginsAgainIsSavedWhole();
+    void beatsKeepTheRunLiveForOtherProcesses();
     void analysisDeletedElsewhereIsNotBroughtBack();
 
 private:
@@ -183,6 +186,51 @@ void TestRunRecorder::destroyedMidRunSavesWhatCame()
     const SavedAnalysis saved = m_library->analysis(id).value();
     QCOMPARE(saved.answer, streamedText(3));
     QCOMPARE(saved.version.outcome, RunOutcome::Running);
+}
+
+// A text shorter than the one before is a text begun anew: it is saved in place of the old one,
+// and grows on from there.
+void TestRunRecorder::textThatBeginsAgainIsSavedWhole()
+{
+    RunRecorder recorder(*m_library);
+    recorder.setSaveInterval(10ms);
+    recorder.start(runOf(u"a"_s));
+    const qint64 id = *recorder.analysisId();
+    recorder.setAnswer(streamedText(4));
+    QTRY_COMPARE(m_library->analysis(id).value().answer, streamedText(4));
+    recorder.setAnswer(u"重新开始"_s);
+    recorder.setAnswer(u"重新开始，"_s);
+    QTRY_COMPARE(m_library->analysis(id).value().answer, u"重新开始，"_s);
+    recorder.setAnswer(u"重新开始，接着"_s);
+    recorder.end(RunOutcome::Finished);
+    QCOMPARE(m_library->analysis(id).value().answer, u"重新开始，接着"_s);
+}
+
+// Between saves the recorder says every few seconds that its run is still being written: another
+// process sees it so for several of its timeouts without a save, and no more once the recorder
+// goes without an end.
+void TestRunRecorder::beatsKeepTheRunLiveForOtherProcesses()
+{
+    using By = AnalysisLibrary::RecordedBy;
+    AnalysisLibrary elsewhere(m_dir->filePath(u"data"_s));
+    elsewhere.setRecordingTimeout(500ms);
+    auto recorder = std::make_unique<RunRecorder>(*m_library);
+    recorder->setBeatInterval(20ms);
+    recorder->start(runOf(u"a"_s));
+    const qint64 id = *recorder->analysisId();
+
+    QList<By> seen;
+    QTimer sample;
+    sample.setInterval(25ms);
+    connect(&sample, &QTimer::timeout, this, [&] { seen.append(elsewhere.recordedBy(id)); });
+    sample.start();
+    QTRY_VERIFY_WITH_TIMEOUT(seen.size() >= 60, 20000);
+    sample.stop();
+    QVERIFY(!seen.contains(By::Nobody));
+
+    recorder.reset();
+    QCOMPARE(elsewhere.recordedBy(id), By::Nobody);
+    QCOMPARE(m_library->analysis(id).value().version.outcome, RunOutcome::Running);
 }
 
 // Another window deleted the running analysis: the recorder stops saving instead of recreating it.

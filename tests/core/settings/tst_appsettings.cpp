@@ -27,6 +27,8 @@ private slots:
     void modelOptionsPersist();
     void modelOptionsFromAnEditedFile_data();
     void modelOptionsFromAnEditedFile();
+    void maxAnswerLength_data();
+    void maxAnswerLength();
     void savedWindowsPersist();
 
     void apiKeyRoundTripsThroughCredentialStore();
@@ -243,6 +245,41 @@ void TestAppSettings::modelOptionsFromAnEditedFile()
     QCOMPARE(settings->ollamaThinking(), expectedThinking);
     QCOMPARE(settings->ollamaContextLength(), expectedContextLength);
     QCOMPARE(settings->ollamaTemperature(), expectedTemperature);
+}
+
+void TestAppSettings::maxAnswerLength_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<std::optional<int>>("expected");
+
+    QTest::newRow("never set: the default") << QVariant() << std::optional(8192);
+    QTest::newRow("a length") << QVariant(u"16384"_s) << std::optional(16384);
+    QTest::newRow("unlimited") << QVariant(u"unlimited"_s) << std::optional<int>();
+    QTest::newRow("not a length: the default") << QVariant(u"lots"_s) << std::optional(8192);
+    QTest::newRow("not positive: the default") << QVariant(u"0"_s) << std::optional(8192);
+}
+
+// Read from the file as written there, then assigned: each value comes back from a new start, and
+// one that is not a length is not taken.
+void TestAppSettings::maxAnswerLength()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(std::optional<int>, expected);
+
+    if (stored.isValid()) {
+        QSettings file = preferences();
+        file.setValue(u"ollamaMaxAnswerTokens"_s, stored);
+        file.sync();
+    }
+    auto settings = makeSettings();
+    QCOMPARE(settings->ollamaMaxAnswerTokens(), expected);
+
+    QSignalSpy changed(settings.get(), &AppSettings::ollamaMaxAnswerTokensChanged);
+    const std::optional<int> other = expected ? std::optional<int>() : std::optional(4096);
+    settings->setOllamaMaxAnswerTokens(other);
+    settings->setOllamaMaxAnswerTokens(-5);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(makeSettings()->ollamaMaxAnswerTokens(), other);
 }
 
 void TestAppSettings::savedWindowsPersist()

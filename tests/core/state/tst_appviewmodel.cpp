@@ -627,7 +627,8 @@ void TestAppViewModel::analysisStreamsIntoEntry()
     QCOMPARE(run.statistics->evalCount, 266);
 
     // The thinking setting is automatic: no question about the model, no "think"; the context
-    // length goes with every request, the temperature only when one is set.
+    // length and the answer's length limit go with every request, the temperature only when one
+    // is set.
     QCOMPARE(m_ollama->requests().size(), 1);
     const RecordedRequest request = m_ollama->requests().value(0);
     QCOMPARE(request.path(), QByteArray("/api/generate"));
@@ -635,7 +636,8 @@ void TestAppViewModel::analysisStreamsIntoEntry()
     QCOMPARE(body.take(u"model"_s).toString(), u"gemma3:4b"_s);
     QCOMPARE(body.take(u"prompt"_s).toString(), buildInsightPrompt(startup, u"zh"_s));
     QCOMPARE(body.take(u"stream"_s), QJsonValue(true));
-    QCOMPARE(body, (QJsonObject {{u"options"_s, QJsonObject {{u"num_ctx"_s, 8192}}}}));
+    QCOMPARE(
+        body, (QJsonObject {{u"options"_s, QJsonObject {{u"num_ctx"_s, 8192}, {u"num_predict"_s, 8192}}}}));
 
     // Regenerating empties the entry first, and reads the settings again.
     m_ollama->enqueue(ModelStream::generateStreamScript({u"again"_s}));
@@ -648,8 +650,8 @@ void TestAppViewModel::analysisStreamsIntoEntry()
     QCOMPARE(m_model->aiInsight(startup.slug), u"again"_s);
     const QJsonObject again = QJsonDocument::fromJson(m_ollama->requests().value(1).body).object();
     QCOMPARE(again.value(u"model"_s).toString(), u"qwen3:8b"_s);
-    QCOMPARE(
-        again.value(u"options"_s).toObject(), (QJsonObject {{u"num_ctx"_s, 16384}, {u"temperature"_s, 0.3}}));
+    QCOMPARE(again.value(u"options"_s).toObject(),
+        (QJsonObject {{u"num_ctx"_s, 16384}, {u"temperature"_s, 0.3}, {u"num_predict"_s, 8192}}));
     QCOMPARE(m_model->analysisRun(startup.slug)->options.contextLength, 16384);
 }
 

@@ -1,5 +1,6 @@
 #include "FakeHttpServer.h"
 #include "ModelStream.h"
+#include "ProcessMemory.h"
 #include "SampleStartups.h"
 #include "analysis/OllamaManager.h"
 #include "library/AnalysisLibrary.h"
@@ -9,16 +10,24 @@
 #include "state/SavedRun.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -45,6 +54,40 @@ FakeHttpScript failingAfter(const QStringList& pieces)
     return script.abort();
 }
 
+// What a small model that has fallen into a loop writes, over and over.
+const QString loopPassage = u"客户留存良好，收入稳定增长。"_s;
+
+// `characters` of the loop at once (a line more at most), as the lines of a model that has run for
+// a long time; how many were written.
+qsizetype flood(FakeHttpScript& script, qsizetype characters)
+{
+    const QString line = loopPassage.repeated(2000 / loopPassage.size());
+    QByteArray chunk;
+    qsizetype sent = 0;
+    for (; sent < characters; sent += line.size()) {
+        chunk += ModelStream::generateLine(line);
+        if (chunk.size() > qsizetype(256) * 1024) {
+            script.chunk(chunk);
+            chunk.clear();
+        }
+    }
+    script.chunk(chunk);
+    return sent;
+}
+
+// At a model's pace, about 2,200 characters a second, for `milliseconds`; how many were written.
+qsizetype paced(FakeHttpScript& script, int milliseconds)
+{
+    const QString piece = loopPassage.repeated(8);
+    const QByteArray line = ModelStream::generateLine(piece);
+    qsizetype sent = 0;
+    for (int elapsed = 0; elapsed < milliseconds; elapsed += 50) {
+        script.chunk(line).wait(50);
+        sent += piece.size();
+    }
+    return sent;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(FakeHttpScript)
@@ -63,9 +106,12 @@ private slots:
     void runIsSavedWithHowItEnded_data();
     void runIsSavedWithHowItEnded();
     void savedRunReadsBackAsTheRun();
+    void answerLengthLimitGoesWithTheRequest_data();
+    void answerLengthLimitGoesWithTheRequest();
     void regeneratingAddsAVersion();
     void windowClosedMidRunKeepsWhatCameAsStopped();
     void unwritableFolderIsSaidAndSavingResumes();
+    void endlessAnswerKeepsTheWindowResponsive();
 
 private:
     void generate(const Startup& startup)
@@ -226,6 +272,41 @@ void TestRunSaving::savedRunReadsBackAsTheRun()
     QCOMPARE(read.savedId, run.savedId);
 }
 
+void TestRunSaving::answerLengthLimitGoesWithTheRequest_data()
+{
+    QTest::addColumn<std::optional<int>>("limit");
+
+    QTest::newRow("the default") << std::optional(8192);
+    QTest::newRow("another length") << std::optional(2048);
+    QTest::newRow("unlimited: nothing sent") << std::optional<int>();
+}
+
+void TestRunSaving::answerLengthLimitGoesWithTheRequest()
+{
+    QFETCH(std::optional<int>, limit);
+
+    if (limit != AppSettings::defaultMaxAnswerTokens) {
+        m_settings->setOllamaMaxAnswerTokens(limit);
+    }
+    const Startup startup = SampleStartups::detailStartup();
+    m_ollama->enqueue(ModelStream::generateStreamScript(answerPieces));
+    generate(startup);
+    QVERIFY(waitAIIdle());
+
+    const QJsonObject options = QJsonDocument::fromJson(m_ollama->requests().constLast().body)
+                                    .object()
+                                    .value(u"options"_s)
+                                    .toObject();
+    const QJsonValue expected = limit ? QJsonValue(*limit) : QJsonValue(QJsonValue::Undefined);
+    QCOMPARE(options.value(u"num_predict"_s), expected);
+    // Kept with the run, as it was asked.
+    const AnalysisRun run = *m_model->analysisRun(startup.slug);
+    QCOMPARE(run.options.maxAnswerTokens, limit);
+    const SavedAnalysis saved = m_library->analysis(*run.savedId).value();
+    QCOMPARE(saved.version.settings.options.value(u"num_predict"_s), expected);
+    QCOMPARE(SavedRun::fromSaved(saved).options.maxAnswerTokens, limit);
+}
+
 void TestRunSaving::regeneratingAddsAVersion()
 {
     const Startup startup = SampleStartups::detailStartup();
@@ -300,6 +381,88 @@ void TestRunSaving::unwritableFolderIsSaidAndSavingResumes()
     const SavedAnalysis saved = m_library->analysis(*id).value();
     QCOMPARE(saved.answer, answerPieces.join(QString()));
     QCOMPARE(saved.version.outcome, RunOutcome::Finished);
+}
+
+// A model fallen into a loop goes on at its pace, once when its answer is short and once when it
+// has grown to millions of characters. Past the save of what came at once, the event loop is held
+// no longer at either length (the lateness of a timer, as a window would feel it), the process's
+// memory stays where it was while the answer grows, and what came is saved all the same.
+void TestRunSaving::endlessAnswerKeepsTheWindowResponsive()
+{
+    // Each stretch measured starts past the first save after a flood (a save interval at the
+    // model's pace) and lasts three save intervals.
+    constexpr qsizetype settle = 6000;
+    constexpr qsizetype interval = 4400;
+    constexpr int intervals = 3;
+    FakeHttpScript script = FakeHttpScript::head(
+        200, {{"Content-Type", "application/x-ndjson"}, {"Transfer-Encoding", "chunked"}});
+    const qsizetype shortAnswer = flood(script, 200'000);
+    const qsizetype longAnswer = shortAnswer + paced(script, 10'000) + flood(script, 4'800'000);
+    paced(script, 120'000);
+    m_ollama->enqueue(script.hold());
+    const Startup startup = SampleStartups::detailStartup();
+    generate(startup);
+
+    // The longest a 20 ms timer came late in each save interval of each stretch.
+    QList<qint64> lateShort(intervals, 0);
+    QList<qint64> lateLong(intervals, 0);
+    std::optional<qint64> memoryAtLong;
+    bool done = false;
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(20ms);
+    connect(&ticker, &QTimer::timeout, this, [&] {
+        const qint64 now = clock.elapsed();
+        const qint64 late = now - last - 20;
+        last = now;
+        const qsizetype length = m_model->aiInsight(startup.slug).value_or(QString()).size();
+        const auto note = [late](QList<qint64>& worst, qsizetype from) {
+            qint64& slot = worst[qsizetype(from / interval)];
+            slot = std::max(slot, late);
+        };
+        if (length >= shortAnswer + settle && length < shortAnswer + settle + intervals * interval) {
+            note(lateShort, length - shortAnswer - settle);
+        } else if (length >= longAnswer + settle) {
+            if (!memoryAtLong && ProcessMemory::resetPeak()) {
+                memoryAtLong = ProcessMemory::peakResidentBytes();
+            }
+            if (length < longAnswer + settle + intervals * interval) {
+                note(lateLong, length - longAnswer - settle);
+            } else {
+                done = true;
+                ticker.stop();
+            }
+        }
+    });
+    ticker.start();
+    QTRY_VERIFY_WITH_TIMEOUT(done, 180000);
+
+    // The middle interval of each: a loaded machine holds any loop now and then, while a save that
+    // cost as much as the answer weighs held it about a third of a second every time at this length.
+    std::sort(lateShort.begin(), lateShort.end());
+    std::sort(lateLong.begin(), lateLong.end());
+    const qint64 typicalShort = lateShort.at(intervals / 2);
+    const qint64 typicalLong = lateLong.at(intervals / 2);
+    const QString lateness = u"a timer came up to %1 ms late in a save interval with a short answer, "
+                             u"%2 ms with a long one"_s.arg(typicalShort)
+                                 .arg(typicalLong);
+    QVERIFY2(typicalLong < 3 * typicalShort + 100, qPrintable(lateness));
+    if (ProcessMemory::isMeaningful() && memoryAtLong) {
+        // Less than half a copy of the answer (two bytes a character).
+        const qint64 grown = ProcessMemory::peakResidentBytes().value_or(0) - *memoryAtLong;
+        QVERIFY2(grown < longAnswer, qPrintable(u"grew by %1 KB"_s.arg(grown / 1024)));
+    }
+
+    m_model->stopAnalysis(startup.slug);
+    QVERIFY(waitAIIdle());
+    const AnalysisRun run = *m_model->analysisRun(startup.slug);
+    const SavedAnalysis saved = m_library->analysis(*run.savedId).value();
+    QCOMPARE(saved.answer.size(), run.answer.size());
+    QVERIFY(saved.answer == run.answer);
+    QCOMPARE(saved.version.outcome, RunOutcome::Stopped);
 }
 
 QTEST_GUILESS_MAIN(TestRunSaving)

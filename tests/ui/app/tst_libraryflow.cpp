@@ -265,9 +265,10 @@ void TestLibraryFlow::unwritableFolderSaysNotSavedUntilItCan()
     QTest::mouseClick(card->findChild<QAbstractButton*>(u"copyButton"_s), Qt::LeftButton);
     QCOMPARE(QGuiApplication::clipboard()->text(), answer);
 
-    // Saving resumes once the folder can be written, and the line goes.
+    // Saving resumes once the folder can be written, and the line and the notice go.
     writable();
     QVERIFY(WebEngineWait::until([&] { return !line->isVisible(); }, 10000));
+    QTRY_VERIFY(!window->notice());
     QCOMPARE(app.library().versions(slug).value().size(), 1);
     QCOMPARE(app.library().analysis(app.library().versions(slug).value().first().id).value().answer, answer);
 }

@@ -105,6 +105,7 @@ private slots:
     void noteIsSavedWithoutBeingAskedTo_data();
     void noteIsSavedWithoutBeingAskedTo();
     void noteThatCannotBeSavedStaysAndIsTriedAgain();
+    void noteUnreadIsReadOnceTheLibraryWorks();
     void noteFromAnotherWindowShowsUnlessThisOneHasChanges();
 };
 
@@ -246,6 +247,25 @@ void TestWatchlist::noteThatCannotBeSavedStaysAndIsTriedAgain()
     QVERIFY(QFile::remove(blocked));
     QTRY_VERIFY_WITH_TIMEOUT(!pane.noteStatus()->isVisible(), NoteEditor::retryMs + 5000);
     QCOMPARE(pane.savedNote(u"alpha"_s), u"要记下的事"_s);
+}
+
+// The library could not be opened when the note was shown: the note is read once it can be, and
+// the words that it could not be go.
+void TestWatchlist::noteUnreadIsReadOnceTheLibraryWorks()
+{
+    QTemporaryDir dir;
+    const QString blocked = blockedFolder(dir);
+    Pane pane(blocked + u"/library"_s);
+    pane.model.setSelectedStartup(startupNamed(u"alpha"_s));
+    QVERIFY(pane.noteStatus()->isVisible());
+    QVERIFY(pane.noteStatus()->text().startsWith(u"未能读取笔记"_s));
+
+    QVERIFY(QFile::remove(blocked));
+    // Written meanwhile by another process; then this one saves something else.
+    QVERIFY(AnalysisLibrary(blocked + u"/library"_s).setNote(startupNamed(u"alpha"_s), u"别处写下的"_s).ok());
+    QVERIFY(pane.library.setStarred(startupNamed(u"beta"_s), true).ok());
+    QTRY_VERIFY(!pane.noteStatus()->isVisible());
+    QCOMPARE(pane.note()->toPlainText(), u"别处写下的"_s);
 }
 
 void TestWatchlist::noteFromAnotherWindowShowsUnlessThisOneHasChanges()

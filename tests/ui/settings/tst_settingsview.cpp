@@ -120,6 +120,7 @@ private slots:
     void noCompletionsWhenServerIsDown();
     void storageLineNamesTheCredentialStore();
     void modelOptionsStoreAndFollow();
+    void maxAnswerLengthStoresAndFollows();
     void capabilityLineSaysWhetherTheModelCanThink();
     void fixedSizeContentScrolls();
     void screenshots();
@@ -606,6 +607,31 @@ void TestSettingsView::modelOptionsStoreAndFollow()
     QCOMPARE(context.currentText(), u"5,000"_s);
     QTest::keyClick(&context, Qt::Key_Up);
     QCOMPARE(core.settings.ollamaContextLength(), 131072);
+}
+
+void TestSettingsView::maxAnswerLengthStoresAndFollows()
+{
+    CoreFixture core;
+    ModelCatalogue catalogue(core.ollama, core.settings);
+    auto first = showView(core, catalogue);
+    auto second = showView(core, catalogue);
+    auto& limit = child<QComboBox>(*first, u"maxAnswerLengthMenu"_s);
+    QCOMPARE(limit.currentText(), u"8,192（推荐）"_s);
+    QCOMPARE(limit.accessibleName(), u"回答长度上限"_s);
+
+    // The last choice takes the limit away; the other window follows.
+    limit.setFocus();
+    QTest::keyClick(&limit, Qt::Key_End);
+    QCOMPARE(core.settings.ollamaMaxAnswerTokens(), std::nullopt);
+    QCOMPARE(child<QComboBox>(*second, u"maxAnswerLengthMenu"_s).currentText(), u"不限"_s);
+    QTest::keyClick(&limit, Qt::Key_Home);
+    QCOMPARE(core.settings.ollamaMaxAnswerTokens(), std::optional(2048));
+
+    // A limit written from elsewhere shows as itself.
+    core.settings.setOllamaMaxAnswerTokens(3000);
+    QCOMPARE(limit.currentText(), u"3,000"_s);
+    QTest::keyClick(&limit, Qt::Key_Up);
+    QCOMPARE(core.settings.ollamaMaxAnswerTokens(), std::nullopt);
 }
 
 void TestSettingsView::capabilityLineSaysWhetherTheModelCanThink()
