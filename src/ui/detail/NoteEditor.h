@@ -43,6 +43,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    void retranslate();
     void edited();
     void takeNote(const QString& slug, const QString& note);
     void fitHeight();
