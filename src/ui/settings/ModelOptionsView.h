@@ -34,8 +34,9 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    QComboBox* addMenuRow(QVBoxLayout& layout, const QString& name, const QString& objectName);
+    QComboBox* addMenuRow(QVBoxLayout& layout, const QString& objectName);
     QLabel* addNote(QVBoxLayout& layout, const QString& text);
+    void retranslate();
     void showThinking();
     void showContextLength(int tokens);
     void showTemperature(std::optional<double> temperature);
@@ -48,5 +49,7 @@ private:
     QComboBox* m_contextLength = nullptr;
     QDoubleSpinBox* m_temperature = nullptr;
     QLabel* m_capability = nullptr;
+    QLabel* m_thinkingNote = nullptr;
+    QLabel* m_contextLengthNote = nullptr;
     QList<QLabel*> m_notes;
 };
