@@ -736,8 +736,8 @@ Try another revenue range or an exact slug</translation>
         <translation>Follow system</translation>
     </message>
     <message>
-        <source>界面语言在此后打开的窗口中生效；分析语言不受影响。</source>
-        <translation>The interface language applies to windows opened from now on; the analysis language is unaffected.</translation>
+        <source>界面语言立即在所有窗口中生效；分析语言不受影响。</source>
+        <translation>The interface language applies to every window at once; the analysis language is unaffected.</translation>
     </message>
 </context>
 <context>

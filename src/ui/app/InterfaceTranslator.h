@@ -18,7 +18,8 @@ public:
     InterfaceTranslator() = default;
     ~InterfaceTranslator();
 
-    // Texts asked for from now on are in `language`; what windows show already stays as it is.
+    // Texts asked for from now on are in `language`; installing or removing a translator sends
+    // every widget a LanguageChange, on which the open windows put theirs in it.
     void apply(InterfaceLanguage::Language language);
     std::optional<InterfaceLanguage::Language> language() const { return m_language; }
 

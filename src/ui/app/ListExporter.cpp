@@ -1,5 +1,6 @@
 #include "app/ListExporter.h"
 
+#include "common/LanguageFollower.h"
 #include "detail/export/AtomicSave.h"
 #include "service/StartupCsv.h"
 
@@ -82,7 +83,11 @@ void ListExporter::tellFailure(const QString& path, const QString& reason)
 
 void ListExporter::showDialog(QWidget& window, const QString& suggestedPath, const Answer& answer)
 {
-    auto* dialog = new QFileDialog(&window, tr("导出列表"), suggestedPath, tr("CSV 文件 (*.csv)"));
+    auto* dialog = new QFileDialog(&window, QString(), suggestedPath);
+    LanguageFollower::follow(*dialog, [dialog] {
+        dialog->setWindowTitle(tr("导出列表"));
+        dialog->setNameFilter(tr("CSV 文件 (*.csv)"));
+    });
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);

@@ -10,10 +10,13 @@
 #include "sidebar/browse/StartupProxyModel.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSplitter>
 #include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -26,7 +29,8 @@ QWidget* keyLoadingPlaceholder()
     layout->addStretch();
     auto* spinner = new ActivityIndicator(placeholder);
     layout->addWidget(spinner, 0, Qt::AlignHCenter);
-    auto* label = new QLabel(MainView::tr("正在读取 API Key…"), placeholder);
+    auto* label = new QLabel(placeholder);
+    label->setObjectName(u"keyLoadingLabel"_s);
     label->setFont(Theme::font(Theme::Font::Caption));
     Theme::setPaletteColor(
         label, QPalette::WindowText, Theme::color(Theme::Color::Secondary, label->palette()));
@@ -52,7 +56,6 @@ MainView::MainView(AppSettings& settings, TrustMRRService& trustMRR, OllamaManag
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_splitter);
     m_splitter->setChildrenCollapsible(false);
-    m_detail->setAccessibleName(tr("项目详情"));
     m_splitter->addWidget(m_sidebar);
     m_splitter->addWidget(m_detail);
     m_splitter->setStretchFactor(0, 0);
@@ -64,6 +67,7 @@ MainView::MainView(AppSettings& settings, TrustMRRService& trustMRR, OllamaManag
     connect(&m_settings, &AppSettings::apiKeyChanged, this, &MainView::chooseSidebar);
     connect(&m_settings, &AppSettings::apiKeyStorageChanged, this, &MainView::chooseSidebar);
     chooseSidebar();
+    retranslate();
 }
 
 MainView::~MainView()
@@ -157,7 +161,6 @@ void MainView::chooseSidebar()
         break;
     case Sidebar::Setup: {
         auto* setup = new SetupView(m_settings);
-        setup->setAccessibleName(tr("配置 API Key"));
         connect(setup, &SetupView::keyEntryFinished, this, &MainView::chooseSidebar);
         next = setup;
         break;
@@ -165,7 +168,6 @@ void MainView::chooseSidebar()
     case Sidebar::StartupList: {
         // The browse list, and a switch to the library above it.
         auto* panel = new SidebarPanel(m_viewModel, m_logos);
-        panel->setAccessibleName(tr("筛选与项目列表"));
         if (m_pendingSidebar) {
             restoreSidebar(*panel->startupList(), *m_pendingSidebar);
             m_pendingSidebar.reset();
@@ -184,6 +186,7 @@ void MainView::chooseSidebar()
     m_sidebarKind = wanted;
     QWidget* previous = m_splitter->replaceWidget(0, next);
     m_sidebar = next;
+    retranslate();
     if (hadFocus) {
         // The rest of a key typed by hand must not land in a field of the new screen.
         setFocus(Qt::OtherFocusReason);
@@ -192,4 +195,30 @@ void MainView::chooseSidebar()
     previous->hide();
     previous->deleteLater();
     emit sidebarChanged(wanted);
+}
+
+void MainView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) {
+        retranslate();
+    }
+}
+
+void MainView::retranslate()
+{
+    m_detail->setAccessibleName(tr("项目详情"));
+    switch (m_sidebarKind) {
+    case Sidebar::WaitingForKey:
+        if (auto* label = m_sidebar->findChild<QLabel*>(u"keyLoadingLabel"_s)) {
+            label->setText(tr("正在读取 API Key…"));
+        }
+        break;
+    case Sidebar::Setup:
+        m_sidebar->setAccessibleName(tr("配置 API Key"));
+        break;
+    case Sidebar::StartupList:
+        m_sidebar->setAccessibleName(tr("筛选与项目列表"));
+        break;
+    }
 }

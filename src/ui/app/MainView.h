@@ -53,9 +53,11 @@ signals:
     void sidebarChanged(MainView::Sidebar sidebar);
 
 protected:
+    void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
+    void retranslate();
     void chooseSidebar();
     static void restoreSidebar(StartupListView& list, const SavedWindow& saved);
     static void saveSidebar(const StartupListView& list, SavedWindow& into);

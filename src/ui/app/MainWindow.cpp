@@ -20,6 +20,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDir>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -81,11 +82,11 @@ MainWindow::MainWindow(QuarnelApp& app, QWidget* parent)
     setAttribute(Qt::WA_DeleteOnClose);
     // One queued request at a time per model server, whichever window's queue it comes from.
     m_view->viewModel().setModelServerTurns(app.modelServerTurns());
-    setWindowTitle(tr("Quarnel 💰"));
     setCentralWidget(m_view);
     setMinimumSize(900, 600);
     resize(1180, 760);
     buildMenus(app);
+    retranslate();
     connect(qApp, &QApplication::focusChanged, this, &MainWindow::updateCopyAction);
 
     DetailView* detail = m_view->detailView();
@@ -110,15 +111,16 @@ MainWindow::~MainWindow()
 
 void MainWindow::buildMenus(QuarnelApp& app)
 {
-    QMenu* file = menuBar()->addMenu(tr("文件"));
-    m_newWindow = file->addAction(tr("新建窗口"), &app, [&app] { app.openMainWindow(); });
+    m_fileMenu = menuBar()->addMenu(QString());
+    QMenu* file = m_fileMenu;
+    m_newWindow = file->addAction(QString(), &app, [&app] { app.openMainWindow(); });
     m_newWindow->setShortcut(QKeySequence::New);
-    m_closeWindow = file->addAction(tr("关闭窗口"), this, &QWidget::close);
+    m_closeWindow = file->addAction(QString(), this, &QWidget::close);
     m_closeWindow->setShortcut(QKeySequence::Close);
     file->addSeparator();
-    m_export = file->addAction(tr("导出分析…"), this, &MainWindow::exportShown);
+    m_export = file->addAction(QString(), this, &MainWindow::exportShown);
     m_export->setShortcut(QKeySequence::SaveAs);
-    m_exportList = file->addAction(tr("导出列表…"), this, &MainWindow::exportList);
+    m_exportList = file->addAction(QString(), this, &MainWindow::exportList);
     m_exportList->setObjectName(u"exportListAction"_s);
     // Menus show what there is to export when they open; the list's own changes count at once.
     connect(file, &QMenu::aboutToShow, this, &MainWindow::updateExportListAction);
@@ -127,25 +129,27 @@ void MainWindow::buildMenus(QuarnelApp& app)
     connect(m_view, &MainView::sidebarChanged, this, &MainWindow::updateExportListAction);
     updateExportListAction();
     file->addSeparator();
-    m_settings = file->addAction(tr("设置…"), &app, [&app] { app.showSettingsWindow(); });
+    m_settings = file->addAction(QString(), &app, [&app] { app.showSettingsWindow(); });
     m_settings->setShortcut(preferencesShortcut());
     m_settings->setMenuRole(QAction::PreferencesRole);
     file->addSeparator();
-    m_quit = file->addAction(tr("退出"), &app, &QuarnelApp::quit);
+    m_quit = file->addAction(QString(), &app, &QuarnelApp::quit);
     m_quit->setShortcut(QKeySequence::Quit);
     m_quit->setMenuRole(QAction::QuitRole);
 
-    QMenu* edit = menuBar()->addMenu(tr("编辑"));
-    m_copy = edit->addAction(tr("复制"), this, &MainWindow::copyFromFocus);
+    m_editMenu = menuBar()->addMenu(QString());
+    QMenu* edit = m_editMenu;
+    m_copy = edit->addAction(QString(), this, &MainWindow::copyFromFocus);
     m_copy->setShortcut(QKeySequence::Copy);
-    m_copyReport = edit->addAction(tr("复制报告"), m_view->detailView(), &DetailView::copyReport);
+    m_copyReport = edit->addAction(QString(), m_view->detailView(), &DetailView::copyReport);
     m_copyReport->setObjectName(u"copyReportAction"_s);
     // Menus show what Copy would do when they open.
     connect(edit, &QMenu::aboutToShow, this, &MainWindow::updateCopyAction);
     updateCopyAction();
 
-    QMenu* analysis = menuBar()->addMenu(tr("分析"));
-    m_generate = analysis->addAction(tr("生成分析"), this, &MainWindow::generateForSelection);
+    m_analysisMenu = menuBar()->addMenu(QString());
+    QMenu* analysis = m_analysisMenu;
+    m_generate = analysis->addAction(QString(), this, &MainWindow::generateForSelection);
     m_generate->setObjectName(u"generateAction"_s);
     m_generate->setShortcuts(
         {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
@@ -233,14 +237,13 @@ void MainWindow::showNotice(const QString& text)
     dismiss->setObjectName(u"windowNoticeDismiss"_s);
     dismiss->setAutoRaise(true);
     dismiss->setIcon(Icons::icon(u"xmark", Theme::Color::Secondary));
-    dismiss->setToolTip(tr("知道了"));
-    dismiss->setAccessibleName(tr("关闭这条提示"));
     layout->addWidget(icon, 0, Qt::AlignTop);
     layout->addWidget(label, 1);
     layout->addWidget(dismiss, 0, Qt::AlignTop);
     statusBar()->addPermanentWidget(notice, 1);
     statusBar()->show();
     m_notice = notice;
+    retranslate();
     connect(dismiss, &QToolButton::clicked, this, &MainWindow::dismissNotice);
 }
 
@@ -339,5 +342,36 @@ void MainWindow::closeEvent(QCloseEvent* event)
     QMainWindow::closeEvent(event);
     if (event->isAccepted()) {
         emit closing(this);
+    }
+}
+
+void MainWindow::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) {
+        retranslate();
+    }
+}
+
+void MainWindow::retranslate()
+{
+    setWindowTitle(tr("Quarnel 💰"));
+    m_fileMenu->setTitle(tr("文件"));
+    m_newWindow->setText(tr("新建窗口"));
+    m_closeWindow->setText(tr("关闭窗口"));
+    m_export->setText(tr("导出分析…"));
+    m_exportList->setText(tr("导出列表…"));
+    m_settings->setText(tr("设置…"));
+    m_quit->setText(tr("退出"));
+    m_editMenu->setTitle(tr("编辑"));
+    m_copy->setText(tr("复制"));
+    m_copyReport->setText(tr("复制报告"));
+    m_analysisMenu->setTitle(tr("分析"));
+    updateGenerateAction();
+    if (m_notice) {
+        if (auto* dismiss = m_notice->findChild<QToolButton*>(u"windowNoticeDismiss"_s)) {
+            dismiss->setToolTip(tr("知道了"));
+            dismiss->setAccessibleName(tr("关闭这条提示"));
+        }
     }
 }

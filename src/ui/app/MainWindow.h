@@ -10,6 +10,7 @@ class MainView;
 class QuarnelApp;
 class QAction;
 class QLabel;
+class QMenu;
 
 // One main window: the window around a MainView, with the menus every window carries.
 class MainWindow final : public QMainWindow
@@ -52,11 +53,13 @@ signals:
     void closing(MainWindow* window);
 
 protected:
+    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void buildMenus(QuarnelApp& app);
+    void retranslate();
     void updateExportListAction();
     void exportList();
     void updateCopyAction();
@@ -71,6 +74,9 @@ private:
     MainView* m_view;
     AnalysisExporter* m_exporter;
     QWidget* m_notice = nullptr;
+    QMenu* m_fileMenu = nullptr;
+    QMenu* m_editMenu = nullptr;
+    QMenu* m_analysisMenu = nullptr;
     QAction* m_newWindow = nullptr;
     QAction* m_closeWindow = nullptr;
     QAction* m_settings = nullptr;

@@ -5,6 +5,7 @@
 #include "analysis/OllamaManager.h"
 #include "app/DesktopNotifier.h"
 #include "app/MainWindow.h"
+#include "common/LanguageFollower.h"
 #include "library/AnalysisLibrary.h"
 #include "service/TrustMRRService.h"
 #include "settings/SettingsView.h"
@@ -113,8 +114,8 @@ QuarnelApp::QuarnelApp(
     , m_library(std::make_unique<AnalysisLibrary>(libraryFolder))
     , m_notifier(std::make_unique<DesktopNotifier>())
 {
-    // Windows take their texts as they are built: a new language shows in the windows opened after
-    // the change, the open ones keep theirs.
+    // Installing the other translator has every open window put its texts in the new language at
+    // once; windows opened later are built in it.
     m_translator.apply(interfaceLanguage());
     connect(m_settings.get(), &AppSettings::interfaceLanguageChanged, this,
         [this] { m_translator.apply(interfaceLanguage()); });
@@ -337,7 +338,6 @@ QWidget* QuarnelApp::showSettingsWindow()
     if (!m_settingsWindow) {
         auto* window = new QWidget(nullptr, Qt::Window);
         window->setAttribute(Qt::WA_DeleteOnClose);
-        window->setWindowTitle(tr("设置"));
         auto* layout = new QVBoxLayout(window);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(new SettingsView(*m_settings, *m_modelCatalogue));
@@ -348,6 +348,7 @@ QWidget* QuarnelApp::showSettingsWindow()
             connect(close, &QShortcut::activated, window, &QWidget::close);
         }
         m_settingsWindow = window;
+        LanguageFollower::follow(*window, [window] { window->setWindowTitle(tr("设置")); });
     }
     m_settingsWindow->show();
     m_settingsWindow->raise();

@@ -82,7 +82,7 @@ public:
     QWidget* showSettingsWindow();
     QWidget* settingsWindow() const { return m_settingsWindow; }
 
-    // The language the interface speaks now: windows opened from now on speak it.
+    // The language the interface speaks now, in every window.
     InterfaceLanguage::Language interfaceLanguage() const;
 
 protected:

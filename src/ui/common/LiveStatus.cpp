@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QEvent>
 
 using namespace Qt::StringLiterals;
 
@@ -84,6 +85,17 @@ void LiveStatus::announce(const QString& text)
     }
 #endif
     emit announced(text);
+}
+
+void LiveStatus::changeEvent(QEvent* event)
+{
+    QLabel::changeEvent(event);
+    // What was said has been said: the line goes quiet rather than stay readable in the old words.
+    if (event->type() == QEvent::LanguageChange && m_quiet.isActive()) {
+        m_quiet.stop();
+        hide();
+        clear();
+    }
 }
 
 void LiveStatus::paintEvent(QPaintEvent* /*event*/)

@@ -49,7 +49,7 @@ DetailView::DetailView(AppViewModel& viewModel, QWidget* parent)
     m_pages = new QStackedWidget;
     layout->addWidget(m_pages);
 
-    m_hint = new QLabel(tr("请从左侧选择一个项目"));
+    m_hint = new QLabel;
     m_hint->setObjectName(u"detailHint"_s);
     m_hint->setAlignment(Qt::AlignCenter);
     m_hint->setFont(Theme::font(Theme::Font::Title2));
@@ -95,6 +95,7 @@ DetailView::DetailView(AppViewModel& viewModel, QWidget* parent)
 
     showSelection();
     updateColours();
+    retranslate();
 }
 
 DetailView::~DetailView()
@@ -107,8 +108,6 @@ QWidget* DetailView::buildContent()
 {
     m_scrollArea = new QScrollArea;
     m_scrollArea->setObjectName(u"detailScrollArea"_s);
-    // A Tab stop of its own, for scrolling the details with the keys: a screen reader says where.
-    m_scrollArea->setAccessibleName(tr("项目详情"));
     m_scrollArea->setWidgetResizable(true);
     m_scrollArea->setFrameShape(QFrame::NoFrame);
     m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -138,7 +137,6 @@ QWidget* DetailView::buildContent()
     m_link->setFont(Theme::font(Theme::Font::Subheadline));
     m_link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     m_link->setFocusPolicy(Qt::StrongFocus);
-    m_link->setAccessibleName(tr("访问官网"));
     connect(m_link, &QLabel::linkActivated, this, [this] {
         if (m_website) {
             QDesktopServices::openUrl(*m_website);
@@ -261,7 +259,7 @@ void DetailView::showStartup(const Startup& startup)
     m_link->setVisible(m_website.has_value());
     m_link->setToolTip(
         m_website ? LongText::cappedInMiddle(m_website->toDisplayString(), websiteTooltipLength) : QString());
-    LongText::setLabelText(*m_description, startup.description.value_or(tr("暂无描述")), descriptionBounds);
+    showDescription(startup);
     m_figures->setStartup(startup);
 
     if (!m_card || m_card->slug() != startup.slug) {
@@ -368,7 +366,26 @@ void DetailView::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange) {
         updateColours();
+    } else if (event->type() == QEvent::LanguageChange) {
+        retranslate();
     }
+}
+
+void DetailView::retranslate()
+{
+    m_hint->setText(tr("请从左侧选择一个项目"));
+    // A Tab stop of its own, for scrolling the details with the keys: a screen reader says where.
+    m_scrollArea->setAccessibleName(tr("项目详情"));
+    m_link->setAccessibleName(tr("访问官网"));
+    updateColours(); // the link's text
+    if (const std::optional<Startup>& selected = m_viewModel.selectedStartup(); selected && m_shownSlug) {
+        showDescription(*selected);
+    }
+}
+
+void DetailView::showDescription(const Startup& startup)
+{
+    LongText::setLabelText(*m_description, startup.description.value_or(tr("暂无描述")), descriptionBounds);
 }
 
 void DetailView::updateColours()

@@ -59,6 +59,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void retranslate();
+    void showDescription(const Startup& startup);
     QWidget* buildContent();
     static void placeInTabOrderAfter(QWidget* before, QWidget* moved);
     AIInsightCard* createCard(const Startup& startup);

@@ -25,7 +25,7 @@ constexpr int maximumLines = 14;
 NoteEditor::NoteEditor(AnalysisLibrary& library, QWidget* parent)
     : QWidget(parent)
     , m_library(library)
-    , m_title(new QLabel(tr("笔记"), this))
+    , m_title(new QLabel(this))
     , m_field(new QPlainTextEdit(this))
     , m_status(new QLabel(this))
 {
@@ -37,8 +37,6 @@ NoteEditor::NoteEditor(AnalysisLibrary& library, QWidget* parent)
     m_title->setFont(Theme::font(Theme::Font::Headline));
     m_title->setContentsMargins(4, 0, 0, 0);
     m_field->setObjectName(u"noteField"_s);
-    m_field->setAccessibleName(tr("笔记"));
-    m_field->setPlaceholderText(tr("写下你对这个项目的看法、待核实的数字或下一步…"));
     m_field->setTabChangesFocus(true);
     m_field->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_field->setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -52,6 +50,7 @@ NoteEditor::NoteEditor(AnalysisLibrary& library, QWidget* parent)
     layout->addWidget(m_field);
     layout->addWidget(m_status);
     m_title->setBuddy(m_field);
+    retranslate();
 
     m_saveTimer.setSingleShot(true);
     m_saveTimer.setInterval(saveDelayMs);
@@ -184,10 +183,19 @@ void NoteEditor::changeEvent(QEvent* event)
         updateColours();
     } else if (event->type() == QEvent::FontChange) {
         fitHeight();
+    } else if (event->type() == QEvent::LanguageChange) {
+        retranslate();
     }
 }
 
 void NoteEditor::updateColours()
 {
     Theme::setPaletteColor(m_status, QPalette::WindowText, Theme::color(Theme::Color::Orange, palette()));
+}
+
+void NoteEditor::retranslate()
+{
+    m_title->setText(tr("笔记"));
+    m_field->setAccessibleName(tr("笔记"));
+    m_field->setPlaceholderText(tr("写下你对这个项目的看法、待核实的数字或下一步…"));
 }

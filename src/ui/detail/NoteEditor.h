@@ -44,6 +44,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    void retranslate();
     void edited();
     void takeNote(const QString& slug, const QString& note);
     // The library opened or saved after it could not: what waits is saved, what failed is read.

@@ -37,6 +37,8 @@ void StarButton::changeEvent(QEvent* event)
     if (event->type() == QEvent::PaletteChange && !m_styling) {
         updateStyle();
         updateLook();
+    } else if (event->type() == QEvent::LanguageChange) {
+        updateLook(); // its name says whether it is on
     }
 }
 

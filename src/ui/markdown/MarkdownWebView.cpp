@@ -1,5 +1,6 @@
 #include "markdown/MarkdownWebView.h"
 
+#include "common/LanguageFollower.h"
 #include "common/Theme.h"
 #include "markdown/PassThroughWebView.h"
 #include "markdown/RenderPacer.h"
@@ -87,7 +88,7 @@ MarkdownWebView::~MarkdownWebView()
 void MarkdownWebView::createWebView()
 {
     m_webView = new PassThroughWebView(this);
-    m_webView->setAccessibleName(tr("AI 商业洞察"));
+    LanguageFollower::follow(*m_webView, [this] { m_webView->setAccessibleName(tr("AI 商业洞察")); });
     QWebEnginePage* page = m_session->attachTo(*m_webView);
 
     QWebEngineScript style;

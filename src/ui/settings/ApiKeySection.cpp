@@ -14,12 +14,13 @@
 using namespace Qt::StringLiterals;
 
 ApiKeySection::ApiKeySection(AppSettings& settings, QWidget* parent)
-    : SectionCard(tr("API 配置"), parent)
+    : SectionCard(QString(), parent)
     , m_settings(settings)
 {
     setObjectName(u"apiSection"_s);
     QVBoxLayout& card = content();
-    card.addWidget(new FieldHeading(u"TrustMRR API Key"_s, tr("格式:"), u"tmrr_..."_s));
+    m_keyHeading = new FieldHeading(u"TrustMRR API Key"_s, QString(), u"tmrr_..."_s);
+    card.addWidget(m_keyHeading);
 
     m_keyField = addTextField(u"TrustMRR API Key"_s);
     m_keyField->setObjectName(u"apiKeyField"_s);
@@ -27,7 +28,7 @@ ApiKeySection::ApiKeySection(AppSettings& settings, QWidget* parent)
     TextFieldBinding::bind(*m_keyField, m_settings, &AppSettings::apiKey, &AppSettings::apiKeyChanged,
         [this](const QString& text) { m_settings.setApiKey(text); });
 
-    addNote(tr("此 Key 仅保存在本地，用于拉取数据。"));
+    m_keyNote = addNote(QString());
 
     m_storageLine = new QLabel;
     m_storageLine->setObjectName(u"keyStorageLine"_s);
@@ -36,16 +37,15 @@ ApiKeySection::ApiKeySection(AppSettings& settings, QWidget* parent)
     card.addWidget(m_storageLine);
 
     // Without a credential store, a key from an older install is still in the preferences file.
-    m_removePlainTextKey = new QPushButton(tr("从偏好设置文件中删除 Key"), this);
+    m_removePlainTextKey = new QPushButton(this);
     m_removePlainTextKey->setObjectName(u"removePlainTextKeyButton"_s);
-    m_removePlainTextKey->setAccessibleName(m_removePlainTextKey->text());
     connect(
         m_removePlainTextKey, &QPushButton::clicked, this, [this] { m_settings.removePlainTextApiKey(); });
     card.addWidget(m_removePlainTextKey, 0, Qt::AlignLeft);
 
     connect(&m_settings, &AppSettings::apiKeyStorageChanged, this, &ApiKeySection::updateStorageLine);
     connect(&m_settings, &AppSettings::hasPlainTextApiKeyChanged, this, &ApiKeySection::updateStorageLine);
-    updateStorageLine();
+    retranslate();
 }
 
 void ApiKeySection::updateStorageLine()
@@ -74,7 +74,19 @@ void ApiKeySection::changeEvent(QEvent* event)
     SectionCard::changeEvent(event);
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange) {
         applyColors();
+    } else if (event->type() == QEvent::LanguageChange) {
+        retranslate();
     }
+}
+
+void ApiKeySection::retranslate()
+{
+    setTitle(tr("API 配置"));
+    m_keyHeading->hintLabel().setText(tr("格式:"));
+    m_keyNote->setText(tr("此 Key 仅保存在本地，用于拉取数据。"));
+    m_removePlainTextKey->setText(tr("从偏好设置文件中删除 Key"));
+    m_removePlainTextKey->setAccessibleName(m_removePlainTextKey->text());
+    updateStorageLine();
 }
 
 void ApiKeySection::applyColors()

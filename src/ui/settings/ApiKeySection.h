@@ -3,6 +3,7 @@
 #include "settings/SectionCard.h"
 
 class AppSettings;
+class FieldHeading;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -21,11 +22,14 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    void retranslate();
     void updateStorageLine();
     void applyColors();
 
     AppSettings& m_settings;
+    FieldHeading* m_keyHeading = nullptr;
     QLineEdit* m_keyField = nullptr;
+    QLabel* m_keyNote = nullptr;
     QLabel* m_storageLine = nullptr;
     QPushButton* m_removePlainTextKey = nullptr;
 };

@@ -17,6 +17,7 @@ public:
         const QString& name, const QString& hintLabel, const QString& hintValue, QWidget* parent = nullptr);
 
     QLabel& nameLabel() { return *m_name; }
+    QLabel& hintLabel() { return *m_hintLabel; }
 
 protected:
     void changeEvent(QEvent* event) override;

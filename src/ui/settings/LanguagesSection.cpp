@@ -4,6 +4,7 @@
 #include "settings/AppSettings.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -29,14 +30,14 @@ constexpr LanguageOption languageOptions[] = {
 } // namespace
 
 LanguagesSection::LanguagesSection(AppSettings& settings, QWidget* parent)
-    : SectionCard(tr("偏好设置"), parent)
+    : SectionCard(QString(), parent)
     , m_settings(settings)
 {
     setObjectName(u"preferencesSection"_s);
 
-    m_language = addMenuRow(tr("AI 生成语言 (AI Output Language)"), u"languageMenu"_s);
+    m_language = addMenuRow(u"languageMenu"_s);
     for (const LanguageOption& option : languageOptions) {
-        m_language->addItem(tr(option.label), QString(option.value));
+        m_language->addItem(QString(), QString(option.value));
     }
     // activated fires only for the user's own choice, so a value shown from elsewhere is never
     // written back.
@@ -45,12 +46,12 @@ LanguagesSection::LanguagesSection(AppSettings& settings, QWidget* parent)
     connect(&m_settings, &AppSettings::appLanguageChanged, this, &LanguagesSection::showLanguage);
     showLanguage(m_settings.appLanguage());
 
-    addNote(tr("决定 AI 深度分析时使用的语言，默认跟随系统语言。"));
+    m_languageNote = addNote(QString());
 
     content().addSpacing(6);
-    m_interfaceLanguage = addMenuRow(tr("界面语言 (Interface Language)"), u"interfaceLanguageMenu"_s);
+    m_interfaceLanguage = addMenuRow(u"interfaceLanguageMenu"_s);
     using InterfaceLanguage::Setting;
-    m_interfaceLanguage->addItem(tr("跟随系统"), QVariant::fromValue(Setting::System));
+    m_interfaceLanguage->addItem(QString(), QVariant::fromValue(Setting::System));
     // Each language under its own name, so that a reader finds it whatever the interface speaks.
     m_interfaceLanguage->addItem(u"简体中文"_s, QVariant::fromValue(Setting::Chinese));
     m_interfaceLanguage->addItem(u"English"_s, QVariant::fromValue(Setting::English));
@@ -61,17 +62,17 @@ LanguagesSection::LanguagesSection(AppSettings& settings, QWidget* parent)
         &m_settings, &AppSettings::interfaceLanguageChanged, this, &LanguagesSection::showInterfaceLanguage);
     showInterfaceLanguage(m_settings.interfaceLanguage());
 
-    addNote(tr("界面语言在此后打开的窗口中生效；分析语言不受影响。"));
+    m_interfaceLanguageNote = addNote(QString());
+    retranslate();
 }
 
-QComboBox* LanguagesSection::addMenuRow(const QString& name, const QString& objectName)
+QComboBox* LanguagesSection::addMenuRow(const QString& objectName)
 {
     auto* row = new QHBoxLayout;
-    auto* label = new QLabel(name);
+    auto* label = new QLabel;
     label->setFont(Theme::font(Theme::Font::Body));
     auto* menu = new QComboBox(this);
     menu->setObjectName(objectName);
-    menu->setAccessibleName(name);
     label->setBuddy(menu);
     row->addWidget(label);
     row->addStretch(1);
@@ -101,4 +102,27 @@ void LanguagesSection::showLanguage(const QString& language)
 void LanguagesSection::showInterfaceLanguage(InterfaceLanguage::Setting language)
 {
     m_interfaceLanguage->setCurrentIndex(m_interfaceLanguage->findData(QVariant::fromValue(language)));
+}
+
+void LanguagesSection::changeEvent(QEvent* event)
+{
+    SectionCard::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) {
+        retranslate();
+    }
+}
+
+void LanguagesSection::retranslate()
+{
+    setTitle(tr("偏好设置"));
+    nameRow(*m_language, tr("AI 生成语言 (AI Output Language)"));
+    for (int i = 0; i < static_cast<int>(std::size(languageOptions)); ++i) {
+        m_language->setItemText(i, tr(languageOptions[i].label));
+    }
+    m_languageNote->setText(tr("决定 AI 深度分析时使用的语言，默认跟随系统语言。"));
+    nameRow(*m_interfaceLanguage, tr("界面语言 (Interface Language)"));
+    m_interfaceLanguage->setItemText(
+        m_interfaceLanguage->findData(QVariant::fromValue(InterfaceLanguage::Setting::System)),
+        tr("跟随系统"));
+    m_interfaceLanguageNote->setText(tr("界面语言立即在所有窗口中生效；分析语言不受影响。"));
 }

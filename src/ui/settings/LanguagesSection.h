@@ -5,6 +5,7 @@
 
 class AppSettings;
 class QComboBox;
+class QLabel;
 
 // The settings window's languages: the one the analyses are written in and the one the interface
 // speaks, two settings apart.
@@ -16,13 +17,19 @@ class LanguagesSection final : public SectionCard
 public:
     explicit LanguagesSection(AppSettings& settings, QWidget* parent = nullptr);
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
-    // A row of a label and a menu named after it.
-    QComboBox* addMenuRow(const QString& name, const QString& objectName);
+    // A row of a label and a menu named after it, in retranslate().
+    QComboBox* addMenuRow(const QString& objectName);
+    void retranslate();
     void showLanguage(const QString& language);
     void showInterfaceLanguage(InterfaceLanguage::Setting language);
 
     AppSettings& m_settings;
     QComboBox* m_language = nullptr;
     QComboBox* m_interfaceLanguage = nullptr;
+    QLabel* m_languageNote = nullptr;
+    QLabel* m_interfaceLanguageNote = nullptr;
 };

@@ -72,60 +72,52 @@ ModelOptionsView::ModelOptionsView(AppSettings& settings, ModelCatalogue& catalo
     layout->setContentsMargins(0, 6, 0, 0);
     layout->setSpacing(8);
 
-    m_thinking = addMenuRow(*layout, tr("思考"), u"thinkingMenu"_s);
+    m_thinking = addMenuRow(*layout, u"thinkingMenu"_s);
     for (const ThinkingOption& option : thinkingOptions) {
-        m_thinking->addItem(tr(option.label), QVariant::fromValue(option.value));
+        m_thinking->addItem(QString(), QVariant::fromValue(option.value));
     }
     connect(m_thinking, &QComboBox::activated, this, [this](int index) {
         m_settings.setOllamaThinking(m_thinking->itemData(index).value<AppSettings::Thinking>());
     });
     connect(&m_settings, &AppSettings::ollamaThinkingChanged, this, &ModelOptionsView::showThinking);
-    addNote(
-        *layout, tr("推理模型先思考再作答，思考过程在卡片中单独显示，不计入分析。自动：由 Ollama 决定。"));
+    m_thinkingNote = addNote(*layout, QString());
     m_capability = addNote(*layout, QString());
     m_capability->setObjectName(u"thinkingCapability"_s);
     m_capability->hide();
 
-    m_contextLength = addMenuRow(*layout, tr("上下文长度"), u"contextLengthMenu"_s);
+    m_contextLength = addMenuRow(*layout, u"contextLengthMenu"_s);
     for (const int tokens : contextLengths) {
-        const QString number = tokenCount(tokens);
-        m_contextLength->addItem(
-            tokens == AppSettings::defaultContextLength ? tr("%1（推荐）").arg(number) : number, tokens);
+        m_contextLength->addItem(QString(), tokens);
     }
     connect(m_contextLength, &QComboBox::activated, this,
         [this](int index) { m_settings.setOllamaContextLength(m_contextLength->itemData(index).toInt()); });
     connect(
         &m_settings, &AppSettings::ollamaContextLengthChanged, this, &ModelOptionsView::showContextLength);
-    addNote(*layout,
-        tr("分析提示和较长的回答约需 8192 token，多数机器上 Ollama 的默认值更小，超出的部分会被截去。"));
+    m_contextLengthNote = addNote(*layout, QString());
 
-    m_maxAnswerLength = addMenuRow(*layout, tr("回答长度上限"), u"maxAnswerLengthMenu"_s);
+    m_maxAnswerLength = addMenuRow(*layout, u"maxAnswerLengthMenu"_s);
     for (const int tokens : maxAnswerLengths) {
-        const QString number = tokenCount(tokens);
-        m_maxAnswerLength->addItem(
-            tokens == AppSettings::defaultMaxAnswerTokens ? tr("%1（推荐）").arg(number) : number, tokens);
+        m_maxAnswerLength->addItem(QString(), tokens);
     }
-    m_maxAnswerLength->addItem(tr("不限"), unlimitedAnswer);
+    m_maxAnswerLength->addItem(QString(), unlimitedAnswer);
     connect(m_maxAnswerLength, &QComboBox::activated, this, [this](int index) {
         const int tokens = m_maxAnswerLength->itemData(index).toInt();
         m_settings.setOllamaMaxAnswerTokens(tokens == unlimitedAnswer ? std::nullopt : std::optional(tokens));
     });
     connect(&m_settings, &AppSettings::ollamaMaxAnswerTokensChanged, this,
         &ModelOptionsView::showMaxAnswerLength);
-    addNote(*layout, tr("小模型偶尔陷入重复，回答会一直写下去；到达上限时停下，并标明回答不完整。"));
+    m_maxAnswerLengthNote = addNote(*layout, QString());
 
     auto* temperatureRow = new QHBoxLayout;
-    auto* temperatureName = new QLabel(tr("温度"));
+    auto* temperatureName = new QLabel;
     temperatureName->setFont(Theme::font(Theme::Font::Body));
     m_temperature = new QDoubleSpinBox(this);
     m_temperature->setObjectName(u"temperatureField"_s);
     m_temperature->setMinimumWidth(controlWidth);
-    m_temperature->setAccessibleName(temperatureName->text());
     temperatureName->setBuddy(m_temperature);
     m_temperature->setRange(modelsOwnTemperature, 2.0);
     m_temperature->setSingleStep(0.1);
     m_temperature->setDecimals(1);
-    m_temperature->setSpecialValueText(tr("模型默认"));
     m_temperature->setKeyboardTracking(false);
     temperatureRow->addWidget(temperatureName);
     temperatureRow->addStretch(1);
@@ -141,6 +133,7 @@ ModelOptionsView::ModelOptionsView(AppSettings& settings, ModelCatalogue& catalo
         emit capabilitiesUpdated();
     });
 
+    retranslate();
     showThinking();
     showContextLength(m_settings.ollamaContextLength());
     showMaxAnswerLength(m_settings.ollamaMaxAnswerTokens());
@@ -148,16 +141,15 @@ ModelOptionsView::ModelOptionsView(AppSettings& settings, ModelCatalogue& catalo
     applyColors();
 }
 
-QComboBox* ModelOptionsView::addMenuRow(QVBoxLayout& layout, const QString& name, const QString& objectName)
+QComboBox* ModelOptionsView::addMenuRow(QVBoxLayout& layout, const QString& objectName)
 {
     auto* row = new QHBoxLayout;
-    auto* label = new QLabel(name);
+    auto* label = new QLabel;
     label->setFont(Theme::font(Theme::Font::Body));
     auto* menu = new QComboBox(this);
     menu->setObjectName(objectName);
     menu->setMinimumWidth(controlWidth);
     menu->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    menu->setAccessibleName(name);
     label->setBuddy(menu);
     row->addWidget(label);
     row->addStretch(1);
@@ -219,7 +211,42 @@ void ModelOptionsView::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange) {
         applyColors();
+    } else if (event->type() == QEvent::LanguageChange) {
+        retranslate();
     }
+}
+
+void ModelOptionsView::retranslate()
+{
+    SectionCard::nameRow(*m_thinking, tr("思考"));
+    for (int i = 0; i < static_cast<int>(std::size(thinkingOptions)); ++i) {
+        m_thinking->setItemText(i, tr(thinkingOptions[i].label));
+    }
+    m_thinkingNote->setText(
+        tr("推理模型先思考再作答，思考过程在卡片中单独显示，不计入分析。自动：由 Ollama 决定。"));
+    SectionCard::nameRow(*m_contextLength, tr("上下文长度"));
+    for (int i = 0; i < m_contextLength->count(); ++i) {
+        const int tokens = m_contextLength->itemData(i).toInt();
+        const QString number = tokenCount(tokens);
+        m_contextLength->setItemText(
+            i, tokens == AppSettings::defaultContextLength ? tr("%1（推荐）").arg(number) : number);
+    }
+    m_contextLengthNote->setText(
+        tr("分析提示和较长的回答约需 8192 token，多数机器上 Ollama 的默认值更小，超出的部分会被截去。"));
+    SectionCard::nameRow(*m_maxAnswerLength, tr("回答长度上限"));
+    for (int i = 0; i < m_maxAnswerLength->count(); ++i) {
+        const int tokens = m_maxAnswerLength->itemData(i).toInt();
+        const QString number = tokenCount(tokens);
+        m_maxAnswerLength->setItemText(i,
+            tokens == unlimitedAnswer                           ? tr("不限")
+                : tokens == AppSettings::defaultMaxAnswerTokens ? tr("%1（推荐）").arg(number)
+                                                                : number);
+    }
+    m_maxAnswerLengthNote->setText(
+        tr("小模型偶尔陷入重复，回答会一直写下去；到达上限时停下，并标明回答不完整。"));
+    SectionCard::nameRow(*m_temperature, tr("温度"));
+    m_temperature->setSpecialValueText(tr("模型默认"));
+    showCapability();
 }
 
 void ModelOptionsView::applyColors()

@@ -36,8 +36,9 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    QComboBox* addMenuRow(QVBoxLayout& layout, const QString& name, const QString& objectName);
+    QComboBox* addMenuRow(QVBoxLayout& layout, const QString& objectName);
     QLabel* addNote(QVBoxLayout& layout, const QString& text);
+    void retranslate();
     void showThinking();
     void showContextLength(int tokens);
     void showMaxAnswerLength(std::optional<int> tokens);
@@ -52,5 +53,8 @@ private:
     QComboBox* m_maxAnswerLength = nullptr;
     QDoubleSpinBox* m_temperature = nullptr;
     QLabel* m_capability = nullptr;
+    QLabel* m_thinkingNote = nullptr;
+    QLabel* m_contextLengthNote = nullptr;
+    QLabel* m_maxAnswerLengthNote = nullptr;
     QList<QLabel*> m_notes;
 };

@@ -7,6 +7,7 @@
 #include "settings/ModelOptionsView.h"
 
 #include <QCompleter>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStringListModel>
@@ -15,7 +16,7 @@
 using namespace Qt::StringLiterals;
 
 ModelSection::ModelSection(AppSettings& settings, ModelCatalogue& catalogue, QWidget* parent)
-    : SectionCard(tr("本地大模型"), parent)
+    : SectionCard(QString(), parent)
     , m_settings(settings)
 {
     setObjectName(u"modelSection"_s);
@@ -38,15 +39,30 @@ ModelSection::ModelSection(AppSettings& settings, ModelCatalogue& catalogue, QWi
         emit modelNamesUpdated();
     });
 
-    // The backticks mark inline code, shown in the fixed-pitch font without the backticks.
-    QLabel* note = addNote(tr("请确保填写的模型名称与本地 `ollama list` 中的名称完全一致。"));
-    note->setObjectName(u"modelNote"_s);
-    note->setTextFormat(Qt::MarkdownText);
+    m_note = addNote(QString());
+    m_note->setObjectName(u"modelNote"_s);
+    m_note->setTextFormat(Qt::MarkdownText);
 
     content().addWidget(new ModelOptionsView(m_settings, catalogue, this));
+    retranslate();
 }
 
 QStringList ModelSection::modelNames() const
 {
     return m_modelNames->stringList();
+}
+
+void ModelSection::changeEvent(QEvent* event)
+{
+    SectionCard::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) {
+        retranslate();
+    }
+}
+
+void ModelSection::retranslate()
+{
+    setTitle(tr("本地大模型"));
+    // The backticks mark inline code, shown in the fixed-pitch font without the backticks.
+    m_note->setText(tr("请确保填写的模型名称与本地 `ollama list` 中的名称完全一致。"));
 }

@@ -6,6 +6,7 @@
 
 class AppSettings;
 class ModelCatalogue;
+class QLabel;
 class QLineEdit;
 class QStringListModel;
 
@@ -26,8 +27,13 @@ signals:
     // The offered names were replaced by what the server answered, with names or without.
     void modelNamesUpdated();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    void retranslate();
     AppSettings& m_settings;
     QLineEdit* m_modelField = nullptr;
     QStringListModel* m_modelNames = nullptr;
+    QLabel* m_note = nullptr;
 };

@@ -36,6 +36,11 @@ QString SectionCard::title() const
     return m_title->text();
 }
 
+void SectionCard::setTitle(const QString& title)
+{
+    m_title->setText(title);
+}
+
 QLineEdit* SectionCard::addTextField(const QString& accessibleName)
 {
     auto* field = new QLineEdit(m_card);
@@ -63,6 +68,18 @@ QColor SectionCard::fieldBase(const QPalette& palette)
     const QColor card = Theme::color(Theme::Color::ControlBackground, palette);
     return Theme::isDark(palette) ? Theme::blend(card, Theme::color(Theme::Color::Primary, palette), 0.07)
                                   : card;
+}
+
+void SectionCard::nameRow(QWidget& control, const QString& name)
+{
+    if (const QWidget* row = control.parentWidget()) {
+        for (QLabel* label : row->findChildren<QLabel*>()) {
+            if (label->buddy() == &control) {
+                label->setText(name);
+            }
+        }
+    }
+    control.setAccessibleName(name);
 }
 
 void SectionCard::paintEvent(QPaintEvent* /*event*/)

@@ -21,6 +21,7 @@ public:
 
     QVBoxLayout& content() { return *m_content; }
     QString title() const;
+    void setTitle(const QString& title);
 
     // A text field of the fixed-pitch font at the end of the card.
     QLineEdit* addTextField(const QString& accessibleName);
@@ -30,6 +31,8 @@ public:
     // The base colour of a field on a card: on a dark card, fields have the card's own colour and
     // are lifted a little to stand out.
     static QColor fieldBase(const QPalette& palette);
+    // Names a control of a row: the text of the label it is the buddy of, and its accessible name.
+    static void nameRow(QWidget& control, const QString& name);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -14,34 +14,34 @@
 using namespace Qt::StringLiterals;
 
 ServerAddressSection::ServerAddressSection(AppSettings& settings, QWidget* parent)
-    : SectionCard(tr("服务地址"), parent)
+    : SectionCard(QString(), parent)
     , m_settings(settings)
 {
     setObjectName(u"addressSection"_s);
-    m_ollamaAddress = addAddressField(ServerAddress::Service::Ollama, tr("Ollama 服务器"),
-        u"http://127.0.0.1:11434"_s, &AppSettings::ollamaBaseURLChanged);
+    m_ollamaAddress = addAddressField(
+        ServerAddress::Service::Ollama, u"http://127.0.0.1:11434"_s, &AppSettings::ollamaBaseURLChanged);
     m_ollamaAddress.field->setObjectName(u"ollamaAddressField"_s);
     m_ollamaAddress.problem->setObjectName(u"ollamaAddressProblem"_s);
-    m_trustMRRAddress = addAddressField(ServerAddress::Service::TrustMRR, tr("TrustMRR 服务器"),
-        u"https://trustmrr.com"_s, &AppSettings::trustMRRBaseURLChanged);
+    m_trustMRRAddress = addAddressField(
+        ServerAddress::Service::TrustMRR, u"https://trustmrr.com"_s, &AppSettings::trustMRRBaseURLChanged);
     m_trustMRRAddress.field->setObjectName(u"trustMRRAddressField"_s);
     m_trustMRRAddress.problem->setObjectName(u"trustMRRAddressProblem"_s);
 
-    addNote(tr("地址以 http:// 或 https:// 开头。TrustMRR 服务器会收到你的 API Key，因此只接受 "
-               "https（本机地址除外）。"));
+    m_note = addNote(QString());
     applyColors();
+    retranslate();
 }
 
-ServerAddressSection::AddressField ServerAddressSection::addAddressField(ServerAddress::Service service,
-    const QString& name, const QString& example, void (AppSettings::*changed)(const QString&))
+ServerAddressSection::AddressField ServerAddressSection::addAddressField(
+    ServerAddress::Service service, const QString& example, void (AppSettings::*changed)(const QString&))
 {
     if (content().count() > 0) {
         content().addSpacing(6); // keeps the two addresses apart as groups
     }
-    content().addWidget(new FieldHeading(name, u"e.g."_s, example));
-
     AddressField address;
-    address.field = addTextField(name);
+    address.heading = new FieldHeading(QString(), u"e.g."_s, example);
+    content().addWidget(address.heading);
+    address.field = addTextField(QString());
     address.problem = new QLabel(this);
     address.problem->setFont(Theme::font(Theme::Font::Caption));
     address.problem->setWordWrap(true);
@@ -116,7 +116,26 @@ void ServerAddressSection::changeEvent(QEvent* event)
     SectionCard::changeEvent(event);
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange) {
         applyColors();
+    } else if (event->type() == QEvent::LanguageChange) {
+        retranslate();
     }
+}
+
+void ServerAddressSection::retranslate()
+{
+    setTitle(tr("服务地址"));
+    const std::pair<const AddressField&, QString> names[] = {
+        {m_ollamaAddress, tr("Ollama 服务器")},
+        {m_trustMRRAddress, tr("TrustMRR 服务器")},
+    };
+    for (const auto& [address, name] : names) {
+        address.heading->nameLabel().setText(name);
+        address.field->setAccessibleName(name);
+    }
+    m_note->setText(tr("地址以 http:// 或 https:// 开头。TrustMRR 服务器会收到你的 API Key，因此只接受 "
+                       "https（本机地址除外）。"));
+    showAddressProblem(m_ollamaAddress, ServerAddress::Service::Ollama);
+    showAddressProblem(m_trustMRRAddress, ServerAddress::Service::TrustMRR);
 }
 
 void ServerAddressSection::applyColors()

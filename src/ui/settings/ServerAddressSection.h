@@ -4,6 +4,7 @@
 #include "settings/SectionCard.h"
 
 class AppSettings;
+class FieldHeading;
 class QLabel;
 class QLineEdit;
 
@@ -24,12 +25,14 @@ protected:
 private:
     struct AddressField
     {
+        FieldHeading* heading = nullptr;
         QLineEdit* field = nullptr;
         QLabel* problem = nullptr;
     };
 
-    AddressField addAddressField(ServerAddress::Service service, const QString& name, const QString& example,
-        void (AppSettings::*changed)(const QString&));
+    AddressField addAddressField(
+        ServerAddress::Service service, const QString& example, void (AppSettings::*changed)(const QString&));
+    void retranslate();
     QString storedAddress(ServerAddress::Service service) const;
     void storeAddress(ServerAddress::Service service, const QString& url);
     void showAddressProblem(const AddressField& address, ServerAddress::Service service);
@@ -38,4 +41,5 @@ private:
     AppSettings& m_settings;
     AddressField m_ollamaAddress;
     AddressField m_trustMRRAddress;
+    QLabel* m_note = nullptr;
 };

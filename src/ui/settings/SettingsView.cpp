@@ -6,6 +6,7 @@
 #include "settings/ModelSection.h"
 #include "settings/ServerAddressSection.h"
 
+#include <QEvent>
 #include <QScrollArea>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -34,10 +35,9 @@ SettingsView::SettingsView(AppSettings& settings, ModelCatalogue& catalogue, QWi
     sections->addWidget(new ServerAddressSection(settings));
     sections->addStretch(1);
 
-    auto* scroll = new QScrollArea(this);
+    m_scroll = new QScrollArea(this);
+    QScrollArea* scroll = m_scroll;
     scroll->setObjectName(u"settingsScroll"_s);
-    // A Tab stop of its own, for scrolling with the keys: a screen reader says where.
-    scroll->setAccessibleName(tr("设置"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -50,6 +50,7 @@ SettingsView::SettingsView(AppSettings& settings, ModelCatalogue& catalogue, QWi
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scroll);
+    retranslate();
 }
 
 QStringList SettingsView::modelNames() const
@@ -63,4 +64,18 @@ void SettingsView::showEvent(QShowEvent* event)
     if (!event->spontaneous()) {
         m_catalogue.refresh();
     }
+}
+
+void SettingsView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) {
+        retranslate();
+    }
+}
+
+void SettingsView::retranslate()
+{
+    // A Tab stop of its own, for scrolling with the keys: a screen reader says where.
+    m_scroll->setAccessibleName(tr("设置"));
 }

@@ -6,6 +6,7 @@
 class AppSettings;
 class ModelCatalogue;
 class ModelSection;
+class QScrollArea;
 
 // The content of the settings window: the API key, the model with its options, the analysis and
 // interface languages and the server addresses, one section each. Every edit is stored at once;
@@ -30,9 +31,13 @@ signals:
     void modelNamesUpdated();
 
 protected:
+    void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
+    void retranslate();
+
     ModelCatalogue& m_catalogue;
     ModelSection* m_model = nullptr;
+    QScrollArea* m_scroll = nullptr;
 };

@@ -36,12 +36,12 @@ SetupView::SetupView(AppSettings& settings, QWidget* parent)
     : QWidget(parent)
     , m_settings(settings)
     , m_badge(new KeyBadge(this))
-    , m_title(new QLabel(tr("欢迎使用 Quarnel 💰"), this))
-    , m_subtitle(new QLabel(tr("请配置你的 TrustMRR API Key 以开始扫描"), this))
+    , m_title(new QLabel(this))
+    , m_subtitle(new QLabel(this))
     , m_keyField(new QLineEdit(this))
     , m_hintIcon(new SymbolLabel(this))
     , m_hint(new QLabel(this))
-    , m_developerLink(new LinkButton(tr("还没有 Key？前往 TrustMRR 申请"), u"arrow.up.right"_s, this))
+    , m_developerLink(new LinkButton(QString(), u"arrow.up.right"_s, this))
 {
     setObjectName(u"setupView"_s);
     setAutoFillBackground(true);
@@ -106,7 +106,7 @@ SetupView::SetupView(AppSettings& settings, QWidget* parent)
     connect(&m_settings, &AppSettings::trustMRRBaseURLChanged, this, &SetupView::updateDeveloperLink);
     connect(&m_settings, &AppSettings::apiKeyStorageChanged, this, &SetupView::updateStorageHint);
     updateDeveloperLink();
-    updateStorageHint();
+    retranslate();
     applyColors();
 }
 
@@ -178,7 +178,17 @@ void SetupView::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange) {
         applyColors();
+    } else if (event->type() == QEvent::LanguageChange) {
+        retranslate();
     }
+}
+
+void SetupView::retranslate()
+{
+    m_title->setText(tr("欢迎使用 Quarnel 💰"));
+    m_subtitle->setText(tr("请配置你的 TrustMRR API Key 以开始扫描"));
+    m_developerLink->setText(tr("还没有 Key？前往 TrustMRR 申请"));
+    updateStorageHint();
 }
 
 void SetupView::updateDeveloperLink()

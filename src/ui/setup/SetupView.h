@@ -38,6 +38,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    void retranslate();
     void updateDeveloperLink();
     void updateStorageHint();
     void applyColors();

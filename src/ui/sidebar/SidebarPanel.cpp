@@ -8,9 +8,11 @@
 #include "state/AppViewModel.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -34,15 +36,12 @@ SidebarPanel::SidebarPanel(AppViewModel& viewModel, LogoCache& logos, QWidget* p
         switchLayout->setContentsMargins(12, 10, 12, 4);
         m_switch = new QTabBar(m_switchArea);
         m_switch->setObjectName(u"sidebarSwitch"_s);
-        m_switch->setAccessibleName(tr("侧边栏内容"));
         m_switch->setDocumentMode(true);
         m_switch->setExpanding(true);
         m_switch->setDrawBase(false);
         m_switch->setFocusPolicy(Qt::StrongFocus);
-        m_switch->addTab(tr("浏览"));
-        m_switch->addTab(tr("资料库"));
-        m_switch->setTabToolTip(0, tr("按 30 天收入浏览项目（Ctrl+1）"));
-        m_switch->setTabToolTip(1, tr("保存过分析、加了星标或写了笔记的项目（Ctrl+2）"));
+        m_switch->addTab(QString());
+        m_switch->addTab(QString());
         switchLayout->addWidget(m_switch);
         layout->addWidget(m_switchArea);
         connect(m_switch, &QTabBar::currentChanged, this,
@@ -69,6 +68,7 @@ SidebarPanel::SidebarPanel(AppViewModel& viewModel, LogoCache& logos, QWidget* p
     m_queuePanel = new AnalysisQueuePanel(viewModel.analysisQueue(), this);
     layout->addWidget(m_queuePanel);
     updateColours();
+    retranslate();
 }
 
 SidebarPanel::~SidebarPanel() = default;
@@ -98,6 +98,27 @@ void SidebarPanel::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange) {
         updateColours();
+    } else if (event->type() == QEvent::LanguageChange) {
+        retranslate();
+    }
+}
+
+void SidebarPanel::retranslate()
+{
+    if (!m_switch) {
+        return;
+    }
+    m_switch->setAccessibleName(tr("侧边栏内容"));
+    m_switch->setTabText(0, tr("浏览"));
+    m_switch->setTabText(1, tr("资料库"));
+    m_switch->setTabToolTip(0, tr("按 30 天收入浏览项目（Ctrl+1）"));
+    m_switch->setTabToolTip(1, tr("保存过分析、加了星标或写了笔记的项目（Ctrl+2）"));
+    // Qt names the switch's scroll buttons once, as it makes them, in its own words.
+    for (const auto& [name, text] :
+        {std::pair("ScrollLeftButton", "Scroll Left"), std::pair("ScrollRightButton", "Scroll Right")}) {
+        if (auto* button = m_switch->findChild<QToolButton*>(QLatin1StringView(name))) {
+            button->setAccessibleName(QCoreApplication::translate("QTabBar", text));
+        }
     }
 }
 

@@ -43,6 +43,7 @@ protected:
 
 private:
     void updateColours();
+    void retranslate();
 
     AppViewModel& m_viewModel;
     LogoCache& m_logos;

@@ -40,7 +40,7 @@ AIInsightCard::AIInsightCard(const Startup& startup, AppViewModel& viewModel, QW
     buildBox(*outer);
     connectParts();
     updateColours();
-    refresh();
+    retranslate();
 }
 
 AIInsightCard::~AIInsightCard() = default;
@@ -52,7 +52,7 @@ void AIInsightCard::buildTitle(QVBoxLayout& outer)
     titleRow->setContentsMargins(4, 0, 0, 0);
     titleRow->setSpacing(6);
     m_titleIcon = new SymbolLabel(this);
-    m_title = new QLabel(tr("AI 商业洞察"), this);
+    m_title = new QLabel(this);
     m_title->setFont(Theme::font(Theme::Font::Headline));
     titleRow->addWidget(m_titleIcon);
     titleRow->addWidget(m_title);
@@ -197,6 +197,9 @@ void AIInsightCard::updateColours()
 
 void AIInsightCard::changeEvent(QEvent* event)
 {
+    if (event->type() == QEvent::LanguageChange) {
+        retranslate();
+    }
     if (event->type() == QEvent::PaletteChange) {
         updateColours();
     }
@@ -216,4 +219,11 @@ void AIInsightCard::paintEvent(QPaintEvent* /*event*/)
     painter.fillPath(path, Theme::withOpacity(Theme::color(Theme::Color::Primary, p), dark ? 0.05 : 0.03));
     painter.setPen(QPen(Theme::color(Theme::Color::Separator, p), 1));
     painter.drawPath(path);
+}
+
+void AIInsightCard::retranslate()
+{
+    m_title->setText(tr("AI 商业洞察"));
+    // What the sections say of the run is its state in words.
+    refresh();
 }

@@ -80,6 +80,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void retranslate();
     void buildTitle(QVBoxLayout& outer);
     void buildBox(QVBoxLayout& outer);
     void connectParts();

@@ -17,15 +17,20 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // A borderless symbol button whose tooltip names it.
-QToolButton* iconButton(QStringView symbol, const QString& name, QWidget* parent)
+QToolButton* iconButton(QStringView symbol, QWidget* parent)
 {
     auto* button = new QToolButton(parent);
     button->setAutoRaise(true);
     button->setIcon(Icons::icon(symbol, Theme::Color::Secondary));
-    button->setToolTip(name);
-    button->setAccessibleName(name);
     button->setFocusPolicy(Qt::StrongFocus);
     return button;
+}
+
+// A symbol alone: its tip and what a screen reader says are its name.
+void nameIconButton(QToolButton& button, const QString& name)
+{
+    button.setToolTip(name);
+    button.setAccessibleName(name);
 }
 
 } // namespace
@@ -43,7 +48,6 @@ CardHeader::CardHeader(QWidget* parent)
     thinking->setSpacing(8);
     auto* indicator = new ActivityIndicator(m_thinkingRow, 14);
     m_thinkingClock = new RunClock(u"thinkingClock"_s, m_thinkingRow);
-    m_thinkingClock->stop(tr("Quarnel 正在深度思考中..."));
     m_thinkingClock->setObjectName(u"thinkingLabel"_s);
     m_thinkingClock->setFont(Theme::font(Theme::Font::Subheadline));
     indicator->setDescribingLabel(m_thinkingClock);
@@ -54,15 +58,13 @@ CardHeader::CardHeader(QWidget* parent)
     m_copyButton->setObjectName(u"copyButton"_s);
     m_copyButton->setFont(Theme::font(Theme::Font::Caption));
     m_copyButton->setCursor(Qt::PointingHandCursor);
-    m_exportButton = new QPushButton(tr("导出…"), this);
+    m_exportButton = new QPushButton(this);
     m_exportButton->setObjectName(u"exportButton"_s);
-    m_exportButton->setAccessibleName(tr("导出分析"));
-    m_exportButton->setToolTip(tr("导出为 Markdown、PDF 或 HTML"));
     m_exportButton->setFont(Theme::font(Theme::Font::Caption));
     m_exportButton->setCursor(Qt::PointingHandCursor);
-    m_regenerateButton = iconButton(u"arrow.clockwise", tr("重新生成"), this);
+    m_regenerateButton = iconButton(u"arrow.clockwise", this);
     m_regenerateButton->setObjectName(u"regenerateButton"_s);
-    m_stopButton = iconButton(u"stop.fill", tr("停止生成"), this);
+    m_stopButton = iconButton(u"stop.fill", this);
     m_stopButton->setObjectName(u"stopButton"_s);
     // Smaller than the other symbols: at full size a filled square reads as a check box.
     m_stopButton->setIconSize(QSize(11, 11));
@@ -79,6 +81,7 @@ CardHeader::CardHeader(QWidget* parent)
     connect(m_regenerateButton, &QToolButton::clicked, this, &CardHeader::regenerateClicked);
     connect(m_stopButton, &QToolButton::clicked, this, &CardHeader::stopClicked);
     updateColours();
+    retranslate();
 }
 
 CardHeader::~CardHeader() = default;
@@ -95,8 +98,13 @@ void CardHeader::display(const InsightCardState::Shown& show, const std::optiona
     if (show.thinkingRow && windowRun && windowRun->isRunning()) {
         m_thinkingClock->setRun(windowRun->phase, windowRun->clock);
     } else {
-        m_thinkingClock->stop(tr("Quarnel 正在深度思考中..."));
+        m_thinkingClock->stop(idleText());
     }
+}
+
+QString CardHeader::idleText()
+{
+    return tr("Quarnel 正在深度思考中...");
 }
 
 void CardHeader::confirmCopy()
@@ -140,6 +148,21 @@ void CardHeader::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::PaletteChange) {
         updateColours();
+    } else if (event->type() == QEvent::LanguageChange) {
+        retranslate();
     }
     QWidget::changeEvent(event);
+}
+
+void CardHeader::retranslate()
+{
+    if (!m_thinkingClock->isCounting()) {
+        m_thinkingClock->stop(idleText());
+    }
+    m_exportButton->setText(tr("导出…"));
+    m_exportButton->setAccessibleName(tr("导出分析"));
+    m_exportButton->setToolTip(tr("导出为 Markdown、PDF 或 HTML"));
+    nameIconButton(*m_regenerateButton, tr("重新生成"));
+    nameIconButton(*m_stopButton, tr("停止生成"));
+    updateCopyButton();
 }

@@ -45,6 +45,9 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    void retranslate();
+    // What the thinking row says while no run of the card counts.
+    static QString idleText();
     void setShowCopiedAlert(bool show);
     void updateCopyButton();
     void updateColours();

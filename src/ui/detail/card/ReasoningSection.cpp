@@ -31,8 +31,6 @@ ReasoningSection::ReasoningSection(QWidget* parent)
     layout->setSpacing(4);
     m_toggle = new QToolButton(this);
     m_toggle->setObjectName(u"reasoningToggle"_s);
-    m_toggle->setText(tr("思考过程"));
-    m_toggle->setAccessibleName(tr("思考过程"));
     m_toggle->setCheckable(true);
     m_toggle->setAutoRaise(true);
     m_toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -41,7 +39,6 @@ ReasoningSection::ReasoningSection(QWidget* parent)
     m_toggle->setFocusPolicy(Qt::StrongFocus);
     m_text = new QTextEdit(this);
     m_text->setObjectName(u"reasoningText"_s);
-    m_text->setAccessibleName(tr("模型的思考过程"));
     m_text->setReadOnly(true);
     m_text->setAcceptRichText(false);
     m_text->setFrameShape(QFrame::NoFrame);
@@ -55,6 +52,7 @@ ReasoningSection::ReasoningSection(QWidget* parent)
     connect(m_text->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
         &ReasoningSection::fitHeight);
     updateColours();
+    retranslate();
 }
 
 ReasoningSection::~ReasoningSection() = default;
@@ -133,8 +131,18 @@ void ReasoningSection::updateColours()
 
 void ReasoningSection::changeEvent(QEvent* event)
 {
+    if (event->type() == QEvent::LanguageChange) {
+        retranslate();
+    }
     if (event->type() == QEvent::PaletteChange) {
         updateColours();
     }
     QWidget::changeEvent(event);
+}
+
+void ReasoningSection::retranslate()
+{
+    m_toggle->setText(tr("思考过程"));
+    m_toggle->setAccessibleName(tr("思考过程"));
+    m_text->setAccessibleName(tr("模型的思考过程"));
 }

@@ -22,7 +22,7 @@ RunEndSection::RunEndSection(LiveStatus& status, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    m_emptyNote = new QLabel(tr("模型没有给出回答。"), this);
+    m_emptyNote = new QLabel(this);
     m_emptyNote->setObjectName(u"emptyNote"_s);
     m_markRow = new QWidget(this);
     m_markRow->setObjectName(u"endMark"_s);
@@ -49,6 +49,7 @@ RunEndSection::RunEndSection(LiveStatus& status, QWidget* parent)
         layout->addWidget(part);
     }
     updateColours();
+    retranslate();
 }
 
 RunEndSection::~RunEndSection() = default;
@@ -60,13 +61,10 @@ void RunEndSection::buildActions()
     auto* layout = new QHBoxLayout(m_actions);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    m_retryButton = new QPushButton(tr("重试"), m_actions);
+    m_retryButton = new QPushButton(m_actions);
     m_retryButton->setObjectName(u"retryButton"_s);
-    m_retryButton->setAccessibleName(tr("重新尝试分析"));
-    m_settingsButton = new QPushButton(tr("打开设置…"), m_actions);
+    m_settingsButton = new QPushButton(m_actions);
     m_settingsButton->setObjectName(u"openSettingsButton"_s);
-    m_settingsButton->setAccessibleName(tr("打开设置"));
-    m_settingsButton->setToolTip(tr("更改模型服务器的地址或模型名称"));
     for (QPushButton* button : {m_retryButton, m_settingsButton}) {
         button->setFont(Theme::font(Theme::Font::Caption));
         button->setCursor(Qt::PointingHandCursor);
@@ -191,10 +189,23 @@ void RunEndSection::updateColours()
 
 void RunEndSection::changeEvent(QEvent* event)
 {
+    if (event->type() == QEvent::LanguageChange) {
+        retranslate();
+    }
     if (event->type() == QEvent::PaletteChange) {
         updateColours();
     } else if (event->type() == QEvent::FontChange) {
         updateMarkColours();
     }
     QWidget::changeEvent(event);
+}
+
+void RunEndSection::retranslate()
+{
+    m_emptyNote->setText(tr("模型没有给出回答。"));
+    m_retryButton->setText(tr("重试"));
+    m_retryButton->setAccessibleName(tr("重新尝试分析"));
+    m_settingsButton->setText(tr("打开设置…"));
+    m_settingsButton->setAccessibleName(tr("打开设置"));
+    m_settingsButton->setToolTip(tr("更改模型服务器的地址或模型名称"));
 }

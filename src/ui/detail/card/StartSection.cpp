@@ -22,11 +22,12 @@ StartSection::StartSection(QWidget* parent)
     m_generateRow = new QWidget(this);
     auto* generateLayout = new QHBoxLayout(m_generateRow);
     generateLayout->setContentsMargins(0, 0, 0, 0);
-    m_generateButton = new QPushButton(tr("让 Quarnel 深度分析此项目"), m_generateRow);
+    m_generateButton = new QPushButton(m_generateRow);
     m_generateButton->setObjectName(u"generateButton"_s);
     m_generateButton->setCursor(Qt::PointingHandCursor);
     generateLayout->addWidget(m_generateButton);
     generateLayout->addStretch();
+    retranslate();
 
     // A small activity indicator with the text beside it.
     m_progressRow = new QWidget(this);
@@ -56,6 +57,7 @@ void StartSection::display(InsightCardState::Body body, std::optional<AnalysisRu
     m_generateRow->setVisible(body == Body::GenerateButton);
     m_progressRow->setVisible(body == Body::Progress);
     if (waiting) {
+        m_waiting = *waiting;
         m_progressLabel->setText(RunSummary::waiting(*waiting));
     }
     // Hidden as a whole once the run brought something, so that it takes no space in the card.
@@ -85,8 +87,19 @@ void StartSection::updateColours()
 
 void StartSection::changeEvent(QEvent* event)
 {
+    if (event->type() == QEvent::LanguageChange) {
+        retranslate();
+    }
     if (event->type() == QEvent::PaletteChange) {
         updateColours();
     }
     QWidget::changeEvent(event);
+}
+
+void StartSection::retranslate()
+{
+    m_generateButton->setText(tr("让 Quarnel 深度分析此项目"));
+    if (m_waiting) {
+        m_progressLabel->setText(RunSummary::waiting(*m_waiting));
+    }
 }

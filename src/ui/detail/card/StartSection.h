@@ -33,10 +33,13 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    void retranslate();
     void updateColours();
 
     QWidget* m_generateRow = nullptr;
     QPushButton* m_generateButton = nullptr;
     QWidget* m_progressRow = nullptr;
     QLabel* m_progressLabel = nullptr;
+    // The phase the progress line last told of.
+    std::optional<AnalysisRun::Phase> m_waiting;
 };

@@ -12,29 +12,34 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QToolButton* symbolButton(QStringView symbol, const QString& name, const QString& objectName, QWidget* parent)
+QToolButton* symbolButton(QStringView symbol, const QString& objectName, QWidget* parent)
 {
     auto* button = new QToolButton(parent);
     button->setObjectName(objectName);
     button->setAutoRaise(true);
     button->setIcon(Icons::icon(symbol, Theme::Color::Secondary));
     button->setIconSize(QSize(14, 14));
-    button->setToolTip(name);
-    button->setAccessibleName(name);
     button->setFocusPolicy(Qt::StrongFocus);
     button->setCursor(Qt::PointingHandCursor);
     return button;
+}
+
+// A symbol alone: its tip and what a screen reader says are its name.
+void nameSymbolButton(QToolButton& button, const QString& name)
+{
+    button.setToolTip(name);
+    button.setAccessibleName(name);
 }
 
 } // namespace
 
 VersionBar::VersionBar(QWidget* parent)
     : QWidget(parent)
-    , m_older(symbolButton(u"chevron.left", tr("较早的版本"), u"olderVersionButton"_s, this))
+    , m_older(symbolButton(u"chevron.left", u"olderVersionButton"_s, this))
     , m_position(new QLabel(this))
-    , m_newer(symbolButton(u"chevron.right", tr("较新的版本"), u"newerVersionButton"_s, this))
+    , m_newer(symbolButton(u"chevron.right", u"newerVersionButton"_s, this))
     , m_description(new QLabel(this))
-    , m_delete(symbolButton(u"trash", tr("删除此版本"), u"deleteVersionButton"_s, this))
+    , m_delete(symbolButton(u"trash", u"deleteVersionButton"_s, this))
 {
     setObjectName(u"versionBar"_s);
     auto* layout = new QHBoxLayout(this);
@@ -58,15 +63,16 @@ VersionBar::VersionBar(QWidget* parent)
     connect(m_newer, &QToolButton::clicked, this, &VersionBar::newerClicked);
     connect(m_delete, &QToolButton::clicked, this, &VersionBar::deleteClicked);
     updateColours();
+    retranslate();
 }
 
 VersionBar::~VersionBar() = default;
 
 void VersionBar::setPosition(qsizetype index, qsizetype count)
 {
-    const qsizetype number = count - index;
-    m_position->setText(tr("%1 / %2").arg(number).arg(count));
-    m_position->setAccessibleName(tr("第 %1 个版本，共 %2 个").arg(number).arg(count));
+    m_index = index;
+    m_count = count;
+    showPosition();
     m_older->setEnabled(index + 1 < count);
     m_newer->setEnabled(index > 0);
 }
@@ -84,6 +90,9 @@ void VersionBar::setDeletable(bool deletable)
 
 void VersionBar::changeEvent(QEvent* event)
 {
+    if (event->type() == QEvent::LanguageChange) {
+        retranslate();
+    }
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange) {
         updateColours();
@@ -95,4 +104,21 @@ void VersionBar::updateColours()
     const QColor secondary = Theme::color(Theme::Color::Secondary, palette());
     Theme::setPaletteColor(m_position, QPalette::WindowText, secondary);
     Theme::setPaletteColor(m_description, QPalette::WindowText, secondary);
+}
+
+void VersionBar::retranslate()
+{
+    nameSymbolButton(*m_older, tr("较早的版本"));
+    nameSymbolButton(*m_newer, tr("较新的版本"));
+    nameSymbolButton(*m_delete, tr("删除此版本"));
+    if (m_count > 0) {
+        showPosition();
+    }
+}
+
+void VersionBar::showPosition()
+{
+    const qsizetype number = m_count - m_index;
+    m_position->setText(tr("%1 / %2").arg(number).arg(m_count));
+    m_position->setAccessibleName(tr("第 %1 个版本，共 %2 个").arg(number).arg(m_count));
 }

@@ -35,6 +35,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    void retranslate();
+    void showPosition();
     void updateColours();
 
     QToolButton* m_older;
@@ -42,4 +44,6 @@ private:
     QToolButton* m_newer;
     QLabel* m_description;
     QToolButton* m_delete;
+    qsizetype m_index = 0;
+    qsizetype m_count = 0;
 };

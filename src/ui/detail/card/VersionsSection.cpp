@@ -33,7 +33,7 @@ VersionsSection::VersionsSection(StartupVersions& versions, QWidget* parent)
     undoLayout->setSpacing(6);
     m_undoLabel = new CaptionLabel(u"undoLabel"_s, m_undoRow);
     m_undoLabel->setWordWrap(false);
-    m_undoButton = new QPushButton(tr("撤销"), m_undoRow);
+    m_undoButton = new QPushButton(m_undoRow);
     m_undoButton->setObjectName(u"undoButton"_s);
     m_undoButton->setFlat(true);
     m_undoButton->setFont(Theme::font(Theme::Font::Caption));
@@ -42,6 +42,7 @@ VersionsSection::VersionsSection(StartupVersions& versions, QWidget* parent)
     undoLayout->addWidget(m_undoButton);
     undoLayout->addStretch();
     layout->addWidget(m_undoRow);
+    retranslate();
     m_bar->hide();
     m_libraryLine->hide();
     m_undoRow->hide();
@@ -170,8 +171,16 @@ void VersionsSection::updateColours()
 
 void VersionsSection::changeEvent(QEvent* event)
 {
+    if (event->type() == QEvent::LanguageChange) {
+        retranslate();
+    }
     if (event->type() == QEvent::PaletteChange) {
         updateColours();
     }
     QWidget::changeEvent(event);
+}
+
+void VersionsSection::retranslate()
+{
+    m_undoButton->setText(tr("撤销"));
 }

@@ -42,6 +42,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    void retranslate();
     void step(int towardsOlder);
     void deleteShown();
     void undoDelete();

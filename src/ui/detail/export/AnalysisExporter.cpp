@@ -1,5 +1,6 @@
 #include "detail/export/AnalysisExporter.h"
 
+#include "common/LanguageFollower.h"
 #include "detail/export/AtomicSave.h"
 #include "detail/export/ExportRenderer.h"
 
@@ -129,9 +130,11 @@ void AnalysisExporter::showProgress(Format format)
 {
     auto* progress = new QProgressDialog(&m_window);
     progress->setObjectName(u"exportProgress"_s);
-    progress->setWindowTitle(tr("导出分析"));
-    progress->setLabelText(format == Format::Pdf ? tr("正在生成 PDF…") : tr("正在生成 HTML…"));
-    progress->setCancelButtonText(tr("取消"));
+    LanguageFollower::follow(*progress, [progress, format] {
+        progress->setWindowTitle(tr("导出分析"));
+        progress->setLabelText(format == Format::Pdf ? tr("正在生成 PDF…") : tr("正在生成 HTML…"));
+        progress->setCancelButtonText(tr("取消"));
+    });
     progress->setAutoClose(false);
     progress->setAutoReset(false);
     // Busy, without a measure: the engine tells nothing of its progress.
@@ -186,16 +189,28 @@ void AnalysisExporter::fail(const QString& message)
 
 void AnalysisExporter::showDialog(QWidget* parent, const QString& suggestedPath, const Answer& answer)
 {
-    auto* dialog = new QFileDialog(parent, tr("导出分析"), suggestedPath);
+    auto* dialog = new QFileDialog(parent, QString(), suggestedPath);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
-    const QStringList filters {tr("Markdown 文档 (*.md)"), tr("PDF 文档 (*.pdf)"), tr("HTML 网页 (*.html)")};
-    dialog->setNameFilters(filters);
+    // In the order of Format; the chosen one is kept when the names change language.
+    LanguageFollower::follow(*dialog, [dialog] {
+        const qsizetype chosen = dialog->nameFilters().indexOf(dialog->selectedNameFilter());
+        const QStringList filters {
+            tr("Markdown 文档 (*.md)"), tr("PDF 文档 (*.pdf)"), tr("HTML 网页 (*.html)")};
+        dialog->setWindowTitle(tr("导出分析"));
+        dialog->setNameFilters(filters);
+        if (chosen >= 0) {
+            dialog->selectNameFilter(filters.at(chosen));
+        }
+    });
+    const auto formatOf = [dialog](const QString& filter) {
+        return static_cast<Format>(std::max<qsizetype>(0, dialog->nameFilters().indexOf(filter)));
+    };
     dialog->selectFile(QFileInfo(suggestedPath).fileName());
     // The name's suffix follows the chosen form, unless the user gave it one of their own.
-    QObject::connect(dialog, &QFileDialog::filterSelected, dialog, [dialog, filters](const QString& filter) {
-        const auto format = static_cast<Format>(std::max<qsizetype>(0, filters.indexOf(filter)));
+    QObject::connect(dialog, &QFileDialog::filterSelected, dialog, [dialog, formatOf](const QString& filter) {
+        const Format format = formatOf(filter);
         const QFileInfo current(dialog->selectedFiles().value(0));
         const QString suffix = current.suffix().toLower();
         if (suffix == u"md"_s || suffix == u"pdf"_s || suffix == u"html"_s) {
@@ -204,12 +219,10 @@ void AnalysisExporter::showDialog(QWidget* parent, const QString& suggestedPath,
     });
     // Answered once: by the chosen file, or by the dialog closing without one.
     auto answered = std::make_shared<bool>(false);
-    QObject::connect(
-        dialog, &QFileDialog::fileSelected, dialog, [dialog, filters, answer, answered](const QString& path) {
+    QObject::connect(dialog, &QFileDialog::fileSelected, dialog,
+        [dialog, formatOf, answer, answered](const QString& path) {
             *answered = true;
-            const auto format
-                = static_cast<Format>(std::max<qsizetype>(0, filters.indexOf(dialog->selectedNameFilter())));
-            answer(Choice {path, format});
+            answer(Choice {path, formatOf(dialog->selectedNameFilter())});
         });
     QObject::connect(dialog, &QDialog::finished, dialog, [answer, answered] {
         if (!*answered) {

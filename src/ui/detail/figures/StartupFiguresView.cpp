@@ -159,6 +159,7 @@ void StartupFiguresView::clear()
 void StartupFiguresView::setStartup(const Startup& startup)
 {
     clear();
+    m_startup = startup;
     const QList<FigureFormatting::Figure> metrics = FigureFormatting::metrics(startup);
     const QList<FigureFormatting::Figure> facts = FigureFormatting::facts(startup);
 
@@ -244,6 +245,10 @@ void StartupFiguresView::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange) {
         updateColours();
+    } else if (event->type() == QEvent::LanguageChange && m_startup) {
+        // The figures' names and units are words of the interface: laid out again in the new ones.
+        const Startup startup = *m_startup;
+        setStartup(startup);
     }
 }
 

@@ -1,13 +1,16 @@
 #pragma once
 
+#include "service/Startup.h"
+
 #include <QList>
 #include <QUrl>
 #include <QWidget>
 
+#include <optional>
+
 class QGridLayout;
 class QLabel;
 class QVBoxLayout;
-struct Startup;
 
 // The selected startup's figures, between its description and its analysis: money, growth and
 // counts as tiles that fill the width, the other facts as labelled lines below. What the record
@@ -47,4 +50,6 @@ private:
     QUrl m_profileUrl;
     QString m_profileText;
     int m_columns = 0;
+    // What is shown, to be laid out again in another language.
+    std::optional<Startup> m_startup;
 };

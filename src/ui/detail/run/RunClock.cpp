@@ -2,6 +2,8 @@
 
 #include "detail/run/RunSummary.h"
 
+#include <QEvent>
+
 RunClock::RunClock(const QString& tickName, QWidget* parent)
     : QLabel(parent)
 {
@@ -42,6 +44,15 @@ void RunClock::hideEvent(QHideEvent* event)
 {
     QLabel::hideEvent(event);
     m_tick.stop();
+}
+
+void RunClock::changeEvent(QEvent* event)
+{
+    QLabel::changeEvent(event);
+    // A text standing still is the owner's to put in the new language.
+    if (event->type() == QEvent::LanguageChange && m_clock.isValid()) {
+        updateText();
+    }
 }
 
 void RunClock::updateText()

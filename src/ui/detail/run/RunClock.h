@@ -24,10 +24,13 @@ public:
     void stop(const QString& text);
 
     bool isTicking() const { return m_tick.isActive(); }
+    // A run is being counted, rather than a text standing still.
+    bool isCounting() const { return m_clock.isValid(); }
 
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void updateText();

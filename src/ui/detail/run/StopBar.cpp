@@ -16,7 +16,7 @@ using namespace Qt::StringLiterals;
 StopBar::StopBar(QWidget* parent)
     : QWidget(parent)
     , m_clock(new RunClock(u"stopBarClock"_s, this))
-    , m_stop(new QPushButton(tr("停止生成"), this))
+    , m_stop(new QPushButton(this))
 {
     setObjectName(u"stopBar"_s);
     auto* layout = new QHBoxLayout(this);
@@ -29,12 +29,12 @@ StopBar::StopBar(QWidget* parent)
     m_clock->setFont(Theme::font(Theme::Font::Subheadline));
     layout->addWidget(m_clock, 1);
     m_stop->setObjectName(u"stopBarButton"_s);
-    m_stop->setAccessibleName(tr("停止生成"));
     m_stop->setFont(Theme::font(Theme::Font::Caption));
     m_stop->setCursor(Qt::PointingHandCursor);
     layout->addWidget(m_stop);
     connect(m_stop, &QPushButton::clicked, this, &StopBar::stopClicked);
     updateColours();
+    retranslate();
 }
 
 void StopBar::setRun(const AnalysisRun& run)
@@ -47,7 +47,15 @@ void StopBar::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange) {
         updateColours();
+    } else if (event->type() == QEvent::LanguageChange) {
+        retranslate();
     }
+}
+
+void StopBar::retranslate()
+{
+    m_stop->setText(tr("停止生成"));
+    m_stop->setAccessibleName(tr("停止生成"));
 }
 
 void StopBar::paintEvent(QPaintEvent* /*event*/)

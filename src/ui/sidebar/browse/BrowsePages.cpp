@@ -8,6 +8,7 @@
 #include "sidebar/rows/StartupRowDelegate.h"
 #include "state/AppViewModel.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -32,7 +33,7 @@ BrowsePages::BrowsePages(AppViewModel& viewModel, QWidget* parent)
     loadingLayout->addStretch(1);
     auto* loadingIndicator = new ActivityIndicator(loading);
     loadingLayout->addWidget(loadingIndicator, 0, Qt::AlignHCenter);
-    m_loadingLabel = centredLabel(tr("正在扫描优质案例..."), u"loadingLabel"_s);
+    m_loadingLabel = centredLabel(QString(), u"loadingLabel"_s);
     loadingIndicator->setDescribingLabel(m_loadingLabel);
     loadingLayout->addWidget(m_loadingLabel);
     loadingLayout->addStretch(1);
@@ -54,12 +55,11 @@ BrowsePages::BrowsePages(AppViewModel& viewModel, QWidget* parent)
     // Half the row gap is part of every row; the rest of the padding is around the list.
     const int edge = StartupRowDelegate::listPadding - StartupRowDelegate::rowGap / 2;
     listLayout->setContentsMargins(0, edge, 0, edge);
-    m_noMatchLabel = centredLabel(tr("已加载的项目都不符合筛选条件"), u"noMatchLabel"_s);
+    m_noMatchLabel = centredLabel(QString(), u"noMatchLabel"_s);
     m_noMatchLabel->setContentsMargins(contentPadding, contentPadding, contentPadding, 0);
     listLayout->addWidget(m_noMatchLabel);
     m_list = new FooterListView;
     m_list->setObjectName(u"startupList"_s);
-    m_list->setAccessibleName(tr("项目列表"));
     listLayout->addWidget(m_list);
     // The list's last line while more pages can be had; it scrolls with the rows.
     m_loadMoreFooter = new LoadMoreFooter(*m_list, m_list->viewport());
@@ -69,8 +69,7 @@ BrowsePages::BrowsePages(AppViewModel& viewModel, QWidget* parent)
     empty->setObjectName(u"emptyPage"_s);
     auto* emptyLayout = new QVBoxLayout(empty);
     emptyLayout->setContentsMargins(contentPadding, contentPadding, contentPadding, contentPadding);
-    m_emptyLabel
-        = centredLabel(tr("没有找到符合条件的项目\n尝试调整收入范围或输入准确的 Slug"), u"emptyLabel"_s);
+    m_emptyLabel = centredLabel(QString(), u"emptyLabel"_s);
     emptyLayout->addStretch(1);
     emptyLayout->addWidget(m_emptyLabel);
     emptyLayout->addStretch(1);
@@ -81,6 +80,7 @@ BrowsePages::BrowsePages(AppViewModel& viewModel, QWidget* parent)
     addWidget(list);
     addWidget(empty);
 
+    retranslate();
     connect(&m_viewModel, &AppViewModel::isLoadingChanged, this, &BrowsePages::updateContent);
     connect(&m_viewModel, &AppViewModel::errorMessageChanged, this, &BrowsePages::updateContent);
     connect(&m_viewModel, &AppViewModel::startupsChanged, this, &BrowsePages::updateContent);
@@ -150,4 +150,20 @@ void BrowsePages::updateColours(const QPalette& palette)
             Theme::cssColor(Theme::color(Theme::Color::ScrollTrack, palette)),
             Theme::cssColor(Theme::color(Theme::Color::ScrollThumb, palette)),
             Theme::cssColor(Theme::color(Theme::Color::Secondary, palette))));
+}
+
+void BrowsePages::changeEvent(QEvent* event)
+{
+    QStackedWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) {
+        retranslate();
+    }
+}
+
+void BrowsePages::retranslate()
+{
+    m_loadingLabel->setText(tr("正在扫描优质案例..."));
+    m_noMatchLabel->setText(tr("已加载的项目都不符合筛选条件"));
+    m_list->setAccessibleName(tr("项目列表"));
+    m_emptyLabel->setText(tr("没有找到符合条件的项目\n尝试调整收入范围或输入准确的 Slug"));
 }

@@ -36,7 +36,11 @@ public:
     // In the colours of the sidebar's palette.
     void updateColours(const QPalette& palette);
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    void retranslate();
     void updateContent();
 
     AppViewModel& m_viewModel;

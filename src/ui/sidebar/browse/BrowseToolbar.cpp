@@ -5,25 +5,27 @@
 #include "state/AppViewModel.h"
 
 #include <QAction>
+#include <QEvent>
 
 using namespace Qt::StringLiterals;
 
 BrowseToolbar::BrowseToolbar(AppViewModel& viewModel, QWidget& sidebar, QWidget* parent)
-    : QToolBar(tr("侧边栏"), parent)
+    : QToolBar(parent)
 {
     setObjectName(u"sidebarToolbar"_s);
     setMovable(false);
     setFloatable(false);
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     setIconSize(QSize(16, 16));
-    m_scanAction = addAction(Icons::icon(u"arrow.clockwise", Theme::Color::Primary), tr("扫描"));
+    m_scanAction = addAction(Icons::icon(u"arrow.clockwise", Theme::Color::Primary), QString());
     m_scanAction->setObjectName(u"scanAction"_s);
     m_scanAction->setShortcut(QKeySequence::Refresh);
     m_scanAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     connect(m_scanAction, &QAction::triggered, this, &BrowseToolbar::scanRequested);
     sidebar.addAction(m_scanAction); // its shortcut works wherever the focus is in the sidebar
     // A scan that takes too long is the user's to give up (pressing "扫描" again starts afresh).
-    auto* cancel = new QAction(tr("停止扫描"), this);
+    m_cancelAction = new QAction(this);
+    QAction* cancel = m_cancelAction;
     cancel->setObjectName(u"cancelScanAction"_s);
     cancel->setShortcut(Qt::Key_Escape);
     cancel->setShortcutContext(Qt::WidgetWithChildrenShortcut);
@@ -32,18 +34,40 @@ BrowseToolbar::BrowseToolbar(AppViewModel& viewModel, QWidget& sidebar, QWidget*
     cancel->setEnabled(viewModel.isLoading());
     connect(&viewModel, &AppViewModel::isLoadingChanged, cancel, &QAction::setEnabled);
     sidebar.addAction(cancel);
-    auto* findAction = new QAction(tr("筛选列表"), this);
+    m_findAction = new QAction(this);
+    QAction* findAction = m_findAction;
     findAction->setObjectName(u"focusListFilterAction"_s);
     findAction->setShortcut(QKeySequence::Find);
     findAction->setShortcutContext(Qt::WindowShortcut);
     connect(findAction, &QAction::triggered, this, &BrowseToolbar::listFilterRequested);
     sidebar.addAction(findAction);
-    auto* slugAction = new QAction(tr("按 Slug 查询"), this);
+    m_slugAction = new QAction(this);
+    QAction* slugAction = m_slugAction;
     slugAction->setObjectName(u"focusSlugFieldAction"_s);
     slugAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
     slugAction->setShortcutContext(Qt::WindowShortcut);
     connect(slugAction, &QAction::triggered, this, &BrowseToolbar::slugFieldRequested);
     sidebar.addAction(slugAction);
+    retranslate();
 }
 
 BrowseToolbar::~BrowseToolbar() = default;
+
+void BrowseToolbar::changeEvent(QEvent* event)
+{
+    QToolBar::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) {
+        retranslate();
+    }
+}
+
+void BrowseToolbar::retranslate()
+{
+    // Named through its accessible name, not its title: the name Qt gives a tool bar from its
+    // title stays what the title was the first time it was asked for.
+    setAccessibleName(tr("侧边栏"));
+    m_scanAction->setText(tr("扫描"));
+    m_cancelAction->setText(tr("停止扫描"));
+    m_findAction->setText(tr("筛选列表"));
+    m_slugAction->setText(tr("按 Slug 查询"));
+}

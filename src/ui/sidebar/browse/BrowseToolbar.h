@@ -24,6 +24,14 @@ signals:
     void listFilterRequested();
     void slugFieldRequested();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    void retranslate();
+
     QAction* m_scanAction;
+    QAction* m_cancelAction = nullptr;
+    QAction* m_findAction = nullptr;
+    QAction* m_slugAction = nullptr;
 };

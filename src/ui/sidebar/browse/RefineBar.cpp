@@ -3,6 +3,7 @@
 #include "common/BidiIsolation.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QToolButton>
@@ -30,8 +31,6 @@ RefineBar::RefineBar(StartupProxyModel& rows, QBoxLayout& into, QObject* parent)
     layout->setSpacing(rowSpacing);
 
     m_filter->setObjectName(u"listFilterField"_s);
-    m_filter->setPlaceholderText(tr("筛选已加载的项目：名称、Slug 或描述"));
-    m_filter->setAccessibleName(tr("筛选已加载的项目"));
     m_filter->setClearButtonEnabled(true);
     connect(m_filter, &QLineEdit::textChanged, this, [this](const QString& text) {
         m_rows.setFilterText(text);
@@ -41,7 +40,6 @@ RefineBar::RefineBar(StartupProxyModel& rows, QBoxLayout& into, QObject* parent)
 
     auto* orderRow = new QHBoxLayout;
     m_categoryBox->setObjectName(u"categoryFilter"_s);
-    m_categoryBox->setAccessibleName(tr("按分类筛选"));
     m_categoryBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_categoryBox->setMinimumContentsLength(6);
     connect(m_categoryBox, &QComboBox::activated, this, [this](int index) {
@@ -51,20 +49,12 @@ RefineBar::RefineBar(StartupProxyModel& rows, QBoxLayout& into, QObject* parent)
     });
 
     m_sortBox->setObjectName(u"sortKey"_s);
-    m_sortBox->setAccessibleName(tr("排序方式"));
     m_sortBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_sortBox->setMinimumContentsLength(6);
     using Key = StartupProxyModel::SortKey;
-    const std::pair<Key, QString> keys[] = {
-        {Key::ServerOrder, tr("服务器顺序")},
-        {Key::Revenue30d, tr("30 天收入")},
-        {Key::Mrr, tr("MRR")},
-        {Key::Growth, tr("30 天增长")},
-        {Key::Customers, tr("客户数")},
-        {Key::Name, tr("名称")},
-    };
-    for (const auto& [key, text] : keys) {
-        m_sortBox->addItem(text, static_cast<int>(key));
+    for (const Key key :
+        {Key::ServerOrder, Key::Revenue30d, Key::Mrr, Key::Growth, Key::Customers, Key::Name}) {
+        m_sortBox->addItem(QString(), static_cast<int>(key));
     }
     connect(m_sortBox, &QComboBox::activated, this, [this](int index) {
         const auto key = static_cast<StartupProxyModel::SortKey>(m_sortBox->itemData(index).toInt());
@@ -86,7 +76,7 @@ RefineBar::RefineBar(StartupProxyModel& rows, QBoxLayout& into, QObject* parent)
     into.addLayout(layout);
 
     updateCategories();
-    updateOrderButton();
+    retranslate();
 }
 
 RefineBar::~RefineBar() = default;
@@ -113,6 +103,11 @@ void RefineBar::updateOrderButton()
     m_orderButton->setToolTip(tr("切换升序或降序"));
 }
 
+QString RefineBar::allCategories()
+{
+    return tr("全部分类");
+}
+
 void RefineBar::updateCategories()
 {
     // The choice stays while a new scan empties the list, so that its rows are narrowed as they come.
@@ -130,11 +125,44 @@ void RefineBar::updateCategories()
     }
     const QSignalBlocker quiet(m_categoryBox);
     m_categoryBox->clear();
-    m_categoryBox->addItem(tr("全部分类"));
+    m_categoryBox->addItem(allCategories());
     for (const QString& category : std::as_const(categories)) {
         QString text = BidiIsolation::isolate(category);
         text.replace(u'\n', u' ');
         m_categoryBox->addItem(text, category);
     }
     m_categoryBox->setCurrentIndex(chosen ? m_categoryBox->findData(*chosen) : 0);
+}
+
+bool RefineBar::event(QEvent* event)
+{
+    // The widget it belongs to passes the change on to it.
+    if (event->type() == QEvent::LanguageChange) {
+        retranslate();
+    }
+    return QObject::event(event);
+}
+
+void RefineBar::retranslate()
+{
+    m_filter->setPlaceholderText(tr("筛选已加载的项目：名称、Slug 或描述"));
+    m_filter->setAccessibleName(tr("筛选已加载的项目"));
+    m_categoryBox->setAccessibleName(tr("按分类筛选"));
+    m_sortBox->setAccessibleName(tr("排序方式"));
+    using Key = StartupProxyModel::SortKey;
+    const std::pair<Key, QString> keys[] = {
+        {Key::ServerOrder, tr("服务器顺序")},
+        {Key::Revenue30d, tr("30 天收入")},
+        {Key::Mrr, tr("MRR")},
+        {Key::Growth, tr("30 天增长")},
+        {Key::Customers, tr("客户数")},
+        {Key::Name, tr("名称")},
+    };
+    for (const auto& [key, text] : keys) {
+        m_sortBox->setItemText(m_sortBox->findData(static_cast<int>(key)), text);
+    }
+    if (m_categoryBox->count() > 0) {
+        m_categoryBox->setItemText(0, allCategories());
+    }
+    updateOrderButton();
 }

@@ -31,8 +31,14 @@ signals:
     // The filter, the category or the order changed.
     void refined();
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
+    void retranslate();
     void updateOrderButton();
+    // The first choice of the category menu.
+    static QString allCategories();
 
     StartupProxyModel& m_rows;
     QLineEdit* m_filter;

@@ -46,7 +46,11 @@ signals:
     void slugSubmitted();
     void slugTextChanged();
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
+    void retranslate();
     QLabel* m_revenueLabel;
     QLabel* m_dashLabel;
     QLineEdit* m_minField;

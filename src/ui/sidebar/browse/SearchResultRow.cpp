@@ -2,6 +2,7 @@
 
 #include "common/Theme.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -14,7 +15,7 @@ using namespace Qt::StringLiterals;
 SearchResultRow::SearchResultRow(QWidget* parent)
     : QWidget(parent)
     , m_label(new QLabel)
-    , m_clearButton(new QPushButton(tr("清除搜索")))
+    , m_clearButton(new QPushButton)
 {
     setObjectName(u"resultRow"_s);
     auto* layout = new QHBoxLayout(this);
@@ -29,6 +30,7 @@ SearchResultRow::SearchResultRow(QWidget* parent)
     layout->addWidget(m_label);
     layout->addStretch(1);
     layout->addWidget(m_clearButton);
+    retranslate();
 }
 
 SearchResultRow::~SearchResultRow() = default;
@@ -36,16 +38,39 @@ SearchResultRow::~SearchResultRow() = default;
 void SearchResultRow::showCounts(qint64 total, int shown, bool canClearSearch)
 {
     setVisible(total > 0);
-    // The count only picks the plural form; the figure shown is the whole total.
-    const int form = static_cast<int>(std::min<qint64>(total, std::numeric_limits<int>::max()));
-    m_label->setText(shown == total
-            ? tr("共找到 %1 个案例", nullptr, form).arg(total)
-            : tr("共找到 %1 个案例，显示 %2 个", nullptr, form).arg(total).arg(shown));
+    m_total = total;
+    m_shown = shown;
+    showCountTexts();
     m_clearButton->setVisible(canClearSearch);
+}
+
+void SearchResultRow::showCountTexts()
+{
+    // The count only picks the plural form; the figure shown is the whole total.
+    const int form = static_cast<int>(std::min<qint64>(m_total, std::numeric_limits<int>::max()));
+    m_label->setText(m_shown == m_total
+            ? tr("共找到 %1 个案例", nullptr, form).arg(m_total)
+            : tr("共找到 %1 个案例，显示 %2 个", nullptr, form).arg(m_total).arg(m_shown));
 }
 
 void SearchResultRow::updateColours(const QPalette& palette)
 {
     Theme::setPaletteColor(m_label, QPalette::WindowText, Theme::color(Theme::Color::Secondary, palette));
     Theme::setPaletteColor(m_clearButton, QPalette::ButtonText, Theme::color(Theme::Color::Blue, palette));
+}
+
+void SearchResultRow::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) {
+        retranslate();
+    }
+}
+
+void SearchResultRow::retranslate()
+{
+    m_clearButton->setText(tr("清除搜索"));
+    if (!m_label->text().isEmpty()) {
+        showCountTexts();
+    }
 }

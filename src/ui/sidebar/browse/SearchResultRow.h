@@ -25,7 +25,15 @@ public:
 signals:
     void clearSearchRequested();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    void retranslate();
+    void showCountTexts();
+
+    qint64 m_total = 0;
+    int m_shown = 0;
     QLabel* m_label;
     QPushButton* m_clearButton;
 };

@@ -58,8 +58,6 @@ LibraryListView::LibraryListView(AppViewModel& viewModel, LogoCache& logos, QWid
     headerLayout->setSpacing(8);
     m_search = new QLineEdit;
     m_search->setObjectName(u"librarySearchField"_s);
-    m_search->setPlaceholderText(tr("搜索名称或 Slug"));
-    m_search->setAccessibleName(tr("搜索资料库"));
     m_search->setClearButtonEnabled(true);
     m_search->addAction(Icons::icon(u"magnifyingglass", Theme::Color::Secondary), QLineEdit::LeadingPosition);
     m_countLabel = new QLabel;
@@ -79,7 +77,6 @@ LibraryListView::LibraryListView(AppViewModel& viewModel, LogoCache& logos, QWid
     listLayout->setContentsMargins(0, edge, 0, edge);
     m_list = new QListView;
     m_list->setObjectName(u"libraryList"_s);
-    m_list->setAccessibleName(tr("资料库"));
     m_pickable = new PickableList(*m_list, *m_model, logos,
         {
             [this](int row) {
@@ -93,8 +90,7 @@ LibraryListView::LibraryListView(AppViewModel& viewModel, LogoCache& logos, QWid
     connect(m_pickable, &PickableList::picked, this,
         [this](const Startup& record) { m_viewModel.setSelectedStartup(record); });
     listLayout->addWidget(m_list);
-    m_emptyLabel = centredLabel(
-        tr("资料库还是空的\n生成过分析、加了星标或写了笔记的项目会出现在这里"), u"libraryEmptyLabel"_s);
+    m_emptyLabel = centredLabel(QString(), u"libraryEmptyLabel"_s);
     m_noMatchLabel = centredLabel(QString(), u"libraryNoMatchLabel"_s);
     m_failureLabel = centredLabel(QString(), u"libraryFailureLabel"_s);
     m_failureLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -139,7 +135,7 @@ LibraryListView::LibraryListView(AppViewModel& viewModel, LogoCache& logos, QWid
     followSelection();
 
     setFocusProxy(m_search);
-    updateContent();
+    retranslate();
     updateColours();
 }
 
@@ -188,6 +184,8 @@ void LibraryListView::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange) {
         updateColours();
+    } else if (event->type() == QEvent::LanguageChange) {
+        retranslate();
     }
 }
 
@@ -200,4 +198,14 @@ void LibraryListView::updateColours()
     }
     Theme::setPaletteColor(m_failureLabel, QPalette::WindowText, Theme::color(Theme::Color::Red, current));
     Theme::setPaletteColor(m_header, QPalette::Window, PickableList::backdrop(current));
+}
+
+void LibraryListView::retranslate()
+{
+    m_search->setPlaceholderText(tr("搜索名称或 Slug"));
+    m_search->setAccessibleName(tr("搜索资料库"));
+    m_list->setAccessibleName(tr("资料库"));
+    m_emptyLabel->setText(tr("资料库还是空的\n生成过分析、加了星标或写了笔记的项目会出现在这里"));
+    // The count and the notes are the library's state in words.
+    updateContent();
 }

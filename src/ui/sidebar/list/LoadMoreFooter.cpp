@@ -3,6 +3,7 @@
 #include "common/ActivityIndicator.h"
 #include "common/Theme.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPushButton>
 
@@ -17,21 +18,17 @@ constexpr int spinnerDiameter = 14;
 LoadMoreFooter::LoadMoreFooter(QWidget& focusFallback, QWidget* parent)
     : QWidget(parent)
     , m_focusFallback(focusFallback)
-    , m_button(new QPushButton(tr("加载更多案例")))
+    , m_button(new QPushButton)
 {
     setObjectName(u"loadMoreFooter"_s);
     m_button->setObjectName(u"loadMoreButton"_s);
-    m_button->setAccessibleName(tr("加载更多案例"));
     m_button->setFont(Theme::font(Theme::Font::Caption));
     m_button->setFlat(true);
     m_button->setCursor(Qt::PointingHandCursor);
-    // Keeps its width while the spinner stands in for the text.
-    m_button->setMinimumWidth(m_button->sizeHint().width());
     auto* spinnerLayout = new QHBoxLayout(m_button);
     spinnerLayout->setContentsMargins(0, 0, 0, 0);
     m_spinner = new ActivityIndicator(m_button, spinnerDiameter);
     spinnerLayout->addWidget(m_spinner, 0, Qt::AlignCenter);
-    m_spinner->setAccessibleName(tr("正在加载更多案例"));
     m_spinner->setVisible(false);
     connect(m_button, &QPushButton::clicked, this, &LoadMoreFooter::loadMoreRequested);
 
@@ -40,6 +37,7 @@ LoadMoreFooter::LoadMoreFooter(QWidget& focusFallback, QWidget* parent)
     layout->addStretch(1);
     layout->addWidget(m_button);
     layout->addStretch(1);
+    retranslate();
 }
 
 LoadMoreFooter::~LoadMoreFooter() = default;
@@ -68,4 +66,25 @@ void LoadMoreFooter::setRowHeight(int height)
 QSize LoadMoreFooter::sizeHint() const
 {
     return {QWidget::sizeHint().width(), m_rowHeight};
+}
+
+void LoadMoreFooter::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) {
+        retranslate();
+    }
+}
+
+void LoadMoreFooter::retranslate()
+{
+    m_button->setAccessibleName(tr("加载更多案例"));
+    m_spinner->setAccessibleName(tr("正在加载更多案例"));
+    // Keeps its width while the spinner stands in for the text.
+    m_button->setText(tr("加载更多案例"));
+    m_button->setMinimumWidth(0);
+    m_button->setMinimumWidth(m_button->sizeHint().width());
+    if (m_loading) {
+        m_button->setText(QString());
+    }
 }

@@ -27,7 +27,11 @@ public:
 signals:
     void loadMoreRequested();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    void retranslate();
     QWidget& m_focusFallback;
     QPushButton* m_button;
     ActivityIndicator* m_spinner;

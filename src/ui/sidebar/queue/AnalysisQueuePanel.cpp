@@ -40,7 +40,6 @@ AnalysisQueuePanel::AnalysisQueuePanel(AnalysisQueue& queue, QWidget* parent)
     , m_cancelButton(stripButton(u"queueCancelButton"_s, this))
 {
     setObjectName(u"analysisQueuePanel"_s);
-    setAccessibleName(tr("分析队列"));
     setAutoFillBackground(true);
 
     auto* layout = new QVBoxLayout(this);
@@ -60,7 +59,6 @@ AnalysisQueuePanel::AnalysisQueuePanel(AnalysisQueue& queue, QWidget* parent)
     layout->addLayout(top);
 
     m_progress->setObjectName(u"queueProgress"_s);
-    m_progress->setAccessibleName(tr("队列进度"));
     m_progress->setTextVisible(false);
     m_progress->setFixedHeight(4);
     layout->addWidget(m_progress);
@@ -85,7 +83,7 @@ AnalysisQueuePanel::AnalysisQueuePanel(AnalysisQueue& queue, QWidget* parent)
         }
     });
     connect(&m_queue, &AnalysisQueue::changed, this, &AnalysisQueuePanel::refresh);
-    refresh();
+    retranslate();
     updateColours();
 }
 
@@ -165,6 +163,8 @@ void AnalysisQueuePanel::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange) {
         updateColours();
+    } else if (event->type() == QEvent::LanguageChange) {
+        retranslate();
     }
 }
 
@@ -181,4 +181,11 @@ void AnalysisQueuePanel::updateColours()
 {
     // The backdrop is the sidebar's to set, with its switch's.
     Theme::setPaletteColor(m_counts, QPalette::WindowText, Theme::color(Theme::Color::Secondary, palette()));
+}
+
+void AnalysisQueuePanel::retranslate()
+{
+    setAccessibleName(tr("分析队列"));
+    m_progress->setAccessibleName(tr("队列进度"));
+    refresh();
 }

@@ -5,6 +5,7 @@
 #include "state/AnalysisQueue.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QMenu>
 #include <QToolButton>
 
@@ -17,19 +18,16 @@ QueueActions::QueueActions(
     : QObject(parent)
     , m_queue(queue)
     , m_loadedStartups(std::move(loadedStartups))
-    , m_queueAllAction(
-          new QAction(Icons::icon(u"text.badge.plus", Theme::Color::Primary), tr("分析全部已加载项目"), this))
-    , m_requeueAllAction(new QAction(tr("重新分析全部已加载项目"), this))
+    , m_queueAllAction(new QAction(Icons::icon(u"text.badge.plus", Theme::Color::Primary), QString(), this))
+    , m_requeueAllAction(new QAction(this))
 {
     m_queueAllAction->setObjectName(u"queueAllAction"_s);
-    m_queueAllAction->setIconText(tr("全部分析"));
-    m_queueAllAction->setToolTip(tr("依次分析全部已加载项目，已有完整分析的跳过"));
     connect(
         m_queueAllAction, &QAction::triggered, this, [this] { m_queue.enqueue(m_loadedStartups(), false); });
     m_requeueAllAction->setObjectName(u"requeueAllAction"_s);
-    m_requeueAllAction->setToolTip(tr("依次分析全部已加载项目，包括已有分析的"));
     connect(
         m_requeueAllAction, &QAction::triggered, this, [this] { m_queue.enqueue(m_loadedStartups(), true); });
+    retranslate();
 }
 
 QueueActions::~QueueActions() = default;
@@ -46,8 +44,9 @@ QToolButton* QueueActions::createButton()
     button->setMenu(menu);
     button->setPopupMode(QToolButton::MenuButtonPopup);
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    button->setAccessibleName(tr("分析全部已加载项目"));
     button->setFocusPolicy(Qt::TabFocus);
+    m_buttons.append(button);
+    retranslate();
     return button;
 }
 
@@ -65,4 +64,26 @@ void QueueActions::addStartupActions(QMenu& menu, const Startup& startup)
         [this, startup] { m_queue.enqueue({startup}, true); });
     add->setObjectName(u"enqueueStartupAction"_s);
     add->setEnabled(!queued);
+}
+
+bool QueueActions::event(QEvent* event)
+{
+    // The widget it belongs to passes the change on to it.
+    if (event->type() == QEvent::LanguageChange) {
+        retranslate();
+    }
+    return QObject::event(event);
+}
+
+void QueueActions::retranslate()
+{
+    m_queueAllAction->setText(tr("分析全部已加载项目"));
+    m_queueAllAction->setIconText(tr("全部分析"));
+    m_queueAllAction->setToolTip(tr("依次分析全部已加载项目，已有完整分析的跳过"));
+    m_requeueAllAction->setText(tr("重新分析全部已加载项目"));
+    m_requeueAllAction->setToolTip(tr("依次分析全部已加载项目，包括已有分析的"));
+    m_buttons.removeIf([](const QPointer<QToolButton>& button) { return button.isNull(); });
+    for (QToolButton* button : std::as_const(m_buttons)) {
+        button->setAccessibleName(tr("分析全部已加载项目"));
+    }
 }

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 
 #include <functional>
 
@@ -36,9 +37,15 @@ public:
     // Adds "加入分析队列" for the startup to a row's menu; it reads "已在分析队列中" while queued.
     void addStartupActions(QMenu& menu, const Startup& startup);
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
+    void retranslate();
+
     AnalysisQueue& m_queue;
     std::function<QList<Startup>()> m_loadedStartups;
     QAction* m_queueAllAction;
     QAction* m_requeueAllAction;
+    QList<QPointer<QToolButton>> m_buttons;
 };
