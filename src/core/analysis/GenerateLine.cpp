@@ -6,7 +6,6 @@
 #include <QJsonObject>
 #include <QJsonValue>
 
-
 using namespace Qt::StringLiterals;
 
 namespace {
