@@ -153,12 +153,13 @@ void AIInsightCard::refresh()
     m_header->display(show, now.windowRun);
     m_versions->display(show, now.run, now.versionIndex, now.versionCount);
     m_start->display(show.body, now.isOwnRunning && now.run ? std::optional(now.run->phase) : std::nullopt);
-    m_reasoning->display(show.reasoning ? now.run->reasoning : QString(), show.reasoningOpen,
-        now.isOwnRunning && now.answer.isEmpty(), now.isOwnRunning);
+    m_reasoning->display(show.reasoning ? m_controller->reasoning() : QString(), now.textSource,
+        show.reasoningOpen, now.isOwnRunning && !show.webView, now.isOwnRunning);
     m_end->display(now.run, show);
     // An answer emptied for a new run takes its view along: the new text gets a freshly loaded page.
     if (show.webView) {
-        m_answer->display(now.answer, show.isStreaming, now.run ? now.run->language : QString());
+        m_answer->display(m_controller->answer(), now.textSource, show.isStreaming,
+            now.run ? now.run->language : QString());
     } else {
         m_answer->clear();
     }
