@@ -197,12 +197,10 @@ void MarkdownWebView::setStreaming(bool isStreaming)
         return;
     }
     // While a render waits for its frame, the flag follows it (see onRenderDue), so the page
-    // still sees the text first and the flag after; but the last text of a stream goes now, as
-    // final, in one render rather than a render and the flag.
+    // still sees the text first and the flag after; at the end of a stream both go now.
     if (!m_pacer->isPending()) {
         sendStreamingFlag(isStreaming);
     } else if (!isStreaming) {
-        m_pendingStreaming = false;
         m_pacer->flush();
     }
 }
