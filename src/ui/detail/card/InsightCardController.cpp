@@ -21,6 +21,26 @@ std::optional<AnalysisRun> withoutTexts(std::optional<AnalysisRun> run)
     return run;
 }
 
+// What the card shows of a run besides its texts.
+bool sameBesidesTexts(const std::optional<AnalysisRun>& a, const std::optional<AnalysisRun>& b)
+{
+    if (!a || !b) {
+        return a.has_value() == b.has_value();
+    }
+    return a->startedAt == b->startedAt && a->phase == b->phase && a->ending == b->ending
+        && a->statistics == b->statistics && a->savedId == b->savedId && a->saveFailure == b->saveFailure
+        && a->failureMessage == b->failureMessage && a->failureCause == b->failureCause
+        && a->model == b->model && a->language == b->language;
+}
+
+bool sameBesidesTexts(const InsightCardController::View& a, const InsightCardController::View& b)
+{
+    return a.show == b.show && a.textSource == b.textSource && a.origin == b.origin
+        && a.isOwnRunning == b.isOwnRunning && a.versionIndex == b.versionIndex
+        && a.versionCount == b.versionCount && a.isWindowRunning == b.isWindowRunning
+        && sameBesidesTexts(a.run, b.run) && sameBesidesTexts(a.windowRun, b.windowRun);
+}
+
 } // namespace
 
 InsightCardController::InsightCardController(const QString& slug, AppViewModel& viewModel, QObject* parent)
@@ -152,9 +172,15 @@ void InsightCardController::update()
     m_saved = saved ? run : std::nullopt;
     now.run = withoutTexts(run);
     now.windowRun = withoutTexts(std::move(windowRun));
+    const bool textsOnly = m_updated && sameBesidesTexts(now, m_view);
+    m_updated = true;
     m_view = std::move(now);
 
-    emit changed();
+    if (textsOnly) {
+        emit textsGrew();
+    } else {
+        emit changed();
+    }
     if (runEnded) {
         emit ended(*run);
     }

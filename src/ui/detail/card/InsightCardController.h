@@ -59,6 +59,9 @@ public:
 
 signals:
     void changed();
+    // Only the texts of the window's run grew at their end: the rest of the view is as it was.
+    // What a streamed answer does with nearly every piece.
+    void textsGrew();
     // The window's run, shown, ended.
     void ended(const AnalysisRun& run);
     // Whether an analysis can be exported, or which one, changed.
@@ -85,6 +88,7 @@ private:
     };
     TextOrigin m_textOrigin;
     quint64 m_textSource = 0;
+    bool m_updated = false; // m_view holds an update's view
     std::optional<bool> m_reasoningChoice;
     bool m_wasOwnRunning = false; // at the last update: an end is told once
     bool m_sawWindowRun = false; // the window's run of the startup streamed while this controller was there

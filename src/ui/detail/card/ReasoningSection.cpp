@@ -68,7 +68,11 @@ void ReasoningSection::display(const QString& reasoning, quint64 source, bool op
         const QSignalBlocker quiet(m_toggle);
         m_toggle->setChecked(open);
     }
-    m_toggle->setIcon(Icons::icon(open ? u"chevron.down" : u"chevron.right", Theme::Color::Secondary));
+    // Set anew for every piece, the icon would make the card lay itself out again each time.
+    if (m_iconOpen != open) {
+        m_iconOpen = open;
+        m_toggle->setIcon(Icons::icon(open ? u"chevron.down" : u"chevron.right", Theme::Color::Secondary));
+    }
     // Only what is new is appended; another text (another version) replaces it. An empty field is
     // not cleared again: that costs a full relayout, once for every piece of an answer.
     if (m_shownLength > 0 && (source != m_source || reasoning.size() < m_shownLength)) {
@@ -136,6 +140,8 @@ void ReasoningSection::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::PaletteChange) {
         updateColours();
+        // The next display draws the icon in the new colours.
+        m_iconOpen.reset();
     }
     QWidget::changeEvent(event);
 }

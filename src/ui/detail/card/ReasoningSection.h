@@ -3,6 +3,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <optional>
+
 class QTextEdit;
 class QToolButton;
 
@@ -45,4 +47,5 @@ private:
     quint64 m_source = 0;
     qsizetype m_shownLength = 0;
     bool m_running = false;
+    std::optional<bool> m_iconOpen; // the state the toggle's icon shows
 };

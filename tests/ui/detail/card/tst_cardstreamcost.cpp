@@ -78,7 +78,7 @@ void TestCardStreamCost::costPerPieceStaysFlat()
     qsizetype shownLength = 0;
     QList<qint64> gaps;
     gaps.reserve(pieceCount);
-    QObject::connect(&controller, &InsightCardController::changed, &controller, [&] {
+    const auto look = [&] {
         const InsightCardController::View& now = controller.view();
         const QString text = reasoning ? controller.reasoning() : controller.answer();
         section.display(controller.reasoning(), now.textSource, true, now.isOwnRunning, now.isOwnRunning);
@@ -91,7 +91,9 @@ void TestCardStreamCost::costPerPieceStaysFlat()
             gaps.append(at - last);
         }
         last = at;
-    });
+    };
+    QObject::connect(&controller, &InsightCardController::changed, &controller, look);
+    QObject::connect(&controller, &InsightCardController::textsGrew, &controller, look);
 
     core.modelServer.enqueue(script);
     clock.start();

@@ -46,10 +46,12 @@ public:
         seen = controller->view();
         seenAnswer = controller->answer();
         exported = answerOf(controller->exportableAnalysis());
-        QObject::connect(controller.get(), &InsightCardController::changed, controller.get(), [this] {
+        const auto look = [this] {
             seen = controller->view();
             seenAnswer = controller->answer();
-        });
+        };
+        QObject::connect(controller.get(), &InsightCardController::changed, controller.get(), look);
+        QObject::connect(controller.get(), &InsightCardController::textsGrew, controller.get(), look);
         QObject::connect(controller.get(), &InsightCardController::exportableAnalysisChanged,
             controller.get(), [this] { exported = answerOf(controller->exportableAnalysis()); });
         QObject::connect(controller.get(), &InsightCardController::ended, controller.get(),
