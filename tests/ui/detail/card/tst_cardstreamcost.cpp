@@ -60,7 +60,7 @@ void TestCardStreamCost::costPerPieceStaysFlat()
     QByteArray block;
     for (const QByteArray& line : std::as_const(lines)) {
         block += line;
-        if (block.size() >= 64 * 1024 || &line == &lines.constLast()) {
+        if (block.size() >= qsizetype(64) * 1024 || &line == &lines.constLast()) {
             script.chunk(block);
             block.clear();
         }
