@@ -164,6 +164,20 @@ void MarkdownWebView::setContent(const QString& content)
     } else {
         m_content = content;
     }
+    contentChanged();
+}
+
+void MarkdownWebView::appendContent(QStringView tail)
+{
+    if (tail.isEmpty()) {
+        return;
+    }
+    m_content.append(tail);
+    contentChanged();
+}
+
+void MarkdownWebView::contentChanged()
+{
     if (!m_isReady) {
         return;
     }
@@ -180,10 +194,15 @@ void MarkdownWebView::setStreaming(bool isStreaming)
     if (m_contentHeight >= 0) {
         adoptHeight();
     }
+    if (!m_isReady) {
+        return;
+    }
     // While a render waits for its frame, the flag follows it (see onRenderDue), so the page
-    // still sees the text first and the flag after.
-    if (m_isReady && !m_pacer->isPending()) {
+    // still sees the text first and the flag after; at the end of a stream both go now.
+    if (!m_pacer->isPending()) {
         sendStreamingFlag(isStreaming);
+    } else if (!isStreaming) {
+        m_pacer->flush();
     }
 }
 

@@ -22,6 +22,8 @@ class QWebEnginePage;
 // that moment. Afterwards a content change sends the whole text again, at most once per frame
 // and only once the page has finished the previous one, with the latest text (see RenderPacer: a
 // fast model would otherwise flood the page), and a change of the flag alone sends only the flag.
+// The end of a stream does not wait for its frame: a text still waiting goes at once, the flag
+// right after it.
 // The page renders only what can still change at the end of the text.
 //
 // Inside a scroll area the engine's view covers only a band around the visible part (see
@@ -48,6 +50,9 @@ public:
 
     QString content() const { return m_content; }
     void setContent(const QString& content);
+    // The text grew by `tail` at its end: what a streamed answer does with every piece. It costs
+    // the piece, however long the text has grown.
+    void appendContent(QStringView tail);
 
     bool isStreaming() const { return m_isStreaming; }
     void setStreaming(bool isStreaming);
@@ -92,6 +97,7 @@ private:
     void restartPage();
     void onReady();
     void onHeightReported(double height);
+    void contentChanged();
     void onRenderDue();
     void sendRender(bool isStreaming, bool reportFailure);
     void sendStreamingFlag(bool isStreaming);

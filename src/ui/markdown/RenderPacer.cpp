@@ -28,6 +28,15 @@ void RenderPacer::changed()
     fire();
 }
 
+void RenderPacer::flush()
+{
+    if (!m_pending) {
+        return;
+    }
+    m_pending = false;
+    emit due();
+}
+
 void RenderPacer::started()
 {
     m_rendering = true;

@@ -29,6 +29,9 @@ public:
 
     // The text changed: `due` now or once the page is free and the frame has ended.
     void changed();
+    // The change waiting is due now, whatever the frame or the page: the end of a stream is not
+    // kept waiting. The page takes render calls in order, so one still running comes first.
+    void flush();
     // A render was sent (by `due` or otherwise): a frame starts, and the page is busy until
     // finished().
     void started();

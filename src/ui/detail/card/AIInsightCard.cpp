@@ -111,6 +111,8 @@ void AIInsightCard::connectParts()
     connect(m_versions, &VersionsSection::focusWanted, this, &AIInsightCard::keepFocus);
 
     connect(m_controller, &InsightCardController::changed, this, &AIInsightCard::refresh);
+    // Most pieces of a streamed answer change nothing else in the card.
+    connect(m_controller, &InsightCardController::textsGrew, this, &AIInsightCard::showTexts);
     connect(m_controller, &InsightCardController::ended, m_end, &RunEndSection::announce);
     connect(m_controller, &InsightCardController::exportableAnalysisChanged, this,
         &AIInsightCard::exportableAnalysisChanged);
@@ -153,15 +155,8 @@ void AIInsightCard::refresh()
     m_header->display(show, now.windowRun);
     m_versions->display(show, now.run, now.versionIndex, now.versionCount);
     m_start->display(show.body, now.isOwnRunning && now.run ? std::optional(now.run->phase) : std::nullopt);
-    m_reasoning->display(show.reasoning ? now.run->reasoning : QString(), show.reasoningOpen,
-        now.isOwnRunning && now.answer.isEmpty(), now.isOwnRunning);
     m_end->display(now.run, show);
-    // An answer emptied for a new run takes its view along: the new text gets a freshly loaded page.
-    if (show.webView) {
-        m_answer->display(now.answer, show.isStreaming, now.run ? now.run->language : QString());
-    } else {
-        m_answer->clear();
-    }
+    showTexts();
 
     // Qt hands the focus of a hidden button to the next in the chain, which may be anywhere: the
     // card holds the focus itself until the next refresh gives it to one.
@@ -169,6 +164,21 @@ void AIInsightCard::refresh()
         && (!focused || focused == this || !focused->isVisible() || !focused->isEnabled()
             || !isAncestorOf(QApplication::focusWidget()))) {
         keepFocus();
+    }
+}
+
+void AIInsightCard::showTexts()
+{
+    const InsightCardController::View& now = m_controller->view();
+    const InsightCardState::Shown& show = now.show;
+    m_reasoning->display(show.reasoning ? m_controller->reasoning() : QString(), now.textSource,
+        show.reasoningOpen, now.isOwnRunning && !show.webView, now.isOwnRunning);
+    // An answer emptied for a new run takes its view along: the new text gets a freshly loaded page.
+    if (show.webView) {
+        m_answer->display(m_controller->answer(), now.textSource, show.isStreaming,
+            now.run ? now.run->language : QString());
+    } else {
+        m_answer->clear();
     }
 }
 

@@ -85,6 +85,8 @@ private:
     void buildBox(QVBoxLayout& outer);
     void connectParts();
     void refresh();
+    // The reasoning and the answer as the controller has them now.
+    void showTexts();
     void keepFocus();
     void updateColours();
 

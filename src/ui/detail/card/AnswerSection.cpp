@@ -22,9 +22,10 @@ void AnswerSection::setPacing(MarkdownWebView::Pacing pacing)
     }
 }
 
-void AnswerSection::display(const QString& text, bool isStreaming, const QString& language)
+void AnswerSection::display(const QString& text, quint64 source, bool isStreaming, const QString& language)
 {
     if (!m_webView) {
+        m_shownLength = 0;
         m_webView = new MarkdownWebView(m_layout.parentWidget());
         m_webView->setObjectName(u"markdownWebView"_s);
         m_webView->setPacing(m_pacing);
@@ -37,7 +38,13 @@ void AnswerSection::display(const QString& text, bool isStreaming, const QString
     m_webView->setLanguage(language);
     // The text first, then the flag: at the end of a stream the page sees its last text before
     // it hears that the stream is over.
-    m_webView->setContent(text);
+    if (m_shownLength > 0 && source == m_source && text.size() >= m_shownLength) {
+        m_webView->appendContent(QStringView(text).sliced(m_shownLength));
+    } else {
+        m_webView->setContent(text);
+    }
+    m_source = source;
+    m_shownLength = text.size();
     m_webView->setStreaming(isStreaming);
 }
 

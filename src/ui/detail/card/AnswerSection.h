@@ -25,8 +25,9 @@ public:
     // How the web view sends text to its page (a second way is kept for measurements).
     void setPacing(MarkdownWebView::Pacing pacing);
 
-    // `language` is the run's ("zh" or "en").
-    void display(const QString& text, bool isStreaming, const QString& language);
+    // `language` is the run's ("zh" or "en"). While `source` stays the same, the text only grows at
+    // its end (see InsightCardController::View), and only what is new goes to the view.
+    void display(const QString& text, quint64 source, bool isStreaming, const QString& language);
     void clear();
 
 signals:
@@ -37,4 +38,7 @@ private:
     ReasoningSection& m_reasoning;
     MarkdownWebView::Pacing m_pacing = MarkdownWebView::Pacing::PerFrame;
     QPointer<MarkdownWebView> m_webView;
+    // Where the view's text came from, and how much of it the view holds.
+    quint64 m_source = 0;
+    qsizetype m_shownLength = 0;
 };

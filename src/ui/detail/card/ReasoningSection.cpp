@@ -57,7 +57,7 @@ ReasoningSection::ReasoningSection(QWidget* parent)
 
 ReasoningSection::~ReasoningSection() = default;
 
-void ReasoningSection::display(const QString& reasoning, bool open, bool live, bool running)
+void ReasoningSection::display(const QString& reasoning, quint64 source, bool open, bool live, bool running)
 {
     m_running = running;
     setVisible(!reasoning.isEmpty());
@@ -66,14 +66,19 @@ void ReasoningSection::display(const QString& reasoning, bool open, bool live, b
         const QSignalBlocker quiet(m_toggle);
         m_toggle->setChecked(open);
     }
-    m_toggle->setIcon(Icons::icon(open ? u"chevron.down" : u"chevron.right", Theme::Color::Secondary));
+    // Set anew for every piece, the icon would make the card lay itself out again each time.
+    if (m_iconOpen != open) {
+        m_iconOpen = open;
+        m_toggle->setIcon(Icons::icon(open ? u"chevron.down" : u"chevron.right", Theme::Color::Secondary));
+    }
     // Only what is new is appended; another text (another version) replaces it. An empty field is
     // not cleared again: that costs a full relayout, once for every piece of an answer.
-    if (!reasoning.startsWith(m_shown)) {
+    if (m_shownLength > 0 && (source != m_source || reasoning.size() < m_shownLength)) {
         m_text->clear();
-        m_shown.clear();
+        m_shownLength = 0;
     }
-    if (reasoning.size() == m_shown.size()) {
+    m_source = source;
+    if (reasoning.size() == m_shownLength) {
         return;
     }
     // Appended as it comes; while the model still reasons the end stays in view, unless the
@@ -82,8 +87,8 @@ void ReasoningSection::display(const QString& reasoning, bool open, bool live, b
     const bool atEnd = bar->value() >= bar->maximum() - 4;
     QTextCursor cursor(m_text->document());
     cursor.movePosition(QTextCursor::End);
-    cursor.insertText(reasoning.sliced(m_shown.size()));
-    m_shown = reasoning;
+    cursor.insertText(reasoning.sliced(m_shownLength));
+    m_shownLength = reasoning.size();
     if (live && atEnd) {
         bar->setValue(bar->maximum());
     }
@@ -136,6 +141,8 @@ void ReasoningSection::changeEvent(QEvent* event)
     }
     if (event->type() == QEvent::PaletteChange) {
         updateColours();
+        // The next display draws the icon in the new colours.
+        m_iconOpen.reset();
     }
     QWidget::changeEvent(event);
 }

@@ -44,9 +44,14 @@ public:
     {
         controller = std::make_unique<InsightCardController>(startup.slug, model);
         seen = controller->view();
+        seenAnswer = controller->answer();
         exported = answerOf(controller->exportableAnalysis());
-        QObject::connect(controller.get(), &InsightCardController::changed, controller.get(),
-            [this] { seen = controller->view(); });
+        const auto look = [this] {
+            seen = controller->view();
+            seenAnswer = controller->answer();
+        };
+        QObject::connect(controller.get(), &InsightCardController::changed, controller.get(), look);
+        QObject::connect(controller.get(), &InsightCardController::textsGrew, controller.get(), look);
         QObject::connect(controller.get(), &InsightCardController::exportableAnalysisChanged,
             controller.get(), [this] { exported = answerOf(controller->exportableAnalysis()); });
         QObject::connect(controller.get(), &InsightCardController::ended, controller.get(),
@@ -138,7 +143,7 @@ public:
                 : seen.origin == Origin::Saved                   ? u"saved"_s
                 : seen.origin == Origin::Unfinished              ? u"unfinished"_s
                                                                  : u"elsewhere"_s;
-            parts.append(origin + u' ' + (seen.answer.isEmpty() ? u"without text"_s : seen.answer));
+            parts.append(origin + u' ' + (seenAnswer.isEmpty() ? u"without text"_s : seenAnswer));
         } else {
             parts.append(u"nothing"_s);
         }
@@ -205,6 +210,7 @@ public:
     std::unique_ptr<AppViewModel> other; // another window of the application
     std::unique_ptr<InsightCardController> controller;
     InsightCardController::View seen;
+    QString seenAnswer;
     QString exported;
     QStringList told;
     QHash<int, qint64> ids; // by version number; 0: the other window's run
