@@ -1,5 +1,6 @@
 #include "FakeHttpServer.h"
 #include "ModelStream.h"
+#include "QueuedStartups.h"
 #include "SampleStartups.h"
 #include "analysis/ModelServerTurns.h"
 #include "analysis/OllamaManager.h"
@@ -22,38 +23,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Startups whose names tell the model server which one a request is for.
-Startup queued(int i)
-{
-    Startup startup = SampleStartups::listStartup(i);
-    startup.name = u"Queued-%1"_s.arg(i);
-    startup.slug = u"queued-%1"_s.arg(i);
-    return startup;
-}
-
-QList<Startup> queued(std::initializer_list<int> numbers)
-{
-    QList<Startup> startups;
-    for (int i : numbers) {
-        startups.append(queued(i));
-    }
-    return startups;
-}
-
-// The startup a generate request is for, -1 for another request.
-int startupOf(const RecordedRequest& request)
-{
-    if (request.path() != "/api/generate") {
-        return -1;
-    }
-    const QString prompt = QJsonDocument::fromJson(request.body).object().value(u"prompt"_s).toString();
-    for (int i = 0; i < 10; ++i) {
-        if (prompt.contains(u"Queued-%1"_s.arg(i))) {
-            return i;
-        }
-    }
-    return -1;
-}
+using QueuedStartups::queued;
+using QueuedStartups::startupOf;
 
 // Some text, then the model keeps working until the connection goes.
 FakeHttpScript endless()
