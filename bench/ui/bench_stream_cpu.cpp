@@ -12,7 +12,9 @@
 //
 // Big: a 1 MB answer in 100,000 pieces as fast as the stand-in can send them; the longest gap
 // between two ticks of a 1 ms timer on the GUI thread from the first piece until the page is final,
-// and the time from the stream's end to the final page.
+// the time from the first piece to the final page, and from the stream's end to the final page.
+// The second alone misleads: a window that reads the stream faster ends it sooner, while the page
+// is still rendering, so it grows as the whole gets shorter.
 //
 // The card's page is ready before a stream starts, so loading it is not part of the figures. The
 // summary line gives the medians of the rounds.
@@ -128,6 +130,7 @@ struct BigRound
 {
     double maxStallMs = 0;
     double finalMs = 0;
+    double totalMs = 0;
 };
 
 class Bench
@@ -275,7 +278,7 @@ public:
             return std::nullopt;
         }
         const qint64 finalNs = clock.nsecsElapsed();
-        return BigRound {double(maxGapNs) / 1e6, double(finalNs - endNs) / 1e6};
+        return BigRound {double(maxGapNs) / 1e6, double(finalNs - endNs) / 1e6, double(finalNs) / 1e6};
     }
 
 private:
@@ -308,7 +311,7 @@ int main(int argc, char** argv)
     out.flush();
 
     Bench bench;
-    QList<double> incremental, full, undrawn, ratio, stall, finalMs;
+    QList<double> incremental, full, undrawn, ratio, stall, finalMs, totalMs;
     for (int i = 0; i < rounds; ++i) {
         Bench::settle();
         const std::optional<double> a = bench.cpuRound(smallLines, Drawing::Incremental);
@@ -327,15 +330,19 @@ int main(int argc, char** argv)
         ratio.append(*a > 0 ? *b / *a : 0);
         stall.append(c->maxStallMs);
         finalMs.append(c->finalMs);
+        totalMs.append(c->totalMs);
         out << "round " << i + 1 << ": incremental " << QString::number(*a, 'f', 1) << "% of a core, full "
             << QString::number(*b, 'f', 1) << "%, undrawn " << QString::number(*u, 'f', 1)
-            << "%; big: longest stall " << QString::number(c->maxStallMs, 'f', 1) << " ms, final "
-            << QString::number(c->finalMs, 'f', 1) << " ms after the stream\n";
+            << "%; big: longest stall " << QString::number(c->maxStallMs, 'f', 1) << " ms, "
+            << QString::number(c->totalMs, 'f', 1) << " ms to the final page, "
+            << QString::number(c->finalMs, 'f', 1) << " ms of it after the stream\n";
         out.flush();
     }
     // The summary line stays last and as it was; the floor goes on the line before it.
     out << "undrawn_core_pct=" << QString::number(median(undrawn), 'f', 1)
         << " (the same stream, the answer not drawn)\n";
+    out << "big_total_ms=" << QString::number(median(totalMs), 'f', 1)
+        << " (the big answer from its first piece to the final page)\n";
     out << "stream_cpu: incremental_core_pct=" << QString::number(median(incremental), 'f', 1)
         << " full_core_pct=" << QString::number(median(full), 'f', 1)
         << " ratio=" << QString::number(median(ratio), 'f', 2)
