@@ -2,17 +2,17 @@
 
 #include "common/LanguageFollower.h"
 #include "common/Theme.h"
+#include "markdown/BandGeometry.h"
 #include "markdown/PassThroughWebView.h"
 #include "markdown/RenderPacer.h"
 #include "markdown/RendererScript.h"
 #include "markdown/RendererSession.h"
 #include "markdown/RendererTheme.h"
+#include "markdown/ViewBand.h"
 
 #include <QEvent>
 #include <QImage>
 #include <QPointer>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QTimer>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
@@ -62,11 +62,17 @@ MarkdownWebView::MarkdownWebView(QWidget* parent)
     : QWidget(parent)
     , m_session(new RendererSession(this))
     , m_pacer(new RenderPacer(this))
+    , m_band(new ViewBand(*this))
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(static_cast<int>(initialHeight));
 
     connect(m_pacer, &RenderPacer::due, this, &MarkdownWebView::onRenderDue);
+    connect(m_band, &ViewBand::pageOffsetChanged, this, [this](int offset) {
+        if (m_webView && m_webView->page()) {
+            m_webView->page()->runJavaScript(u"window.setViewTop && window.setViewTop(%1);"_s.arg(offset));
+        }
+    });
 
     publishTheme();
     connect(m_session, &RendererSession::ready, this, &MarkdownWebView::onReady);
@@ -127,8 +133,7 @@ void MarkdownWebView::createWebView()
                 exitCode);
             restartPage();
         });
-    m_band = {};
-    updateBand();
+    m_band->setEngineView(m_webView);
     updateBackdrop();
     m_webView->show();
 
@@ -146,9 +151,7 @@ void MarkdownWebView::restartPage()
     // The new page renders the current text and flag once it is ready.
     m_isReady = false;
     m_pacer->clear();
-    m_band.rect.moveTop(0);
-    m_band.pageOffset = 0;
-    updateBand();
+    m_band->reset();
     m_session->load();
 }
 
@@ -265,8 +268,8 @@ void MarkdownWebView::onReady()
         m_webView->page()->runJavaScript(RendererScript::fullRenderingStatement(true));
     }
     sendRender(m_isStreaming, false);
-    if (m_band.pageOffset != 0) {
-        m_webView->page()->runJavaScript(u"window.setViewTop(%1);"_s.arg(m_band.pageOffset));
+    if (m_band->pageOffset() != 0) {
+        m_webView->page()->runJavaScript(u"window.setViewTop(%1);"_s.arg(m_band->pageOffset()));
     }
 }
 
@@ -310,7 +313,7 @@ void MarkdownWebView::onHeightReported(double height)
 void MarkdownWebView::adoptHeight()
 {
     const qreal newHeight = m_isStreaming
-        ? BandGeometry::growingHeight(m_contentHeight, m_viewport ? m_viewport->height() : 0)
+        ? BandGeometry::growingHeight(m_contentHeight, m_band->viewportHeight())
         : m_contentHeight;
     // Small fluctuations neither resize the view nor move the surrounding pane.
     if (std::abs(newHeight - m_webViewHeight) <= 2) {
@@ -330,14 +333,14 @@ void MarkdownWebView::applyHeight()
 void MarkdownWebView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    updateBand();
+    m_band->update();
 }
 
 void MarkdownWebView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    watchScrollArea();
-    updateBand();
+    m_band->followScrollArea();
+    m_band->update();
     updateBackdrop();
 }
 
@@ -363,52 +366,9 @@ void MarkdownWebView::publishTheme()
     m_session->setTheme(theme);
 }
 
-bool MarkdownWebView::eventFilter(QObject* watched, QEvent* event)
+QRect MarkdownWebView::band() const
 {
-    if (watched == m_viewport && event->type() == QEvent::Resize) {
-        updateBand();
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-void MarkdownWebView::watchScrollArea()
-{
-    QAbstractScrollArea* area = nullptr;
-    for (QWidget* ancestor = parentWidget(); ancestor && !area; ancestor = ancestor->parentWidget()) {
-        area = qobject_cast<QAbstractScrollArea*>(ancestor);
-    }
-    QWidget* viewport = area ? area->viewport() : nullptr;
-    if (viewport == m_viewport) {
-        return;
-    }
-    if (m_viewport) {
-        m_viewport->removeEventFilter(this);
-        disconnect(m_scrollConnection);
-    }
-    m_viewport = viewport;
-    if (area) {
-        m_scrollConnection = connect(
-            area->verticalScrollBar(), &QScrollBar::valueChanged, this, &MarkdownWebView::updateBand);
-        viewport->installEventFilter(this);
-    }
-}
-
-void MarkdownWebView::updateBand()
-{
-    if (!m_webView) {
-        return;
-    }
-    QRect viewport;
-    if (m_viewport) {
-        viewport = QRect(mapFrom(m_viewport, QPoint(0, 0)), m_viewport->size());
-    }
-    const BandGeometry::Band band = BandGeometry::place(size(), viewport, m_band);
-    if (band.pageOffset != m_band.pageOffset && m_webView->page()) {
-        m_webView->page()->runJavaScript(
-            u"window.setViewTop && window.setViewTop(%1);"_s.arg(band.pageOffset));
-    }
-    m_band = band;
-    m_webView->setGeometry(band.rect);
+    return m_band->rect();
 }
 
 void MarkdownWebView::changeEvent(QEvent* event)

@@ -1,9 +1,6 @@
 #pragma once
 
-#include "markdown/BandGeometry.h"
-
 #include <QColor>
-#include <QPointer>
 #include <QRect>
 #include <QString>
 #include <QWidget>
@@ -11,6 +8,7 @@
 class PassThroughWebView;
 class RenderPacer;
 class RendererSession;
+class ViewBand;
 class QWebEnginePage;
 
 // Shows Markdown text, growing while a model writes it, rendered by the renderer page in a web
@@ -27,7 +25,7 @@ class QWebEnginePage;
 // The page renders only what can still change at the end of the text.
 //
 // Inside a scroll area the engine's view covers only a band around the visible part (see
-// BandGeometry): a view as tall as a long answer would cost hundreds of megabytes.
+// BandGeometry, ViewBand): a view as tall as a long answer would cost hundreds of megabytes.
 class MarkdownWebView final : public QWidget
 {
     Q_OBJECT
@@ -77,7 +75,7 @@ public:
     void setFullRendering(bool fullRendering);
 
     // The part of this widget the engine's view covers, in this widget's coordinates.
-    QRect band() const { return m_band.rect; }
+    QRect band() const;
 
 signals:
     // The applied height changed.
@@ -90,7 +88,6 @@ protected:
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void createWebView();
@@ -103,8 +100,6 @@ private:
     void sendStreamingFlag(bool isStreaming);
     void adoptHeight();
     void applyHeight();
-    void watchScrollArea();
-    void updateBand();
     void updateBackdrop();
     void publishTheme();
 
@@ -124,13 +119,10 @@ private:
     int m_rendererRestarts = 0;
     // Counts the page's loads and readiness: a script's answer from an earlier one is ignored.
     int m_pageLoads = 0;
-    BandGeometry::Band m_band;
     // What the widgets behind paint where the page is: the page's background.
     QColor m_backdrop = Qt::transparent;
-    // The viewport of the scroll area around this view, if any: the band follows what it shows.
-    QPointer<QWidget> m_viewport;
-    QMetaObject::Connection m_scrollConnection;
     RendererSession* m_session;
     RenderPacer* m_pacer;
+    ViewBand* m_band;
     PassThroughWebView* m_webView = nullptr;
 };
