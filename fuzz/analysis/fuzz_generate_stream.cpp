@@ -82,6 +82,11 @@ std::optional<GenerateLine> referenceParse(const QByteArray& line)
     if (member("response").isString() || member("thinking").isString())
         return GenerateLine {GenerateLine::Kind::Chunk, member("response").toString(),
             member("thinking").toString(), statistics};
+    const QJsonObject message = member("message").toObject();
+    const QJsonValue content = message.value(QLatin1StringView("content"));
+    const QJsonValue thought = message.value(QLatin1StringView("thinking"));
+    if (content.isString() || thought.isString())
+        return GenerateLine {GenerateLine::Kind::Chunk, content.toString(), thought.toString(), statistics};
     if (member("error").isString())
         return GenerateLine {GenerateLine::Kind::Error, member("error").toString(), {}, {}};
     if (statistics)

@@ -47,6 +47,9 @@ public:
                     : key == "thinking"            ? &thinking
                     : key == "error"               ? &error
                                                    : nullptr;
+                // A chat answer carries its texts in a "message" object: Qt reads those.
+                if (key == "message")
+                    return Result::Unsure;
                 const bool isDone = key == "done";
                 // A member given twice is left to Qt, which keeps the last.
                 if ((wanted && wanted->state != Member::State::Absent) || (isDone && seenDone))

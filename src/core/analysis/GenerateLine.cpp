@@ -45,8 +45,14 @@ std::optional<GenerateLine> parseWithQt(const QByteArray& bytes)
     if (!document.isObject())
         return std::nullopt;
     const QJsonObject object = document.object();
-    const QJsonValue response = object.value("response"_L1);
-    const QJsonValue thinking = object.value("thinking"_L1);
+    QJsonValue response = object.value("response"_L1);
+    QJsonValue thinking = object.value("thinking"_L1);
+    // A chat answer's texts are those of its message.
+    if (!response.isString() && !thinking.isString()) {
+        const QJsonObject message = object.value("message"_L1).toObject();
+        response = message.value("content"_L1);
+        thinking = message.value("thinking"_L1);
+    }
     const QJsonValue error = object.value("error"_L1);
     GenerateLine line;
     if (object.value("done"_L1) == QJsonValue(true))

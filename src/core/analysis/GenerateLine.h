@@ -8,7 +8,7 @@
 
 #include <optional>
 
-// What one line of a streamed generate answer carries: the next pieces of the answer and of the
+// What one line of a streamed generate (or chat) answer carries: the next pieces of the answer and of the
 // model's reasoning, with the statistics when it is the final object; or the error the server
 // reports instead.
 struct GenerateLine
@@ -26,6 +26,7 @@ struct GenerateLine
 Q_DECLARE_TYPEINFO(GenerateLine, Q_RELOCATABLE_TYPE);
 
 // A line is a JSON object. A text member "response" or "thinking" gives a chunk (empty texts too);
+// without either, a chat answer's "message" object gives one from its "content" and "thinking";
 // without either, a text member "error" gives an error; without any of them, "done": true still
 // gives an empty chunk for its statistics. Anything else (not JSON, not an object, none of these)
 // gives nothing. Invalid UTF-8 is read as U+FFFD.

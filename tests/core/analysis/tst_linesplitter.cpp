@@ -213,6 +213,20 @@ void tst_LineSplitter::parsesLines_data()
     QTest::newRow("a bare final object") << R"({"done":true})"_ba << final({}, GenerateStatistics {});
     QTest::newRow("none of the members") << R"({"done":false,"model":"m"})"_ba << nothing;
     QTest::newRow("array") << R"([{"response":"x"}])"_ba << nothing;
+    // A chat answer: the texts are its message's.
+    QTest::newRow("chat content")
+        << R"({"model":"m","message":{"role":"assistant","content":"Hi"},"done":false})"_ba << chunk(u"Hi"_s);
+    QTest::newRow("chat thinking, empty content")
+        << R"({"message":{"role":"assistant","content":"","thinking":"Hmm"}})"_ba << chunk({}, u"Hmm"_s);
+    QTest::newRow("chat final object")
+        << R"({"message":{"role":"assistant","content":""},"done":true,"eval_count":3})"_ba
+        << final({}, evalCountOnly);
+    QTest::newRow("chat content not a text") << R"({"message":{"content":5}})"_ba << nothing;
+    QTest::newRow("chat message not an object") << R"({"message":"Hi"})"_ba << nothing;
+    QTest::newRow("top-level text wins over the message")
+        << R"({"response":"r","message":{"content":"c"}})"_ba << chunk(u"r"_s);
+    QTest::newRow("chat content with escapes")
+        << "{\"message\":{\"content\":\"\xe4\xbd\xa0\\n\\u00e9\"}}"_ba << chunk(u"你\n\u00e9"_s);
     QTest::newRow("string") << R"("response")"_ba << nothing;
     QTest::newRow("not JSON") << "data: {\"response\":\"x\"}"_ba << nothing;
     QTest::newRow("cut off") << R"({"response":"x")"_ba << nothing;
