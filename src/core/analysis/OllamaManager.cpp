@@ -141,14 +141,9 @@ void failLater(const QObject* context, std::function<void(const FetchResult<T>&)
     });
 }
 
-QByteArray requestBody(const GenerateRequest& request)
+// The options every streamed request carries, generate or chat.
+void insertOptions(QJsonObject& object, const GenerateOptions& options)
 {
-    QJsonObject object {
-        {u"model"_s, request.model},
-        {u"prompt"_s, request.prompt},
-        {u"stream"_s, true},
-    };
-    const GenerateOptions& options = request.options;
     if (options.think)
         object.insert(u"think"_s, *options.think);
     QJsonObject modelOptions;
@@ -160,6 +155,34 @@ QByteArray requestBody(const GenerateRequest& request)
         modelOptions.insert(u"num_predict"_s, *options.maxAnswerTokens);
     if (!modelOptions.isEmpty())
         object.insert(u"options"_s, modelOptions);
+}
+
+QByteArray requestBody(const GenerateRequest& request)
+{
+    QJsonObject object {
+        {u"model"_s, request.model},
+        {u"prompt"_s, request.prompt},
+        {u"stream"_s, true},
+    };
+    insertOptions(object, request.options);
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+QByteArray requestBody(const ChatRequest& request)
+{
+    QJsonArray messages;
+    for (const ChatMessage& message : request.messages) {
+        messages.append(QJsonObject {
+            {u"role"_s, message.role == ChatMessage::Role::User ? u"user"_s : u"assistant"_s},
+            {u"content"_s, message.content},
+        });
+    }
+    QJsonObject object {
+        {u"model"_s, request.model},
+        {u"messages"_s, messages},
+        {u"stream"_s, true},
+    };
+    insertOptions(object, request.options);
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
@@ -193,11 +216,21 @@ void OllamaManager::setIdleTimeout(std::chrono::milliseconds timeout)
 
 std::unique_ptr<ChunkStream> OllamaManager::generateStream(const GenerateRequest& request)
 {
-    const QUrl url = endpointUrl(m_baseUrl, u"/api/generate"_s);
+    return openStream(u"/api/generate"_s, requestBody(request));
+}
+
+std::unique_ptr<ChunkStream> OllamaManager::chatStream(const ChatRequest& request)
+{
+    return openStream(u"/api/chat"_s, requestBody(request));
+}
+
+std::unique_ptr<ChunkStream> OllamaManager::openStream(const QString& path, const QByteArray& body) const
+{
+    const QUrl url = endpointUrl(m_baseUrl, path);
     if (!isUsable(url)) {
         return ChunkStream::failing({StreamError::Kind::BadAddress, invalidAddress(m_baseUrl), {}, 0});
     }
-    return ChunkStream::open(url, requestBytes(url, requestBody(request)), m_network.proxy(),
+    return ChunkStream::open(url, requestBytes(url, body), m_network.proxy(),
         std::max(m_idleTimeout, std::chrono::milliseconds(1)));
 }
 

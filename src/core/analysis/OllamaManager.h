@@ -1,5 +1,6 @@
 #pragma once
 
+#include "analysis/ChatRequest.h"
 #include "analysis/ChunkStream.h"
 #include "analysis/GenerateRequest.h"
 #include "analysis/ModelCapabilities.h"
@@ -39,6 +40,8 @@ public:
     // Sends the request at once; the stream's signals follow from the event loop.
     [[nodiscard]] std::unique_ptr<ChunkStream> generateStream(const GenerateRequest& request);
     [[nodiscard]] std::unique_ptr<ChunkStream> generateStream(const QString& prompt, const QString& model);
+    // A conversation's next answer, from the chat endpoint; its stream reads as a generate one.
+    [[nodiscard]] std::unique_ptr<ChunkStream> chatStream(const ChatRequest& request);
 
     // The names of the models the server has, in the server's order. Reports through onDone
     // exactly once, on a later event-loop turn, and never after `context` has been destroyed (a
@@ -56,6 +59,7 @@ public:
 
 private:
     QString cacheKey(const QString& model) const;
+    std::unique_ptr<ChunkStream> openStream(const QString& path, const QByteArray& body) const;
 
     QNetworkAccessManager& m_network;
     QUrl m_baseUrl;

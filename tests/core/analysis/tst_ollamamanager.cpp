@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -133,6 +134,7 @@ private slots:
     void requestOnTheWire();
     void optionsOnTheWire_data();
     void optionsOnTheWire();
+    void chatOnTheWire();
     void ipv6Loopback();
     void defaultAddressIsTheLocalServer();
     void overlappingStreams();
@@ -532,6 +534,52 @@ void tst_OllamaManager::optionsOnTheWire()
     QCOMPARE(body.take(u"prompt"_s), QJsonValue(u"p"_s));
     QCOMPARE(body.take(u"stream"_s), QJsonValue(true));
     QCOMPARE(body, QJsonDocument::fromJson(expected).object());
+}
+
+void tst_OllamaManager::chatOnTheWire()
+{
+    // A reasoning model's chat answer as the server writes it, a character cut between chunks.
+    const auto chatLine = [](const QString& content, const QString& thinking, bool done) -> QByteArray {
+        QJsonObject message {{u"role"_s, u"assistant"_s}, {u"content"_s, content}};
+        if (!thinking.isEmpty())
+            message.insert(u"thinking"_s, thinking);
+        QJsonObject line {{u"model"_s, u"qwen3:8b"_s}, {u"created_at"_s, u"2026-12-18T04:00:00Z"_s},
+            {u"message"_s, message}, {u"done"_s, done}};
+        if (done) {
+            line.insert(u"done_reason"_s, u"stop"_s);
+            line.insert(u"eval_count"_s, 3);
+        }
+        return QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n';
+    };
+    const QByteArray content = chatLine(u"最大的风险"_s, {}, false);
+    const qsizetype cut = content.indexOf("风") + 1;
+    m_server->enqueue(FakeHttpScript::chunked(200,
+        {chatLine({}, u"先看风险"_s, false), content.first(cut),
+            content.sliced(cut) + chatLine({}, {}, true)},
+        {{"Content-Type", "application/x-ndjson"}}, 5));
+
+    using Role = ChatMessage::Role;
+    const ChatRequest request {u"qwen3:8b"_s,
+        {{Role::User, u"分析 \"x\""_s}, {Role::Assistant, u"答案"_s}, {Role::User, u"为什么？"_s}},
+        GenerateOptions {QJsonValue(true), 8192, std::nullopt}};
+    const std::unique_ptr<ChunkStream> stream = m_manager->chatStream(request);
+    Recorder recorder(*stream);
+    QTRY_COMPARE(recorder.ends, 1);
+    QCOMPARE(recorder.events,
+        (QStringList {u"thinking:先看风险"_s, u"chunk:最大的风险"_s, u"stats:stop"_s, u"finished"_s}));
+
+    const RecordedRequest sent = m_server->requests().value(0);
+    QCOMPARE(sent.method, "POST"_ba);
+    QCOMPARE(sent.target, "/api/chat"_ba);
+    const auto message = [](const QString& role, const QString& text) {
+        return QJsonObject {{u"role"_s, role}, {u"content"_s, text}};
+    };
+    const QJsonObject expected {{u"model"_s, u"qwen3:8b"_s},
+        {u"messages"_s,
+            QJsonArray {message(u"user"_s, u"分析 \"x\""_s), message(u"assistant"_s, u"答案"_s),
+                message(u"user"_s, u"为什么？"_s)}},
+        {u"stream"_s, true}, {u"think"_s, true}, {u"options"_s, QJsonObject {{u"num_ctx"_s, 8192}}}};
+    QCOMPARE(QJsonDocument::fromJson(sent.body).object(), expected);
 }
 
 void tst_OllamaManager::ipv6Loopback()
