@@ -179,6 +179,10 @@
         <source>%1 返回 HTTP %2（模型 %3）：服务器出错了。请稍后重试，或查看服务器的日志。</source>
         <translation>%1 returned HTTP %2 (model %3): the server ran into an error. Try again later, or look at the server&apos;s log.</translation>
     </message>
+    <message>
+        <source>%1 没有对话接口（/api/chat）：这个 Ollama 版本过旧，或这个地址上的服务不是 Ollama。请升级 Ollama，或在设置中检查服务器地址。</source>
+        <translation>%1 has no chat endpoint (/api/chat): this Ollama is too old, or the service at this address is not Ollama. Update Ollama, or check the server address in the settings.</translation>
+    </message>
 </context>
 <context>
     <name>AnalysisLibrary</name>

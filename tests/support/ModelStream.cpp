@@ -73,6 +73,35 @@ FakeHttpScript thinkingStreamScript(const QStringList& reasoning, const QStringL
     return FakeHttpScript::chunked(200, lines, {{"Content-Type", "application/x-ndjson"}}, delayMs);
 }
 
+QByteArray chatLine(const QString& content, const QString& thinking)
+{
+    QJsonObject message {{u"role"_s, u"assistant"_s}, {u"content"_s, content}};
+    if (!thinking.isEmpty()) {
+        message.insert(u"thinking"_s, thinking);
+    }
+    const QJsonObject line {{u"model"_s, u"qwen3:8b"_s}, {u"created_at"_s, u"2026-12-16T10:00:00.000000Z"_s},
+        {u"message"_s, message}, {u"done"_s, false}};
+    return QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n';
+}
+
+FakeHttpScript chatStreamScript(
+    const QStringList& reasoning, const QStringList& answer, const QString& doneReason, int delayMs)
+{
+    QList<QByteArray> lines;
+    for (const QString& text : reasoning) {
+        lines.append(chatLine({}, text));
+    }
+    for (const QString& text : answer) {
+        lines.append(chatLine(text));
+    }
+    QJsonObject last = QJsonDocument::fromJson(finalLine(doneReason)).object();
+    last.remove(u"response"_s);
+    last.remove(u"context"_s);
+    last.insert(u"message"_s, QJsonObject {{u"role"_s, u"assistant"_s}, {u"content"_s, QString()}});
+    lines.append(QJsonDocument(last).toJson(QJsonDocument::Compact) + '\n');
+    return FakeHttpScript::chunked(200, lines, {{"Content-Type", "application/x-ndjson"}}, delayMs);
+}
+
 QByteArray showBody(const QStringList& capabilities, const QByteArray& thinking, const QString& architecture)
 {
     const QJsonObject details {{u"parent_model"_s, QString()}, {u"format"_s, u"gguf"_s},

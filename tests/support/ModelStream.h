@@ -36,6 +36,14 @@ FakeHttpScript generateStreamScript(const QStringList& texts, int delayMs = 0);
 // generateStreamScript() writes it.
 FakeHttpScript thinkingStreamScript(const QStringList& reasoning, const QStringList& answer, int delayMs = 0);
 
+// One line of a streamed chat answer: its message carries `content` and, when given, `thinking`.
+QByteArray chatLine(const QString& content, const QString& thinking = {});
+
+// A complete streamed chat answer: a line per piece of reasoning, a line per piece of the answer,
+// then the final line with finalLine()'s figures, as generateStreamScript() frames them.
+FakeHttpScript chatStreamScript(const QStringList& reasoning, const QStringList& answer,
+    const QString& doneReason = QStringLiteral("stop"), int delayMs = 0);
+
 // The body of POST /api/show for a model listing `capabilities`. `thinking`, when given, is the
 // description of the "think" values newer servers add (e.g. {"values":["low","high"]}).
 QByteArray showBody(const QStringList& capabilities, const QByteArray& thinking = {},

@@ -117,3 +117,15 @@ QString AnalysisFailure::cause(
     }
     return tr("网络错误：%1").arg(quoted(error.message));
 }
+
+QString AnalysisFailure::chatCause(
+    const StreamError& error, const AnalysisRun& run, std::chrono::milliseconds idleTimeout)
+{
+    if (error.kind == StreamError::Kind::HttpStatus && error.httpStatus == 404
+        && !namesMissingModel(error.detail)) {
+        return tr("%1 没有对话接口（/api/chat）：这个 Ollama 版本过旧，或这个地址上的服务不是 "
+                  "Ollama。请升级 Ollama，或在设置中检查服务器地址。")
+            .arg(address(run.server));
+    }
+    return cause(error, run, idleTimeout);
+}

@@ -29,4 +29,8 @@ public:
     // characters.
     static QString cause(
         const StreamError& error, const AnalysisRun& run, std::chrono::milliseconds idleTimeout);
+    // The same for a follow-up question, whose request goes to the chat endpoint: a server too old
+    // to have one answers 404 without naming the model.
+    static QString chatCause(
+        const StreamError& error, const AnalysisRun& run, std::chrono::milliseconds idleTimeout);
 };

@@ -539,23 +539,13 @@ void tst_OllamaManager::optionsOnTheWire()
 void tst_OllamaManager::chatOnTheWire()
 {
     // A reasoning model's chat answer as the server writes it, a character cut between chunks.
-    const auto chatLine = [](const QString& content, const QString& thinking, bool done) -> QByteArray {
-        QJsonObject message {{u"role"_s, u"assistant"_s}, {u"content"_s, content}};
-        if (!thinking.isEmpty())
-            message.insert(u"thinking"_s, thinking);
-        QJsonObject line {{u"model"_s, u"qwen3:8b"_s}, {u"created_at"_s, u"2026-12-18T04:00:00Z"_s},
-            {u"message"_s, message}, {u"done"_s, done}};
-        if (done) {
-            line.insert(u"done_reason"_s, u"stop"_s);
-            line.insert(u"eval_count"_s, 3);
-        }
-        return QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n';
-    };
-    const QByteArray content = chatLine(u"最大的风险"_s, {}, false);
+    const QByteArray content = ModelStream::chatLine(u"最大的风险"_s);
     const qsizetype cut = content.indexOf("风") + 1;
+    const QByteArray last
+        = R"({"model":"qwen3:8b","message":{"role":"assistant","content":""},"done":true,"done_reason":"stop"})"
+          "\n";
     m_server->enqueue(FakeHttpScript::chunked(200,
-        {chatLine({}, u"先看风险"_s, false), content.first(cut),
-            content.sliced(cut) + chatLine({}, {}, true)},
+        {ModelStream::chatLine({}, u"先看风险"_s), content.first(cut), content.sliced(cut) + last},
         {{"Content-Type", "application/x-ndjson"}}, 5));
 
     using Role = ChatMessage::Role;
