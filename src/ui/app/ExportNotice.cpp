@@ -91,4 +91,6 @@ void ExportNotice::applyColors()
     const int size = QFontMetrics(font()).height() - 2;
     m_icon->setSymbol(u"checkmark", size, Theme::color(Theme::Color::Green, palette()));
     m_icon->setFixedSize(size, size);
+    // A flat button reads as plain text; in the link colour it reads as something to press.
+    Theme::setPaletteColor(m_showButton, QPalette::ButtonText, palette().color(QPalette::Link));
 }

@@ -1,5 +1,6 @@
 #include "AppHarness.h"
 #include "SampleStartups.h"
+#include "ScreenGrab.h"
 #include "UiTestMain.h"
 #include "app/ExportNotice.h"
 #include "app/ListExporter.h"
@@ -273,6 +274,7 @@ void TestListExport::exportIsToldBrieflyWithAWayToItsFolder()
     QVERIFY(strip()->isVisible());
     QVERIFY(notice->isVisible());
     QCOMPARE(notice->findChild<QLabel*>(u"exportNoticeText"_s)->text(), u"已导出“研究列表.csv”"_s);
+    ScreenGrab::save(*w.window, u"export-notice"_s);
 
     FolderCatcher files;
     QDesktopServices::setUrlHandler(u"file"_s, &files, "open");
