@@ -490,6 +490,10 @@
         <translation>No startups found
 Try another revenue range or an exact slug</translation>
     </message>
+    <message>
+        <source>按 扫描 加载 30 天收入在此范围内的项目</source>
+        <translation>Press Scan to load the projects whose 30-day revenue is in this range</translation>
+    </message>
 </context>
 <context>
     <name>BrowseState</name>
@@ -589,6 +593,17 @@ Try another revenue range or an exact slug</translation>
     <message>
         <source>项目详情</source>
         <translation>Startup details</translation>
+    </message>
+</context>
+<context>
+    <name>ExportNotice</name>
+    <message>
+        <source>已导出“%1”</source>
+        <translation>Exported “%1”</translation>
+    </message>
+    <message>
+        <source>在文件夹中显示</source>
+        <translation>Show in folder</translation>
     </message>
 </context>
 <context>
@@ -926,46 +941,6 @@ The loaded startups are all still here; you can export to another place.</transl
         <translation>Quarnel 💰</translation>
     </message>
     <message>
-        <source>已导出到 %1</source>
-        <translation>Exported to %1</translation>
-    </message>
-    <message>
-        <source>文件</source>
-        <translation>File</translation>
-    </message>
-    <message>
-        <source>新建窗口</source>
-        <translation>New Window</translation>
-    </message>
-    <message>
-        <source>关闭窗口</source>
-        <translation>Close Window</translation>
-    </message>
-    <message>
-        <source>导出分析…</source>
-        <translation>Export Analysis…</translation>
-    </message>
-    <message>
-        <source>导出列表…</source>
-        <translation>Export List…</translation>
-    </message>
-    <message>
-        <source>设置…</source>
-        <translation>Settings…</translation>
-    </message>
-    <message>
-        <source>退出</source>
-        <translation>Quit</translation>
-    </message>
-    <message>
-        <source>编辑</source>
-        <translation>Edit</translation>
-    </message>
-    <message>
-        <source>复制</source>
-        <translation>Copy</translation>
-    </message>
-    <message>
         <source>知道了</source>
         <translation>OK</translation>
     </message>
@@ -974,20 +949,56 @@ The loaded startups are all still here; you can export to another place.</transl
         <translation>Dismiss this notice</translation>
     </message>
     <message>
-        <source>复制报告</source>
-        <translation>Copy Report</translation>
+        <source>重新生成分析(&amp;G)</source>
+        <translation>Re&amp;generate Analysis</translation>
     </message>
     <message>
-        <source>分析</source>
-        <translation>Analysis</translation>
+        <source>生成分析(&amp;G)</source>
+        <translation>&amp;Generate Analysis</translation>
     </message>
     <message>
-        <source>生成分析</source>
-        <translation>Generate Analysis</translation>
+        <source>文件(&amp;F)</source>
+        <translation>&amp;File</translation>
     </message>
     <message>
-        <source>重新生成分析</source>
-        <translation>Regenerate Analysis</translation>
+        <source>新建窗口(&amp;N)</source>
+        <translation>&amp;New Window</translation>
+    </message>
+    <message>
+        <source>关闭窗口(&amp;C)</source>
+        <translation>&amp;Close Window</translation>
+    </message>
+    <message>
+        <source>导出分析(&amp;E)…</source>
+        <translation>&amp;Export Analysis…</translation>
+    </message>
+    <message>
+        <source>导出列表(&amp;L)…</source>
+        <translation>Export &amp;List…</translation>
+    </message>
+    <message>
+        <source>设置(&amp;S)…</source>
+        <translation>&amp;Settings…</translation>
+    </message>
+    <message>
+        <source>退出(&amp;Q)</source>
+        <translation>&amp;Quit</translation>
+    </message>
+    <message>
+        <source>编辑(&amp;E)</source>
+        <translation>&amp;Edit</translation>
+    </message>
+    <message>
+        <source>复制(&amp;C)</source>
+        <translation>&amp;Copy</translation>
+    </message>
+    <message>
+        <source>复制报告(&amp;R)</source>
+        <translation>Copy &amp;Report</translation>
+    </message>
+    <message>
+        <source>分析(&amp;A)</source>
+        <translation>&amp;Analysis</translation>
     </message>
 </context>
 <context>
@@ -1233,12 +1244,12 @@ The loaded startups are all still here; you can export to another place.</transl
         <translation>Maximum 30-day revenue</translation>
     </message>
     <message>
-        <source>精准查询项目 (输入 Slug，如 brisklet)</source>
-        <translation>Look up by slug, e.g. brisklet</translation>
-    </message>
-    <message>
         <source>按 Slug 精准查询</source>
         <translation>Look up by exact slug</translation>
+    </message>
+    <message>
+        <source>精准查询项目（输入 Slug，如 brisklet）</source>
+        <translation>Look up by slug, e.g. brisklet</translation>
     </message>
 </context>
 <context>
@@ -1490,6 +1501,14 @@ The loaded startups are all still here; you can export to another place.</transl
     <message>
         <source>该 Key 仅保存在本地，不会上传至任何服务器</source>
         <translation>The key is stored only on this computer and never uploaded to any server</translation>
+    </message>
+    <message>
+        <source>保存并开始</source>
+        <translation>Save and start</translation>
+    </message>
+    <message>
+        <source>在输入框中按回车键也可以保存并开始</source>
+        <translation>Pressing Return in the field does the same</translation>
     </message>
 </context>
 <context>

@@ -2,6 +2,7 @@
 
 #include "common/LanguageFollower.h"
 #include "detail/export/AtomicSave.h"
+#include "detail/export/ExportFolder.h"
 #include "service/StartupCsv.h"
 
 #include <QDate>
@@ -10,7 +11,6 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPointer>
-#include <QStandardPaths>
 
 #include <utility>
 
@@ -20,7 +20,6 @@ ListExporter::ListExporter(QWidget& window, QObject* parent)
     : QObject(parent)
     , m_window(window)
     , m_chooser(&ListExporter::showDialog)
-    , m_folder(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
 { }
 
 ListExporter::~ListExporter() = default;
@@ -41,7 +40,8 @@ void ListExporter::exportList(const QList<Startup>& startups)
         return;
     }
     m_asking = true;
-    const QString suggested = QDir(m_folder).filePath(suggestedFileName(QDate::currentDate()));
+    const QString suggested
+        = QDir(ExportFolder::start(m_folder)).filePath(suggestedFileName(QDate::currentDate()));
     m_chooser(
         m_window, suggested, [this, startups, guard = QPointer<ListExporter>(this)](const QString& path) {
             if (!guard) {

@@ -9,6 +9,7 @@
 #include "sidebar/browse/StartupListView.h"
 #include "sidebar/browse/StartupProxyModel.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -179,6 +180,10 @@ void MainView::chooseSidebar()
     if (const StartupListView* going = startupList()) {
         saveSidebar(*going, m_lastSidebar.emplace());
     }
+    // A key entered on the setup screen (not one typed in the settings window, which may be half a
+    // key yet) is put to use at once: the list scans as its "扫描" would.
+    const auto* leaving = qobject_cast<SetupView*>(m_sidebar);
+    const bool scanNow = leaving && leaving->hasEnteredKey() && wanted == Sidebar::StartupList;
     const bool hadFocus = m_sidebar->isAncestorOf(QApplication::focusWidget());
     // The screen that goes has nothing more to say: hiding it takes the focus from its field, whose
     // last signals would otherwise ask for a switch in the middle of this one.
@@ -194,6 +199,11 @@ void MainView::chooseSidebar()
     // The change may come from inside a signal of the screen that goes (the setup screen's field).
     previous->hide();
     previous->deleteLater();
+    if (scanNow) {
+        if (auto* scan = next->findChild<QAction*>(u"scanAction"_s)) {
+            scan->trigger();
+        }
+    }
     emit sidebarChanged(wanted);
 }
 

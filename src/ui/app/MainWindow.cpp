@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 
 #include "app/DesktopNotifier.h"
+#include "app/ExportNotice.h"
 #include "app/ListExporter.h"
 #include "app/MainView.h"
 #include "app/QuarnelApp.h"
@@ -19,7 +20,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
-#include <QDir>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -83,8 +83,9 @@ MainWindow::MainWindow(QuarnelApp& app, QWidget* parent)
     // One queued request at a time per model server, whichever window's queue it comes from.
     m_view->viewModel().setModelServerTurns(app.modelServerTurns());
     setCentralWidget(m_view);
-    setMinimumSize(900, 600);
-    resize(1180, 760);
+    setMinimumSize(smallestSize);
+    // A saved place, restored after this, wins over it.
+    resize(WindowPlacement::firstSize(preferredSize, smallestSize, screen()->availableGeometry()));
     buildMenus(app);
     retranslate();
     connect(qApp, &QApplication::focusChanged, this, &MainWindow::updateCopyAction);
@@ -94,11 +95,9 @@ MainWindow::MainWindow(QuarnelApp& app, QWidget* parent)
     connect(detail, &DetailView::exportableAnalysisChanged, this, &MainWindow::updateExportAction);
     connect(detail, &DetailView::exportableAnalysisChanged, this, &MainWindow::updateCopyAction);
     connect(detail, &DetailView::settingsRequested, &app, &QuarnelApp::showSettingsWindow);
-    connect(m_exporter, &AnalysisExporter::exported, this, [this](const QString& path) {
-        statusBar()->showMessage(tr("已导出到 %1").arg(QDir::toNativeSeparators(path)), 8000);
-    });
-    connect(m_exporter, &AnalysisExporter::exportFailed, this,
-        [this](const QString& message) { statusBar()->showMessage(message); });
+    connect(m_exporter, &AnalysisExporter::exported, this, &MainWindow::showExportNotice);
+    connect(m_listExporter, &ListExporter::exported, this, &MainWindow::showExportNotice);
+    connect(m_exporter, &AnalysisExporter::exportFailed, this, &MainWindow::showNotice);
     updateExportAction();
     watchForNotices(app);
 }
@@ -166,7 +165,7 @@ void MainWindow::updateGenerateAction()
     const std::optional<Startup>& selected = state.selectedStartup();
     m_generate->setEnabled(selected && !state.isAnalysisRunning(selected->slug));
     const bool again = selected && state.analysisRun(selected->slug).has_value();
-    m_generate->setText(again ? tr("重新生成分析") : tr("生成分析"));
+    m_generate->setText(again ? tr("重新生成分析(&G)") : tr("生成分析(&G)"));
 }
 
 void MainWindow::generateForSelection()
@@ -241,8 +240,8 @@ void MainWindow::showNotice(const QString& text)
     layout->addWidget(label, 1);
     layout->addWidget(dismiss, 0, Qt::AlignTop);
     statusBar()->addPermanentWidget(notice, 1);
-    statusBar()->show();
     m_notice = notice;
+    updateStatusStrip();
     retranslate();
     connect(dismiss, &QToolButton::clicked, this, &MainWindow::dismissNotice);
 }
@@ -253,6 +252,30 @@ void MainWindow::dismissNotice()
         m_notice->deleteLater();
         m_notice = nullptr;
     }
+    updateStatusStrip();
+}
+
+void MainWindow::showExportNotice(const QString& path)
+{
+    delete m_exportNotice.data();
+    auto* notice = new ExportNotice(path);
+    m_exportNotice = notice;
+    statusBar()->addWidget(notice, 1);
+    connect(notice, &ExportNotice::expired, this, [this] {
+        m_exportNotice = nullptr;
+        updateStatusStrip();
+    });
+    updateStatusStrip();
+}
+
+ExportNotice* MainWindow::exportNotice() const
+{
+    return m_exportNotice;
+}
+
+void MainWindow::updateStatusStrip()
+{
+    statusBar()->setVisible(m_notice || m_exportNotice);
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* event)
@@ -356,17 +379,17 @@ void MainWindow::changeEvent(QEvent* event)
 void MainWindow::retranslate()
 {
     setWindowTitle(tr("Quarnel 💰"));
-    m_fileMenu->setTitle(tr("文件"));
-    m_newWindow->setText(tr("新建窗口"));
-    m_closeWindow->setText(tr("关闭窗口"));
-    m_export->setText(tr("导出分析…"));
-    m_exportList->setText(tr("导出列表…"));
-    m_settings->setText(tr("设置…"));
-    m_quit->setText(tr("退出"));
-    m_editMenu->setTitle(tr("编辑"));
-    m_copy->setText(tr("复制"));
-    m_copyReport->setText(tr("复制报告"));
-    m_analysisMenu->setTitle(tr("分析"));
+    m_fileMenu->setTitle(tr("文件(&F)"));
+    m_newWindow->setText(tr("新建窗口(&N)"));
+    m_closeWindow->setText(tr("关闭窗口(&C)"));
+    m_export->setText(tr("导出分析(&E)…"));
+    m_exportList->setText(tr("导出列表(&L)…"));
+    m_settings->setText(tr("设置(&S)…"));
+    m_quit->setText(tr("退出(&Q)"));
+    m_editMenu->setTitle(tr("编辑(&E)"));
+    m_copy->setText(tr("复制(&C)"));
+    m_copyReport->setText(tr("复制报告(&R)"));
+    m_analysisMenu->setTitle(tr("分析(&A)"));
     updateGenerateAction();
     if (m_notice) {
         if (auto* dismiss = m_notice->findChild<QToolButton*>(u"windowNoticeDismiss"_s)) {

@@ -3,8 +3,10 @@
 #include "settings/SavedWindow.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 class AnalysisExporter;
+class ExportNotice;
 class ListExporter;
 class MainView;
 class QuarnelApp;
@@ -19,6 +21,11 @@ class MainWindow final : public QMainWindow
     Q_DISABLE_COPY_MOVE(MainWindow)
 
 public:
+    // The size a window opens at where the screen has room, and the least it can be made: small
+    // enough for an 800 × 600 screen, the sidebar narrowed.
+    static constexpr QSize preferredSize {1180, 760};
+    static constexpr QSize smallestSize {760, 520};
+
     explicit MainWindow(QuarnelApp& app, QWidget* parent = nullptr);
     ~MainWindow() override;
 
@@ -30,6 +37,9 @@ public:
     QWidget* notice() const { return m_notice; }
     // Takes the message away, as its own button does.
     void dismissNotice();
+    // Which file an export wrote, with a way to show it; it goes by itself.
+    void showExportNotice(const QString& path);
+    ExportNotice* exportNotice() const;
 
     QAction* newWindowAction() const { return m_newWindow; }
     QAction* closeWindowAction() const { return m_closeWindow; }
@@ -70,10 +80,13 @@ private:
     void watchForNotices(QuarnelApp& app);
     void exportShown();
     void updateExportAction();
+    // The strip along the window's foot shows only while it holds a notice.
+    void updateStatusStrip();
 
     MainView* m_view;
     AnalysisExporter* m_exporter;
     QWidget* m_notice = nullptr;
+    QPointer<ExportNotice> m_exportNotice;
     QMenu* m_fileMenu = nullptr;
     QMenu* m_editMenu = nullptr;
     QMenu* m_analysisMenu = nullptr;

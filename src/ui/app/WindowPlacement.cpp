@@ -64,4 +64,12 @@ QRect onScreen(const QRect& frame, const QList<QRect>& available)
     return QRect(QPoint(x, y), size);
 }
 
+QSize firstSize(const QSize& preferred, const QSize& minimum, const QRect& available)
+{
+    if (available.isEmpty()) {
+        return preferred;
+    }
+    return preferred.boundedTo(available.size() - frameAllowance).expandedTo(minimum);
+}
+
 } // namespace WindowPlacement

@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -39,6 +40,8 @@ SetupView::SetupView(AppSettings& settings, QWidget* parent)
     , m_title(new QLabel(this))
     , m_subtitle(new QLabel(this))
     , m_keyField(new QLineEdit(this))
+    , m_startButton(new QPushButton(this))
+    , m_returnHint(new QLabel(this))
     , m_hintIcon(new SymbolLabel(this))
     , m_hint(new QLabel(this))
     , m_developerLink(new LinkButton(QString(), u"arrow.up.right"_s, this))
@@ -67,6 +70,17 @@ SetupView::SetupView(AppSettings& settings, QWidget* parent)
     connect(m_keyField, &QLineEdit::textEdited, this, &SetupView::keyEdited);
     connect(m_keyField, &QLineEdit::editingFinished, this, &SetupView::finishKeyEntry);
 
+    // The way forward a user can see; Return in the field does the same.
+    m_startButton->setObjectName(u"saveAndStartButton"_s);
+    m_startButton->setDefault(true);
+    connect(m_startButton, &QPushButton::clicked, this, &SetupView::finishKeyEntry);
+    connect(m_keyField, &QLineEdit::textChanged, this, &SetupView::updateStartButton);
+    updateStartButton();
+    m_returnHint->setObjectName(u"returnHint"_s);
+    m_returnHint->setFont(Theme::font(Theme::Font::Caption));
+    m_returnHint->setAlignment(Qt::AlignHCenter);
+    m_returnHint->setWordWrap(true);
+
     m_hintIcon->setObjectName(u"keyHintIcon"_s);
     m_hint->setObjectName(u"keyHint"_s);
     m_hint->setFont(Theme::font(Theme::Font::Caption));
@@ -87,6 +101,9 @@ SetupView::SetupView(AppSettings& settings, QWidget* parent)
     hintRow->addWidget(m_hintIcon, 0, Qt::AlignVCenter);
     hintRow->addWidget(m_hint, 1, Qt::AlignVCenter);
     keyStack->addLayout(hintRow);
+    keyStack->addSpacing(4);
+    keyStack->addWidget(m_startButton);
+    keyStack->addWidget(m_returnHint);
 
     auto* greeting = new QVBoxLayout;
     greeting->setSpacing(8);
@@ -160,6 +177,7 @@ bool SetupView::eventFilter(QObject* watched, QEvent* event)
 
 void SetupView::keyEdited()
 {
+    m_hasEnteredKey = true;
     if (m_lastInputWasKeystroke && m_keyField->hasFocus()) {
         m_isEnteringKey = true;
         return;
@@ -171,6 +189,11 @@ void SetupView::finishKeyEntry()
 {
     m_isEnteringKey = false;
     emit keyEntryFinished();
+}
+
+void SetupView::updateStartButton()
+{
+    m_startButton->setEnabled(!m_keyField->text().trimmed().isEmpty());
 }
 
 void SetupView::changeEvent(QEvent* event)
@@ -187,6 +210,8 @@ void SetupView::retranslate()
 {
     m_title->setText(tr("欢迎使用 Quarnel 💰"));
     m_subtitle->setText(tr("请配置你的 TrustMRR API Key 以开始扫描"));
+    m_startButton->setText(tr("保存并开始"));
+    m_returnHint->setText(tr("在输入框中按回车键也可以保存并开始"));
     m_developerLink->setText(tr("还没有 Key？前往 TrustMRR 申请"));
     updateStorageHint();
 }
@@ -210,6 +235,8 @@ void SetupView::applyColors()
 {
     const QPalette& current = palette();
     Theme::setPaletteColor(m_subtitle, QPalette::WindowText, Theme::color(Theme::Color::Secondary, current));
+    Theme::setPaletteColor(
+        m_returnHint, QPalette::WindowText, Theme::color(Theme::Color::Secondary, current));
     // Memory-only is worth a second look: the key will be asked for again next time.
     const bool memoryOnly = keptInMemoryOnly(m_settings);
     Theme::setPaletteColor(m_hint, QPalette::WindowText,

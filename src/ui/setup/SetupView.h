@@ -7,12 +7,13 @@ class KeyBadge;
 class LinkButton;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class SymbolLabel;
 
 // The first-run screen of the sidebar column: asks for the TrustMRR API key. The field edits the
-// stored key directly; the window moves on to the startup list once the entry is finished: Return,
-// the field let go of, or a key arriving in one piece (a paste). While the user types the key by
-// hand, character by character, the screen stays.
+// stored key directly; the window moves on to the startup list once the entry is finished: the
+// "保存并开始" button, Return, the field let go of, or a key arriving in one piece (a paste).
+// While the user types the key by hand, character by character, the screen stays.
 class SetupView final : public QWidget
 {
     Q_OBJECT
@@ -27,9 +28,11 @@ public:
 
     // The user is typing the key by hand and has not finished.
     bool isEnteringKey() const { return m_isEnteringKey; }
+    // The user has typed or pasted into the field here (a key set elsewhere only shows in it).
+    bool hasEnteredKey() const { return m_hasEnteredKey; }
 
 signals:
-    // The key entry ended: Return, the field lost the focus, or a paste.
+    // The key entry ended: the button, Return, the field lost the focus, or a paste.
     void keyEntryFinished();
 
 protected:
@@ -44,16 +47,20 @@ private:
     void applyColors();
     void keyEdited();
     void finishKeyEntry();
+    void updateStartButton();
 
     AppSettings& m_settings;
     KeyBadge* m_badge;
     QLabel* m_title;
     QLabel* m_subtitle;
     QLineEdit* m_keyField;
+    QPushButton* m_startButton;
+    QLabel* m_returnHint;
     SymbolLabel* m_hintIcon;
     QLabel* m_hint;
     LinkButton* m_developerLink;
 
     bool m_isEnteringKey = false;
+    bool m_hasEnteredKey = false;
     bool m_lastInputWasKeystroke = false;
 };

@@ -41,12 +41,12 @@ void TestInterfaceTranslator::languagesSwapCleanly()
 {
     InterfaceTranslator translator;
     translator.apply(Language::English);
-    QCOMPARE(app("MainWindow", "文件"), u"File"_s);
+    QCOMPARE(app("MainWindow", "文件(&F)"), u"&File"_s);
     QCOMPARE(app("BrowseToolbar", "扫描"), u"Scan"_s);
     QCOMPARE(qt("&Undo"), u"&Undo"_s);
 
     translator.apply(Language::Chinese);
-    QCOMPARE(app("MainWindow", "文件"), u"文件"_s);
+    QCOMPARE(app("MainWindow", "文件(&F)"), u"文件(&F)"_s);
     QCOMPARE(app("BrowseToolbar", "扫描"), u"扫描"_s);
     if (haveQtChinese()) {
         QCOMPARE(qt("&Undo"), u"撤消(&U)"_s);

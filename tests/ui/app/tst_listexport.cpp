@@ -1,6 +1,8 @@
 #include "AppHarness.h"
 #include "SampleStartups.h"
+#include "ScreenGrab.h"
 #include "UiTestMain.h"
+#include "app/ExportNotice.h"
 #include "app/ListExporter.h"
 #include "app/MainView.h"
 #include "app/MainWindow.h"
@@ -8,16 +10,21 @@
 #include "sidebar/browse/StartupListView.h"
 #include "sidebar/browse/StartupProxyModel.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QDate>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -70,6 +77,16 @@ public:
     QStringList suggestions;
 };
 
+// Stands in for the file manager: records the folders the window asks the system to show.
+class FolderCatcher final : public QObject
+{
+    Q_OBJECT
+
+public:
+    Q_INVOKABLE void open(const QUrl& url) { opened.append(url); }
+    QList<QUrl> opened;
+};
+
 QByteArray fileBytes(const QString& path)
 {
     QFile file(path);
@@ -105,6 +122,8 @@ private slots:
     void failedWriteIsToldAndLosesNothing_data();
     void failedWriteIsToldAndLosesNothing();
     void fileDialogDoesNotHoldUpTheWindow();
+    void exportIsToldBrieflyWithAWayToItsFolder();
+    void dialogStartsInDocumentsOrTheLastFolder();
 };
 
 void TestListExport::offeredOnlyWithRows()
@@ -236,6 +255,73 @@ void TestListExport::fileDialogDoesNotHoldUpTheWindow()
     QCOMPARE(exported.count(), 1);
     QCOMPARE(exported.constFirst().constFirst().toString(), path);
     QCOMPARE(slugsIn(fileBytes(path)).size(), 2);
+}
+
+// One short line names the file and offers its folder, then goes, and the strip with it.
+void TestListExport::exportIsToldBrieflyWithAWayToItsFolder()
+{
+    Window w;
+    QTemporaryDir folder;
+    QVERIFY(w.scan());
+    const auto strip = [&] { return w.window->findChild<QStatusBar*>(); };
+    QVERIFY(!strip() || !strip()->isVisible());
+
+    w.answer = folder.filePath(u"研究列表.csv"_s);
+    QVERIFY(w.exportOffered());
+    w.window->exportListAction()->trigger();
+    ExportNotice* notice = w.window->exportNotice();
+    QVERIFY(notice);
+    QVERIFY(strip()->isVisible());
+    QVERIFY(notice->isVisible());
+    QCOMPARE(notice->findChild<QLabel*>(u"exportNoticeText"_s)->text(), u"已导出“研究列表.csv”"_s);
+    ScreenGrab::save(*w.window, u"export-notice"_s);
+
+    FolderCatcher files;
+    QDesktopServices::setUrlHandler(u"file"_s, &files, "open");
+    const auto unset = qScopeGuard([] { QDesktopServices::unsetUrlHandler(u"file"_s); });
+    auto* show = notice->findChild<QAbstractButton*>(u"showInFolderButton"_s);
+    QCOMPARE(show->text(), u"在文件夹中显示"_s);
+    QTest::mouseClick(show, Qt::LeftButton);
+    QCOMPARE(files.opened, QList<QUrl> {QUrl::fromLocalFile(folder.path())});
+
+    QTRY_VERIFY_WITH_TIMEOUT(!strip()->isVisible(), ExportNotice::defaultLifetimeMs + 5000);
+    QVERIFY(!w.window->exportNotice());
+}
+
+// Never the process's working folder: the last one used while it is there, else the documents
+// folder, else home.
+void TestListExport::dialogStartsInDocumentsOrTheLastFolder()
+{
+    QTemporaryDir home;
+    const QByteArray realHome = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    const auto restore = qScopeGuard([&] { qputenv("HOME", realHome); });
+    QWidget window;
+    ListExporter exporter(window);
+    QStringList suggestions;
+    QString answer;
+    exporter.setPathChooser([&](QWidget&, const QString& suggested, const ListExporter::Answer& answerWith) {
+        suggestions << QFileInfo(suggested).absolutePath();
+        answerWith(answer);
+    });
+    const QList<Startup> rows {SampleStartups::listStartup(1)};
+
+    exporter.exportList(rows);
+    QCOMPARE(suggestions.constLast(), home.path());
+    const QString documents = QDir(home.path()).filePath(u"Documents"_s);
+    QVERIFY(QDir().mkpath(documents));
+    exporter.exportList(rows);
+    QCOMPARE(suggestions.constLast(), documents);
+
+    QTemporaryDir elsewhere;
+    answer = QDir(elsewhere.path()).filePath(u"list.csv"_s);
+    exporter.exportList(rows);
+    answer.clear();
+    exporter.exportList(rows);
+    QCOMPARE(suggestions.constLast(), elsewhere.path());
+    QVERIFY(elsewhere.remove());
+    exporter.exportList(rows);
+    QCOMPARE(suggestions.constLast(), documents);
 }
 
 QUARNEL_UI_TEST_MAIN(TestListExport)

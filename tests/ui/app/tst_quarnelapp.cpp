@@ -134,9 +134,10 @@ void TestQuarnelApp::firstWindow()
 
     QVERIFY(QTest::qWaitForWindowExposed(window));
     QCOMPARE(window->windowTitle(), u"Quarnel 💰"_s);
-    QCOMPARE(window->minimumSize(), QSize(900, 600));
+    QCOMPARE(window->minimumSize(), MainWindow::smallestSize);
     window->resize(640, 480);
-    QVERIFY(window->width() >= 900 && window->height() >= 600);
+    QVERIFY(window->width() >= MainWindow::smallestSize.width()
+        && window->height() >= MainWindow::smallestSize.height());
     QVERIFY(child<QLabel>(window->mainView().detailView(), u"detailHint"_s)->isVisible());
     QCOMPARE(window->mainView().viewModel().settings(), &app.settings());
 
@@ -266,8 +267,9 @@ void TestQuarnelApp::menusAndShortcuts()
     QVERIFY(activate(*window));
 
     QCOMPARE(actionTexts(window->menuBar()),
-        QStringList({u"文件"_s, u"  新建窗口"_s, u"  关闭窗口"_s, u"  导出分析…"_s, u"  导出列表…"_s,
-            u"  设置…"_s, u"  退出"_s, u"编辑"_s, u"  复制"_s, u"  复制报告"_s, u"分析"_s, u"  生成分析"_s}));
+        QStringList({u"文件(&F)"_s, u"  新建窗口(&N)"_s, u"  关闭窗口(&C)"_s, u"  导出分析(&E)…"_s,
+            u"  导出列表(&L)…"_s, u"  设置(&S)…"_s, u"  退出(&Q)"_s, u"编辑(&E)"_s, u"  复制(&C)"_s,
+            u"  复制报告(&R)"_s, u"分析(&A)"_s, u"  生成分析(&G)"_s}));
     // Nothing to export until an analysis is shown.
     QVERIFY(!window->exportAction()->isEnabled());
     QCOMPARE(window->settingsAction()->menuRole(), QAction::PreferencesRole);

@@ -116,13 +116,13 @@ void TestResearchFlow::ctrlReturnGeneratesAndCopyReportTakesTheAnswer()
     QTRY_VERIFY(state.selectedStartup().has_value());
     const QString slug = state.selectedStartup()->slug;
     QVERIFY(generate->isEnabled());
-    QCOMPARE(generate->text(), u"生成分析"_s);
+    QCOMPARE(generate->text(), u"生成分析(&G)"_s);
 
     QTest::keyClick(window, Qt::Key_Return, Qt::ControlModifier);
     QVERIFY(state.isAnalysisRunning(slug));
     QVERIFY2(!generate->isEnabled(), "not while its analysis runs");
     QVERIFY(WebEngineWait::until([&] { return !state.isAILoading(); }));
-    QCOMPARE(generate->text(), u"重新生成分析"_s);
+    QCOMPARE(generate->text(), u"重新生成分析(&G)"_s);
 
     // Edit → 复制报告: the answer's Markdown, never the reasoning.
     QTRY_VERIFY(window->copyReportAction()->isEnabled());

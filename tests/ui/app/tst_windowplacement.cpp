@@ -14,6 +14,8 @@ class TestWindowPlacement final : public QObject
 private slots:
     void onScreen_data();
     void onScreen();
+    void firstSize_data();
+    void firstSize();
 };
 
 void TestWindowPlacement::onScreen_data()
@@ -65,6 +67,29 @@ void TestWindowPlacement::onScreen()
     QFETCH(QList<QRect>, screens);
     QFETCH(QRect, placed);
     QCOMPARE(WindowPlacement::onScreen(frame, screens), placed);
+}
+
+void TestWindowPlacement::firstSize_data()
+{
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QSize>("size");
+
+    const QSize allowance = WindowPlacement::frameAllowance;
+    QTest::newRow("room to spare: the preferred size") << QRect(0, 32, 1920, 1048) << QSize(1180, 760);
+    QTest::newRow("just room") << QRect(QPoint(0, 0), QSize(1180, 760) + allowance) << QSize(1180, 760);
+    QTest::newRow("800 × 600: within it, frame included")
+        << QRect(0, 0, 800, 600) << QSize(800, 600) - allowance;
+    QTest::newRow("wide but low") << QRect(0, 0, 2560, 700) << QSize(1180, 700 - allowance.height());
+    QTest::newRow("smaller than the least a window can be: that least")
+        << QRect(0, 0, 640, 480) << QSize(760, 520);
+    QTest::newRow("no screen known: the preferred size") << QRect() << QSize(1180, 760);
+}
+
+void TestWindowPlacement::firstSize()
+{
+    QFETCH(QRect, available);
+    QFETCH(QSize, size);
+    QCOMPARE(WindowPlacement::firstSize(QSize(1180, 760), QSize(760, 520), available), size);
 }
 
 QTEST_GUILESS_MAIN(TestWindowPlacement)

@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -107,6 +108,7 @@ private slots:
     void focusArrivesAfterEachAppearance();
     void focusTimerIsHarmlessAfterTheViewGoes();
     void returnOnlyGivesUpFocus();
+    void saveAndStartEndsAKeyTypedByHand();
     void developerLink_data();
     void developerLink();
     void hintSaysTheKeyStaysLocal();
@@ -281,6 +283,35 @@ void TestSetupView::returnOnlyGivesUpFocus()
     QCOMPARE(field.text(), QString());
     QVERIFY(view->isVisible());
     QVERIFY(m_browser.opened.isEmpty());
+}
+
+// Typing alone shows nothing moving; the button is the way forward a user sees, and the line
+// under it says Return does the same.
+void TestSetupView::saveAndStartEndsAKeyTypedByHand()
+{
+    CoreFixture core;
+    auto view = showView(core.settings);
+    QLineEdit& field = keyField(*view);
+    QTRY_VERIFY(field.hasFocus());
+    auto* start = view->findChild<QPushButton*>(u"saveAndStartButton"_s);
+    QVERIFY(start);
+    QVERIFY(start->isVisible());
+    QCOMPARE(start->text(), u"保存并开始"_s);
+    QVERIFY2(!start->isEnabled(), "nothing to save yet");
+    QCOMPARE(view->findChild<QLabel*>(u"returnHint"_s)->text(), u"在输入框中按回车键也可以保存并开始"_s);
+    QVERIFY(!view->hasEnteredKey());
+
+    QSignalSpy finished(view.get(), &SetupView::keyEntryFinished);
+    QTest::keyClicks(&field, u"tmrr_Zq9xK"_s);
+    QVERIFY(view->isEnteringKey());
+    QVERIFY(view->hasEnteredKey());
+    QCOMPARE(finished.count(), 0);
+    QVERIFY(start->isEnabled());
+
+    QTest::mouseClick(start, Qt::LeftButton);
+    QVERIFY(finished.count() >= 1);
+    QVERIFY(!view->isEnteringKey());
+    QCOMPARE(core.settings.apiKey(), u"tmrr_Zq9xK"_s);
 }
 
 void TestSetupView::developerLink_data()

@@ -2,6 +2,7 @@
 
 #include "common/LanguageFollower.h"
 #include "detail/export/AtomicSave.h"
+#include "detail/export/ExportFolder.h"
 #include "detail/export/ExportRenderer.h"
 
 #include <QDir>
@@ -9,7 +10,6 @@
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QProgressDialog>
-#include <QStandardPaths>
 
 #include <algorithm>
 #include <memory>
@@ -70,11 +70,9 @@ void AnalysisExporter::exportAnalysis(const AnalysisRun& run)
         return;
     }
     m_busy = true;
-    if (m_folder.isEmpty()) {
-        m_folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    }
-    const QString suggested = QDir(m_folder).filePath(
-        AnalysisExport::fileName(run.record, run.startedAt, AnalysisExport::Format::Markdown));
+    const QString suggested = QDir(ExportFolder::start(m_folder))
+                                  .filePath(AnalysisExport::fileName(
+                                      run.record, run.startedAt, AnalysisExport::Format::Markdown));
     m_chooser(&m_window, suggested,
         [this, run, guard = QPointer<AnalysisExporter>(this)](const std::optional<Choice>& choice) {
             if (!guard) {

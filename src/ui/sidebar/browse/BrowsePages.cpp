@@ -121,6 +121,10 @@ void BrowsePages::focusList()
 
 void BrowsePages::updateContent()
 {
+    if (m_viewModel.isLoading() && !m_hasScanned) {
+        m_hasScanned = true;
+        updateEmptyText();
+    }
     const Content content = contentFor(
         m_viewModel.isLoading(), m_viewModel.errorMessage().has_value(), !m_viewModel.startups().isEmpty());
     m_errorLabel->setText(m_viewModel.errorMessage().value_or(QString()));
@@ -165,5 +169,11 @@ void BrowsePages::retranslate()
     m_loadingLabel->setText(tr("正在扫描优质案例..."));
     m_noMatchLabel->setText(tr("已加载的项目都不符合筛选条件"));
     m_list->setAccessibleName(tr("项目列表"));
-    m_emptyLabel->setText(tr("没有找到符合条件的项目\n尝试调整收入范围或输入准确的 Slug"));
+    updateEmptyText();
+}
+
+void BrowsePages::updateEmptyText()
+{
+    m_emptyLabel->setText(m_hasScanned ? tr("没有找到符合条件的项目\n尝试调整收入范围或输入准确的 Slug")
+                                       : tr("按 扫描 加载 30 天收入在此范围内的项目"));
 }

@@ -8,7 +8,8 @@ class LoadMoreFooter;
 class QLabel;
 
 // The area under the browse list's bars: a first scan under way, its failure, the list, or
-// nothing found, as the window's state object has it. Over the list, a line says so when what is
+// nothing found, as the window's state object has it. Until this window's first scan, "nothing"
+// says how to start one rather than that nothing was found. Over the list, a line says so when what is
 // loaded is all filtered out; at its end, "加载更多案例" while more pages can be had.
 class BrowsePages final : public QStackedWidget
 {
@@ -42,6 +43,7 @@ protected:
 private:
     void retranslate();
     void updateContent();
+    void updateEmptyText();
 
     AppViewModel& m_viewModel;
     QLabel* m_loadingLabel = nullptr;
@@ -50,4 +52,5 @@ private:
     QLabel* m_noMatchLabel = nullptr;
     FooterListView* m_list = nullptr;
     LoadMoreFooter* m_loadMoreFooter = nullptr;
+    bool m_hasScanned = false;
 };

@@ -20,9 +20,15 @@ BrowseToolbar::BrowseToolbar(AppViewModel& viewModel, QWidget& sidebar, QWidget*
     m_scanAction = addAction(Icons::icon(u"arrow.clockwise", Theme::Color::Primary), QString());
     m_scanAction->setObjectName(u"scanAction"_s);
     m_scanAction->setShortcut(QKeySequence::Refresh);
-    m_scanAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    // Anywhere in the window while the sidebar shows, the tabs above it included; one action, so
+    // one scan per press.
+    m_scanAction->setShortcutContext(Qt::WindowShortcut);
     connect(m_scanAction, &QAction::triggered, this, &BrowseToolbar::scanRequested);
-    sidebar.addAction(m_scanAction); // its shortcut works wherever the focus is in the sidebar
+    sidebar.addAction(m_scanAction);
+    // A tool bar's buttons take no focus of their own; this one is the sidebar's main command.
+    if (QWidget* scanButton = widgetForAction(m_scanAction)) {
+        scanButton->setFocusPolicy(Qt::TabFocus);
+    }
     // A scan that takes too long is the user's to give up (pressing "扫描" again starts afresh).
     m_cancelAction = new QAction(this);
     QAction* cancel = m_cancelAction;

@@ -5,9 +5,10 @@
 class AppViewModel;
 class QAction;
 
-// The browse list's toolbar with "扫描", and the sidebar's keys: F5 scans and Esc gives a running
-// scan up wherever the focus is in `sidebar`; Ctrl+F and Ctrl+L reach the list's filter and the
-// slug lookup from anywhere in the window.
+// The browse list's toolbar with "扫描" (a Tab stop), and the sidebar's keys: F5 scans from
+// anywhere in the window while `sidebar` shows; Esc gives a running scan up wherever the focus is
+// in `sidebar`; Ctrl+F and Ctrl+L reach the list's filter and the slug lookup from anywhere in
+// the window.
 class BrowseToolbar final : public QToolBar
 {
     Q_OBJECT

@@ -130,6 +130,6 @@ void RevenueSearchBar::retranslate()
     m_minField->setAccessibleName(tr("最低 30 天收入"));
     m_maxField->setPlaceholderText(tr("Max"));
     m_maxField->setAccessibleName(tr("最高 30 天收入"));
-    m_slugField->setPlaceholderText(tr("精准查询项目 (输入 Slug，如 brisklet)"));
+    m_slugField->setPlaceholderText(tr("精准查询项目（输入 Slug，如 brisklet）"));
     m_slugField->setAccessibleName(tr("按 Slug 精准查询"));
 }

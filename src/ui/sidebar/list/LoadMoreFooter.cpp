@@ -3,9 +3,11 @@
 #include "common/ActivityIndicator.h"
 #include "common/Theme.h"
 
+#include <QAbstractScrollArea>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QScrollBar>
 
 using namespace Qt::StringLiterals;
 
@@ -31,6 +33,7 @@ LoadMoreFooter::LoadMoreFooter(QWidget& focusFallback, QWidget* parent)
     spinnerLayout->addWidget(m_spinner, 0, Qt::AlignCenter);
     m_spinner->setVisible(false);
     connect(m_button, &QPushButton::clicked, this, &LoadMoreFooter::loadMoreRequested);
+    m_button->installEventFilter(this);
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -40,7 +43,35 @@ LoadMoreFooter::LoadMoreFooter(QWidget& focusFallback, QWidget* parent)
     retranslate();
 }
 
-LoadMoreFooter::~LoadMoreFooter() = default;
+LoadMoreFooter::~LoadMoreFooter()
+{
+    m_button->removeEventFilter(this);
+}
+
+bool LoadMoreFooter::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_button && event->type() == QEvent::FocusIn) {
+        scrollIntoView();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void LoadMoreFooter::scrollIntoView()
+{
+    QWidget* parent = parentWidget();
+    auto* area = parent ? qobject_cast<QAbstractScrollArea*>(parent->parentWidget()) : nullptr;
+    if (!area || area->viewport() != parent) {
+        return;
+    }
+    const QRect shown = area->viewport()->rect();
+    const QRect here = geometry();
+    QScrollBar* bar = area->verticalScrollBar();
+    if (here.bottom() > shown.bottom()) {
+        bar->setValue(bar->value() + here.bottom() - shown.bottom());
+    } else if (here.top() < shown.top()) {
+        bar->setValue(bar->value() + here.top() - shown.top());
+    }
+}
 
 void LoadMoreFooter::setLoading(bool loading)
 {

@@ -6,7 +6,8 @@ class ActivityIndicator;
 class QPushButton;
 
 // The end of the list while a next page can be had: the "加载更多案例" button, which shows a
-// spinner in place of its text while the page loads.
+// spinner in place of its text while the page loads. Reached with Tab while out of sight, it
+// scrolls the list it ends until it is in view.
 class LoadMoreFooter final : public QWidget
 {
     Q_OBJECT
@@ -29,9 +30,11 @@ signals:
 
 protected:
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void retranslate();
+    void scrollIntoView();
     QWidget& m_focusFallback;
     QPushButton* m_button;
     ActivityIndicator* m_spinner;

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -70,6 +71,7 @@ class TestAnalysisExport final : public QObject
 
 private slots:
     void markdownHeaderTellsWhatAndHow();
+    void dialogStartsInDocumentsOrTheLastFolder();
     void markdownHeaderEscapesTheRecord_data();
     void markdownHeaderEscapesTheRecord();
     void fileNamesStayInTheirFolder_data();
@@ -431,6 +433,39 @@ void TestAnalysisExport::cancelledOrUnwritableWritesNothing()
     QVERIFY(failed.first().first().toString().startsWith(u"无法写入"_s));
     QCOMPARE(exported.size(), 0);
     QVERIFY(!exporter.isBusy());
+}
+
+// Never the process's working folder: the documents folder (home while there is none), then the
+// folder the last export went to.
+void TestAnalysisExport::dialogStartsInDocumentsOrTheLastFolder()
+{
+    QTemporaryDir home;
+    const QByteArray realHome = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    const auto restore = qScopeGuard([&] { qputenv("HOME", realHome); });
+    QWidget window;
+    AnalysisExporter exporter(window);
+    QStringList folders;
+    std::optional<AnalysisExporter::Choice> choice;
+    exporter.setChooser([&](QWidget*, const QString& suggested, const AnalysisExporter::Answer& answer) {
+        folders << QFileInfo(suggested).absolutePath();
+        answer(choice);
+    });
+    const AnalysisRun run = sampleRun();
+
+    exporter.exportAnalysis(run);
+    QCOMPARE(folders.constLast(), home.path());
+    const QString documents = QDir(home.path()).filePath(u"Documents"_s);
+    QVERIFY(QDir().mkpath(documents));
+    exporter.exportAnalysis(run);
+    QCOMPARE(folders.constLast(), documents);
+
+    QTemporaryDir elsewhere;
+    choice = AnalysisExporter::Choice {QDir(elsewhere.path()).filePath(u"a.md"_s), Format::Markdown};
+    exporter.exportAnalysis(run);
+    choice.reset();
+    exporter.exportAnalysis(run);
+    QCOMPARE(folders.constLast(), elsewhere.path());
 }
 
 QUARNEL_UI_TEST_MAIN(TestAnalysisExport)

@@ -44,6 +44,7 @@ namespace {
 
 const QString apiKey = u"tmrr_live_8f2a1c"_s;
 const QString emptyText = u"没有找到符合条件的项目\n尝试调整收入范围或输入准确的 Slug"_s;
+const QString beforeFirstScanText = u"按 扫描 加载 30 天收入在此范围内的项目"_s;
 const QString loadFailed = u"请求失败，请检查网络或 API Key。"_s;
 
 bool isLookup(const RecordedRequest& request)
@@ -293,8 +294,9 @@ void TestStartupListView::contentAreaThroughScansAndFailures()
 {
     Sidebar sidebar;
     using C = StartupListView::Content;
+    // Nothing searched yet: the area says how to start rather than that nothing was found.
     QCOMPARE(sidebar.view->content(), C::Empty);
-    QCOMPARE(sidebar.find<QLabel>(u"emptyLabel"_s)->text(), emptyText);
+    QCOMPARE(sidebar.find<QLabel>(u"emptyLabel"_s)->text(), beforeFirstScanText);
     QVERIFY(!sidebar.find<QWidget>(u"resultRow"_s)->isVisible());
     QVERIFY(sidebar.scanAction()->isEnabled());
 
@@ -329,6 +331,7 @@ void TestStartupListView::contentAreaThroughScansAndFailures()
     // A scan that finds nothing shows the empty message and no count.
     QVERIFY(sidebar.scan(sidebar.page(0, 0, 0, 1, false)));
     QCOMPARE(sidebar.view->content(), C::Empty);
+    QCOMPARE(sidebar.find<QLabel>(u"emptyLabel"_s)->text(), emptyText);
     QVERIFY(!sidebar.find<QWidget>(u"resultRow"_s)->isVisible());
 }
 
@@ -429,6 +432,7 @@ void TestStartupListView::scanReadsFieldsWhenItRunsAndClearsSlug()
 
     // Return in a revenue field scans with both texts and lets go of the focus.
     QTest::keyClicks(slug, u"nimbus"_s);
+    min->setFocus();
     min->selectAll();
     QTest::keyClicks(min, u"5"_s);
     max->selectAll();
