@@ -534,6 +534,29 @@ Try another revenue range or an exact slug</translation>
     </message>
 </context>
 <context>
+    <name>CardActionBar</name>
+    <message>
+        <source>导出…</source>
+        <translation>Export…</translation>
+    </message>
+    <message>
+        <source>导出分析</source>
+        <translation>Export Analysis</translation>
+    </message>
+    <message>
+        <source>重新生成</source>
+        <translation>Regenerate</translation>
+    </message>
+    <message>
+        <source>已复制</source>
+        <translation>Copied</translation>
+    </message>
+    <message>
+        <source>复制报告</source>
+        <translation>Copy Report</translation>
+    </message>
+</context>
+<context>
     <name>CardHeader</name>
     <message>
         <source>Quarnel 正在深度思考中...</source>
@@ -575,24 +598,12 @@ Try another revenue range or an exact slug</translation>
         <translation>Select a startup on the left</translation>
     </message>
     <message>
-        <source>访问官网</source>
-        <translation>Visit Website</translation>
-    </message>
-    <message>
-        <source>暂无描述</source>
-        <translation>No description</translation>
-    </message>
-    <message>
-        <source>未能保存关注：%1</source>
-        <translation>Could not save the star: %1</translation>
-    </message>
-    <message>
-        <source>访问官网 ↗</source>
-        <translation>Visit Website ↗</translation>
-    </message>
-    <message>
         <source>项目详情</source>
         <translation>Startup details</translation>
+    </message>
+    <message>
+        <source>填入 API Key 后，所选项目的详情与 AI 分析会显示在这里</source>
+        <translation>Once your API key is in, the selected startup&apos;s details and AI analysis show here</translation>
     </message>
 </context>
 <context>
@@ -1152,6 +1163,25 @@ The loaded startups are all still here; you can export to another place.</transl
     <message>
         <source>模型的思考过程</source>
         <translation>The model&apos;s reasoning</translation>
+    </message>
+</context>
+<context>
+    <name>RecordHeader</name>
+    <message>
+        <source>未能保存关注：%1</source>
+        <translation>Could not save the star: %1</translation>
+    </message>
+    <message>
+        <source>暂无描述</source>
+        <translation>No description</translation>
+    </message>
+    <message>
+        <source>访问官网</source>
+        <translation>Visit Website</translation>
+    </message>
+    <message>
+        <source>访问官网 ↗</source>
+        <translation>Visit Website ↗</translation>
     </message>
 </context>
 <context>
@@ -1740,6 +1770,22 @@ The loaded startups are all still here; you can export to another place.</transl
     <message>
         <source>第 %1 个版本，共 %2 个</source>
         <translation>Version %1 of %2</translation>
+    </message>
+    <message>
+        <source>已截断</source>
+        <translation>Cut short</translation>
+    </message>
+    <message>
+        <source>失败</source>
+        <translation>Failed</translation>
+    </message>
+    <message>
+        <source>未完成</source>
+        <translation>Unfinished</translation>
+    </message>
+    <message>
+        <source>生成中</source>
+        <translation>Being written</translation>
     </message>
 </context>
 <context>

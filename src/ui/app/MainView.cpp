@@ -189,6 +189,7 @@ void MainView::chooseSidebar()
     // last signals would otherwise ask for a switch in the middle of this one.
     disconnect(m_sidebar, nullptr, this, nullptr);
     m_sidebarKind = wanted;
+    m_detail->setKeyFormShown(wanted == Sidebar::Setup);
     QWidget* previous = m_splitter->replaceWidget(0, next);
     m_sidebar = next;
     retranslate();

@@ -2,8 +2,6 @@
 
 #include "state/AnalysisRun.h"
 
-#include <QTimer>
-#include <QUrl>
 #include <QWidget>
 
 #include <optional>
@@ -12,23 +10,22 @@ class AIInsightCard;
 class AppViewModel;
 class AutoScroll;
 class NoteEditor;
-class QFrame;
+class PaneFoot;
 class QLabel;
 class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
-class StarButton;
-class StopBar;
+class RecordHeader;
 class StartupFiguresView;
 struct Startup;
 
 // The right-hand pane: a hint while nothing is selected, otherwise the selected startup's name,
 // website link and description above its analysis card, in a scroll area that keeps the end of the
 // shown startup's streaming analysis in view until the user scrolls up, and follows again once the
-// user is back at the end (AutoScroll); the window's other analyses never move it. While the card's
-// own analysis runs and its stop button is out of view, a bar along the bottom keeps one in reach
-// (StopBar). With the window's library, a star beside the name puts the startup on the watchlist,
-// and its note follows the card.
+// user is back at the end (AutoScroll); the window's other analyses never move it. Once the card's
+// controls are out of view, a bar along the bottom keeps them in reach (PaneFoot). With the
+// window's library, a star beside the name puts the startup on the watchlist, and its note follows
+// the card.
 class DetailView final : public QWidget
 {
     Q_OBJECT
@@ -46,6 +43,9 @@ public:
     // The card's "复制报告", for the window's menu.
     bool canCopyReport() const;
     void copyReport();
+    // The window shows the form for the key where the list would be: the hint says what the key
+    // brings here.
+    void setKeyFormShown(bool shown);
 
 signals:
     // The card's export button was pressed.
@@ -56,20 +56,16 @@ signals:
 
 protected:
     void changeEvent(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void retranslate();
-    void showDescription(const Startup& startup);
     QWidget* buildContent();
     static void placeInTabOrderAfter(QWidget* before, QWidget* moved);
     AIInsightCard* createCard(const Startup& startup);
     void showSelection();
     void showStartup(const Startup& startup);
     void followShownRun();
-    void updateStopBar();
     void updateColours();
-    void toggleStar(bool starred);
 
     AppViewModel& m_viewModel;
 
@@ -79,19 +75,15 @@ private:
     QScrollArea* m_scrollArea = nullptr;
     QWidget* m_content = nullptr;
     QVBoxLayout* m_contentLayout = nullptr;
-    QLabel* m_name = nullptr;
-    QLabel* m_link = nullptr;
-    StarButton* m_star = nullptr;
-    QLabel* m_description = nullptr;
+    RecordHeader* m_record = nullptr;
     StartupFiguresView* m_figures = nullptr;
     AIInsightCard* m_card = nullptr;
     QWidget* m_anchor = nullptr;
     NoteEditor* m_note = nullptr;
-    StopBar* m_stopBar = nullptr;
-    QTimer m_stopBarUpdate; // once the layouts have settled
+    PaneFoot* m_foot = nullptr;
 
     AutoScroll* m_autoScroll = nullptr;
 
-    std::optional<QUrl> m_website;
+    bool m_keyFormShown = false;
     std::optional<QString> m_shownSlug; // the slug on screen, absent while the hint shows
 };

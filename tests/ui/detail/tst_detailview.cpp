@@ -14,6 +14,7 @@
 #include "state/AnalysisQueue.h"
 
 #include <QAbstractButton>
+#include <QClipboard>
 #include <QDesktopServices>
 #include <QLabel>
 #include <QPushButton>
@@ -153,6 +154,10 @@ class TestDetailView final : public QObject
 
 private slots:
     void hintWithoutSelection();
+    void hintBesideTheKeyForm();
+    void linksAreOneTabStop_data();
+    void linksAreOneTabStop();
+    void keyboardFocusShowsARing();
     void headerAndDescription_data();
     void headerAndDescription();
     void linkOpensTheCheckedWebsite();
@@ -175,6 +180,7 @@ private slots:
     void analysisEndDropsTheProgrammaticFlag();
     void scrollMonitorLivesWithTheContent();
     void stopStaysInReachWhileTheAnalysisRuns();
+    void cardActionsStayInReachOnceItEnded();
     void finishedCardStaysStillWhileTheQueueRuns();
     void settingsRequestFromTheCardPassesOn();
     void screenshots();
@@ -189,6 +195,78 @@ void TestDetailView::hintWithoutSelection()
     QVERIFY(!pane.scrollArea()->isVisible());
     QVERIFY(!pane.autoScroll().isWheelMonitorInstalled());
     QCOMPARE(pane.card(), nullptr);
+}
+
+// While the window asks for the key where the list would be, the pane says what the key is for.
+void TestDetailView::hintBesideTheKeyForm()
+{
+    Pane pane;
+    auto* hint = pane.find<QLabel>(u"detailHint"_s);
+    pane.view->setKeyFormShown(true);
+    QCOMPARE(hint->text(), u"填入 API Key 后，所选项目的详情与 AI 分析会显示在这里"_s);
+    pane.view->setKeyFormShown(false);
+    QCOMPARE(hint->text(), u"请从左侧选择一个项目"_s);
+}
+
+void TestDetailView::linksAreOneTabStop_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QUrl>("opens");
+    QTest::newRow("website") << u"websiteLink"_s << QUrl(u"https://brisklet.example.invalid"_s);
+    QTest::newRow("X profile") << u"xProfileLink"_s << QUrl(u"https://x.com/Lea_F"_s);
+}
+
+// One Tab onto a link, the next one past it; Enter opens it.
+void TestDetailView::linksAreOneTabStop()
+{
+    QFETCH(QString, name);
+    QFETCH(QUrl, opens);
+    Pane pane;
+    LinkCatcher catcher(u"https"_s);
+    Startup startup = SampleStartups::detailStartup();
+    startup.website = u"https://brisklet.example.invalid"_s;
+    startup.xHandle = u"@Lea_F"_s;
+    pane.select(startup);
+    pane.view->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(pane.view.get()));
+    auto* link = pane.find<QLabel>(name);
+    QWidget* before = link->previousInFocusChain();
+    while (!(before->focusPolicy() & Qt::TabFocus) || !before->isVisible()) {
+        before = before->previousInFocusChain();
+    }
+    before->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(before, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), link);
+    QTest::keyClick(link, Qt::Key_Return);
+    QTRY_COMPARE(catcher.opened, QList<QUrl>({opens}));
+    QTest::keyClick(link, Qt::Key_Tab);
+    QVERIFY(QApplication::focusWidget() != link);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), link);
+    QTest::keyClick(link, Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), before);
+}
+
+// The pane's own Tab stop (for scrolling with the keys) is ringed while the keyboard is there.
+void TestDetailView::keyboardFocusShowsARing()
+{
+    Pane pane;
+    pane.select(SampleStartups::detailStartup());
+    pane.view->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(pane.view.get()));
+    auto* ring = pane.find<QWidget>(u"focusRing"_s);
+    QVERIFY(ring);
+    QVERIFY(!ring->isVisible());
+    pane.scrollArea()->setFocus(Qt::TabFocusReason);
+    QVERIFY(ring->isVisible());
+    QCOMPARE(ring->geometry(), pane.scrollArea()->rect());
+    pane.view->resize(520, 460);
+    QTRY_COMPARE(ring->geometry(), pane.scrollArea()->rect());
+    pane.find<QLabel>(u"websiteLink"_s)->setFocus(Qt::TabFocusReason);
+    QVERIFY(!ring->isVisible());
+    // A click gives the focus without the ring.
+    pane.scrollArea()->setFocus(Qt::MouseFocusReason);
+    QVERIFY(!ring->isVisible());
 }
 
 void TestDetailView::headerAndDescription_data()
@@ -759,6 +837,65 @@ void TestDetailView::stopStaysInReachWhileTheAnalysisRuns()
     QVERIFY(!clock->isActive());
 }
 
+// At the end of a long analysis that was stopped, its mark and the card's actions are at the foot
+// of the pane while the card's header is out of view.
+void TestDetailView::cardActionsStayInReachOnceItEnded()
+{
+    Pane pane(360);
+    const QString answer = SampleAnswer::markdown(4000);
+    pane.core.modelServer.setHandler([&answer](const RecordedRequest&) {
+        FakeHttpScript script = FakeHttpScript::head(
+            200, {{"Content-Type", "application/x-ndjson"}, {"Transfer-Encoding", "chunked"}});
+        for (const QString& piece : SampleAnswer::pieces(answer, 20)) {
+            script.chunk(ModelStream::generateLine(piece));
+        }
+        return script.hold();
+    });
+    auto* actions = pane.find<QWidget>(u"cardActionBar"_s);
+    QVERIFY(actions);
+    pane.select(startupNamed(u"brisklet"_s));
+    QVERIFY(pane.startAnalysis());
+    QWidget* page = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((page = pane.find<QWidget>(u"markdownWebView"_s)) != nullptr, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(page->height() > 3 * pane.scrollArea()->viewport()->height(), 20000);
+    QTRY_VERIFY(pane.find<QWidget>(u"stopBar"_s)->isVisible());
+    QVERIFY(!actions->isVisible());
+    QTest::mouseClick(pane.find<QPushButton>(u"stopBarButton"_s), Qt::LeftButton);
+
+    // Stopped at its end: the mark, and what can be done with it, are right there.
+    QTRY_VERIFY(actions->isVisible());
+    QVERIFY(!pane.find<QWidget>(u"stopBar"_s)->isVisible());
+    QCOMPARE(pane.find<QLabel>(u"actionBarMark"_s)->text(), u"已停止"_s);
+    for (const QString& name :
+        {u"actionBarCopyButton"_s, u"actionBarExportButton"_s, u"actionBarRegenerateButton"_s}) {
+        QVERIFY2(pane.find<QWidget>(name)->isVisible(), qPrintable(name));
+    }
+    // Without a library there are no versions to step through.
+    QVERIFY(!pane.find<QWidget>(u"actionBarPosition"_s)->isVisible());
+
+    QSignalSpy exportRequested(pane.view.get(), &DetailView::exportRequested);
+    QTest::mouseClick(pane.find<QPushButton>(u"actionBarExportButton"_s), Qt::LeftButton);
+    QCOMPARE(exportRequested.size(), 1);
+    QGuiApplication::clipboard()->clear();
+    QTest::mouseClick(pane.find<QPushButton>(u"actionBarCopyButton"_s), Qt::LeftButton);
+    QCOMPARE(QGuiApplication::clipboard()->text(), answer);
+    QCOMPARE(pane.find<QPushButton>(u"actionBarCopyButton"_s)->text(), u"已复制"_s);
+
+    // Back at the card's header, its own buttons are there.
+    QVERIFY(pane.waitProgrammaticScrollOver());
+    wheelUp(pane.scrollArea()->viewport());
+    pane.scrollBar()->setValue(0);
+    QTRY_VERIFY(!actions->isVisible());
+    pane.scrollBar()->setValue(pane.scrollBar()->maximum());
+    QTRY_VERIFY(actions->isVisible());
+
+    // Regenerate from the foot starts the next run, and the bar steps aside.
+    QTest::mouseClick(pane.find<QPushButton>(u"actionBarRegenerateButton"_s), Qt::LeftButton);
+    QTRY_VERIFY(pane.core.viewModel.isAnalysisRunning(u"brisklet"_s));
+    QTRY_VERIFY(!actions->isVisible());
+    pane.core.viewModel.stopAnalysis(u"brisklet"_s);
+}
+
 // Two cards: the pane's, whose startup is finished, and another startup's, whose analysis streams
 // in the window's queue. Nothing of the other run reaches the pane's card or moves the pane.
 void TestDetailView::finishedCardStaysStillWhileTheQueueRuns()
@@ -882,6 +1019,26 @@ void TestDetailView::screenshots()
         QVERIFY(WebEngineWait::untilPainted(*view));
         ScreenGrab::save(*pane.view, u"detail-stop-bar"_s + suffix);
         pane.core.viewModel.stopAnalysis(SampleStartups::detailStartup().slug);
+        // Stopped at its end: the card's actions at the foot instead.
+        auto* actions = pane.find<QWidget>(u"cardActionBar"_s);
+        QVERIFY(WebEngineWait::until([&] { return actions->isVisible(); }));
+        QVERIFY(WebEngineWait::untilPainted(*view));
+        ScreenGrab::save(*pane.view, u"detail-action-bar"_s + suffix);
+
+        // The pane's own Tab stop, ringed.
+        pane.view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(pane.view.get()));
+        pane.scrollBar()->setValue(0);
+        pane.scrollArea()->setFocus(Qt::TabFocusReason);
+        QVERIFY(WebEngineWait::untilPainted(*view));
+        ScreenGrab::save(*pane.view, u"detail-focus-ring"_s + suffix);
+        pane.find<QWidget>(u"websiteLink"_s)->setFocus(Qt::TabFocusReason);
+        ScreenGrab::save(*pane.view, u"detail-link-focus"_s + suffix);
+
+        // Beside the key form.
+        pane.view->setKeyFormShown(true);
+        pane.select(std::nullopt);
+        ScreenGrab::save(*pane.view, u"detail-key-hint"_s + suffix);
     }
     ScreenGrab::setAppearance(false);
 }

@@ -123,6 +123,16 @@ QWidget* AIInsightCard::stopButton() const
     return m_header->stopButton();
 }
 
+QWidget* AIInsightCard::actionsArea() const
+{
+    return m_header;
+}
+
+void AIInsightCard::stepVersion(int towardsOlder)
+{
+    m_versions->step(towardsOlder);
+}
+
 void AIInsightCard::setRenderPacing(MarkdownWebView::Pacing pacing)
 {
     m_answer->setPacing(pacing);
@@ -165,6 +175,7 @@ void AIInsightCard::refresh()
             || !isAncestorOf(QApplication::focusWidget()))) {
         keepFocus();
     }
+    emit shownChanged();
 }
 
 void AIInsightCard::showTexts()

@@ -50,6 +50,12 @@ public:
 
     // The stop button in the header, shown while the startup's own analysis runs.
     QWidget* stopButton() const;
+    // The header: copy, export and regenerate, or stop.
+    QWidget* actionsArea() const;
+    // What the card shows now.
+    const InsightCardController::View& view() const { return m_controller->view(); }
+    // Towards the older (+1) or the newer (-1) saved versions.
+    void stepVersion(int towardsOlder);
 
     // "复制报告": the shown analysis's Markdown (never its reasoning), with its rendered HTML beside
     // it once ready. Does nothing unless the analysis shown is whole (as for export).
@@ -66,6 +72,8 @@ public:
     static constexpr int undoVisibleMs = VersionsSection::undoVisibleMs;
 
 signals:
+    // What the card shows changed (not each piece of a streamed answer).
+    void shownChanged();
     // The height of the rendered analysis changed.
     void contentHeightChanged();
     // The export button was pressed.

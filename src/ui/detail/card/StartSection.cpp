@@ -1,6 +1,5 @@
 #include "detail/card/StartSection.h"
 
-#include "common/ActivityIndicator.h"
 #include "common/ButtonStyle.h"
 #include "common/Theme.h"
 #include "detail/run/RunSummary.h"
@@ -29,18 +28,14 @@ StartSection::StartSection(QWidget* parent)
     generateLayout->addStretch();
     retranslate();
 
-    // A small activity indicator with the text beside it.
+    // What the wait is for, in words: the header's thinking row above already turns while it lasts.
     m_progressRow = new QWidget(this);
     m_progressRow->setObjectName(u"progressRow"_s);
     auto* progressLayout = new QHBoxLayout(m_progressRow);
     progressLayout->setContentsMargins(0, 0, 0, 0);
-    progressLayout->setSpacing(8);
-    auto* indicator = new ActivityIndicator(m_progressRow, 14);
     m_progressLabel = new QLabel(m_progressRow);
     m_progressLabel->setObjectName(u"progressLabel"_s);
     m_progressLabel->setWordWrap(true);
-    indicator->setDescribingLabel(m_progressLabel);
-    progressLayout->addWidget(indicator);
     progressLayout->addWidget(m_progressLabel);
     layout->addWidget(m_generateRow);
     layout->addWidget(m_progressRow);

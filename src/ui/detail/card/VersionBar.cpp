@@ -2,6 +2,7 @@
 
 #include "common/Icons.h"
 #include "common/Theme.h"
+#include "detail/run/RunSummary.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -39,6 +40,7 @@ VersionBar::VersionBar(QWidget* parent)
     , m_position(new QLabel(this))
     , m_newer(symbolButton(u"chevron.right", u"newerVersionButton"_s, this))
     , m_description(new QLabel(this))
+    , m_mark(new QLabel(this))
     , m_delete(symbolButton(u"trash", u"deleteVersionButton"_s, this))
 {
     setObjectName(u"versionBar"_s);
@@ -56,7 +58,13 @@ VersionBar::VersionBar(QWidget* parent)
     layout->addWidget(m_position);
     layout->addWidget(m_newer);
     layout->addSpacing(6);
+    m_mark->setObjectName(u"versionMark"_s);
+    QFont markFont = Theme::font(Theme::Font::Caption);
+    markFont.setWeight(QFont::DemiBold);
+    m_mark->setFont(markFont);
+    m_mark->hide();
     layout->addWidget(m_description, 1);
+    layout->addWidget(m_mark);
     layout->addWidget(m_delete);
 
     connect(m_older, &QToolButton::clicked, this, &VersionBar::olderClicked);
@@ -88,6 +96,45 @@ void VersionBar::setDeletable(bool deletable)
     m_delete->setVisible(deletable);
 }
 
+void VersionBar::setMark(InsightCardState::Mark mark)
+{
+    if (mark == m_shownMark) {
+        return;
+    }
+    m_shownMark = mark;
+    m_mark->setText(markText(mark));
+    m_mark->setVisible(!m_mark->text().isEmpty());
+    updateColours();
+}
+
+QString VersionBar::markText(InsightCardState::Mark mark)
+{
+    using InsightCardState::Mark;
+    switch (mark) {
+    case Mark::None:
+        break;
+    case Mark::Stopped:
+        return RunSummary::mark(AnalysisRun::Ending::Stopped, {});
+    case Mark::CutAtLength:
+        return tr("已截断");
+    case Mark::Failed:
+        return tr("失败");
+    case Mark::Unfinished:
+        return tr("未完成");
+    case Mark::Elsewhere:
+        return tr("生成中");
+    }
+    return {};
+}
+
+Theme::Color VersionBar::markTint(InsightCardState::Mark mark)
+{
+    using InsightCardState::Mark;
+    return mark == Mark::Failed   ? Theme::Color::Red
+        : mark == Mark::Elsewhere ? Theme::Color::Blue
+                                  : Theme::Color::Orange;
+}
+
 void VersionBar::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LanguageChange) {
@@ -104,6 +151,7 @@ void VersionBar::updateColours()
     const QColor secondary = Theme::color(Theme::Color::Secondary, palette());
     Theme::setPaletteColor(m_position, QPalette::WindowText, secondary);
     Theme::setPaletteColor(m_description, QPalette::WindowText, secondary);
+    Theme::setPaletteColor(m_mark, QPalette::WindowText, Theme::color(markTint(m_shownMark), palette()));
 }
 
 void VersionBar::retranslate()
@@ -111,6 +159,7 @@ void VersionBar::retranslate()
     nameSymbolButton(*m_older, tr("较早的版本"));
     nameSymbolButton(*m_newer, tr("较新的版本"));
     nameSymbolButton(*m_delete, tr("删除此版本"));
+    m_mark->setText(markText(m_shownMark));
     if (m_count > 0) {
         showPosition();
     }

@@ -1,12 +1,15 @@
 #pragma once
 
+#include "common/Theme.h"
+#include "detail/card/InsightCardState.h"
+
 #include <QWidget>
 
 class QLabel;
 class QToolButton;
 
 // The card's row for the saved versions of an analysis: older and newer (‹ 2 / 3 ›), when and by
-// which model the one shown was made, and deleting it.
+// which model the one shown was made, its mark when it is not whole, and deleting it.
 class VersionBar final : public QWidget
 {
     Q_OBJECT
@@ -21,6 +24,13 @@ public:
     // When and by which model, e.g. "2024-05-01 14:32 · qwen3:8b".
     void setDescription(const QString& description);
     void setDeletable(bool deletable);
+    // How the version shown ended, when it is not whole: "已停止", "已截断", "失败"…
+    void setMark(InsightCardState::Mark mark);
+
+    // A mark in a word, and its colour: orange for an answer that is there but not whole, red for a
+    // failure, blue for one still being written elsewhere. Empty for none.
+    static QString markText(InsightCardState::Mark mark);
+    static Theme::Color markTint(InsightCardState::Mark mark);
 
     QToolButton* olderButton() const { return m_older; }
     QToolButton* newerButton() const { return m_newer; }
@@ -43,7 +53,9 @@ private:
     QLabel* m_position;
     QToolButton* m_newer;
     QLabel* m_description;
+    QLabel* m_mark;
     QToolButton* m_delete;
+    InsightCardState::Mark m_shownMark = InsightCardState::Mark::None;
     qsizetype m_index = 0;
     qsizetype m_count = 0;
 };

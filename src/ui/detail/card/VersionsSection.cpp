@@ -71,6 +71,7 @@ void VersionsSection::display(const InsightCardState::Shown& show, const std::op
     if (show.versionBar && run) {
         m_bar->setPosition(index, count);
         m_bar->setDeletable(show.deleteButton);
+        m_bar->setMark(show.mark);
         QStringList parts;
         if (run->startedAt.isValid()) {
             parts.append(DateText::minutes(run->startedAt));
@@ -119,8 +120,16 @@ void VersionsSection::deleteShown()
         return;
     }
     // The card now stands on the next older version, else on the newer one.
-    const QDateTime at = deleted->value().createdAt;
-    showUndo(at.isValid() ? tr("已删除 %1 的版本").arg(DateText::minutes(at)) : tr("已删除这个版本"), true);
+    // Named to the second, with its model: two versions may share their minute.
+    const AnalysisVersion& gone = deleted->value();
+    QStringList name;
+    if (gone.createdAt.isValid()) {
+        name.append(gone.createdAt.toLocalTime().toString(u"yyyy-MM-dd HH:mm:ss"_s));
+    }
+    if (!gone.settings.model.isEmpty()) {
+        name.append(gone.settings.model);
+    }
+    showUndo(name.isEmpty() ? tr("已删除这个版本") : tr("已删除 %1 的版本").arg(name.join(u" · "_s)), true);
     emit heightChanged();
     m_undoButton->setFocus(Qt::OtherFocusReason);
 }

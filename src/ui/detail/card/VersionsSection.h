@@ -31,6 +31,8 @@ public:
     // `run` is what the card shows, `index` its place among `count` versions, newest first.
     void display(const InsightCardState::Shown& show, const std::optional<AnalysisRun>& run, qsizetype index,
         qsizetype count);
+    // One step towards the older (+1) or the newer (-1) versions.
+    void step(int towardsOlder);
 
 signals:
     // A step, a delete or an undo changed what the card shows.
@@ -43,7 +45,6 @@ protected:
 
 private:
     void retranslate();
-    void step(int towardsOlder);
     void deleteShown();
     void undoDelete();
     void showUndo(const QString& text, bool canUndo);

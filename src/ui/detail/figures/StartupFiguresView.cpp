@@ -2,6 +2,7 @@
 
 #include "common/LongText.h"
 #include "common/Theme.h"
+#include "detail/LinkLabel.h"
 #include "detail/figures/FigureFormatting.h"
 #include "service/Startup.h"
 
@@ -106,7 +107,7 @@ StartupFiguresView::StartupFiguresView(QWidget* parent)
     , m_layout(new QVBoxLayout(this))
     , m_tileGrid(new QGridLayout)
     , m_factGrid(new QGridLayout)
-    , m_profileLink(new QLabel(this))
+    , m_profileLink(new LinkLabel(this))
 {
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(sectionSpacing);
@@ -118,9 +119,6 @@ StartupFiguresView::StartupFiguresView(QWidget* parent)
     m_layout->addLayout(m_factGrid);
 
     m_profileLink->setObjectName(u"xProfileLink"_s);
-    m_profileLink->setTextFormat(Qt::RichText);
-    m_profileLink->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-    m_profileLink->setFocusPolicy(Qt::StrongFocus);
     m_profileLink->hide();
     connect(m_profileLink, &QLabel::linkActivated, this, [this] {
         if (m_profileUrl.isValid()) {
@@ -262,6 +260,5 @@ void StartupFiguresView::updateColours()
         }
     }
     // As the website link: the anchor names the theme's colour, the text is the checked handle.
-    m_profileLink->setText(u"<a href=\"profile\" style=\"color: %1\">%2</a>"_s.arg(
-        Theme::color(Theme::Color::Blue, current).name(), m_profileText.toHtmlEscaped()));
+    m_profileLink->setLink(u"profile"_s, m_profileText, Theme::color(Theme::Color::Blue, current));
 }

@@ -9,6 +9,7 @@
 #include <optional>
 
 class QGridLayout;
+class LinkLabel;
 class QLabel;
 class QVBoxLayout;
 
@@ -46,7 +47,7 @@ private:
     QList<QWidget*> m_tiles;
     QList<QLabel*> m_factLabels;
     // Made once, so that it keeps its place in the Tab order before the analysis card.
-    QLabel* m_profileLink;
+    LinkLabel* m_profileLink;
     QUrl m_profileUrl;
     QString m_profileText;
     int m_columns = 0;

@@ -4,6 +4,7 @@
 #include "ScreenGrab.h"
 #include "UiTestMain.h"
 #include "WebEngineWait.h"
+#include "common/ActivityIndicator.h"
 #include "common/LiveStatus.h"
 #include "common/Theme.h"
 #include "detail/card/AIInsightCard.h"
@@ -23,6 +24,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
+#include <algorithm>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -300,6 +302,13 @@ void TestAIInsightCard::showsWhatTheStateCalls()
             WebEngineWait::until([&] { return f.text(u"thinkingLabel"_s) == u"加载模型中 · 1 秒"_s; }, 5000));
         QCOMPARE(
             f.text(u"progressLabel"_s), u"已连接，正在等待模型载入，首次载入可能需要半分钟到一分钟..."_s);
+        {
+            // One spinner says that the card waits: the header's, beside the clock.
+            const QList<ActivityIndicator*> spinners = f.card->findChildren<ActivityIndicator*>();
+            QCOMPARE(std::count_if(spinners.cbegin(), spinners.cend(),
+                         [](const ActivityIndicator* spinner) { return spinner->isVisible(); }),
+                1);
+        }
         break;
     case Scenario::Reasoning:
         generate(unfinishedAnswer({}, sampleReasoning));

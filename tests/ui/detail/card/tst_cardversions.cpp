@@ -144,8 +144,11 @@ private slots:
     void latestSavedShowsAtOnce();
     void stepsThroughTheVersions();
     void versionSavedAsRunningShowsUnfinished();
+    void versionBarShowsTheMark_data();
+    void versionBarShowsTheMark();
     void regeneratingAddsAVersion();
     void deleteAndUndo();
+    void undoNamesTheVersionToTheSecond();
     void deletingTheLastVersionOffersToGenerate();
     void notSavedLineUntilSavingResumes();
     void failureBeforeAnyTextSaysWhatToDo_data();
@@ -228,6 +231,33 @@ void TestCardVersions::versionSavedAsRunningShowsUnfinished()
     QVERIFY(f.shows(u"deleteVersionButton"_s));
 }
 
+void TestCardVersions::versionBarShowsTheMark_data()
+{
+    QTest::addColumn<RunOutcome>("outcome");
+    QTest::addColumn<QString>("mark");
+    QTest::newRow("finished") << RunOutcome::Finished << QString();
+    QTest::newRow("stopped") << RunOutcome::Stopped << u"已停止"_s;
+    QTest::newRow("cut at the length limit") << RunOutcome::CutAtLimit << u"已截断"_s;
+    QTest::newRow("failed") << RunOutcome::Failed << u"失败"_s;
+    QTest::newRow("unfinished") << RunOutcome::Running << u"未完成"_s;
+}
+
+// Each version says in the bar how it ended, as the reader steps to it.
+void TestCardVersions::versionBarShowsTheMark()
+{
+    QFETCH(RunOutcome, outcome);
+    QFETCH(QString, mark);
+    Fixture f;
+    f.save(1, outcome, 90);
+    f.save(2, RunOutcome::Finished, 30);
+    f.showCard();
+    QVERIFY(f.waitUntilShown(u"第 2 版分析"_s));
+    QCOMPARE(f.text(u"versionMark"_s), QString());
+    f.click(u"olderVersionButton"_s);
+    QVERIFY(f.waitUntilShown(u"第 1 版分析"_s));
+    QCOMPARE(f.text(u"versionMark"_s), mark);
+}
+
 void TestCardVersions::regeneratingAddsAVersion()
 {
     Fixture f;
@@ -273,6 +303,21 @@ void TestCardVersions::deleteAndUndo()
     QVERIFY(f.waitUntilShown(u"第 2 版分析"_s));
     QCOMPARE(f.text(u"versionPosition"_s), u"2 / 2"_s);
     QCOMPARE(f.library.analysis(second).value().answer, answerOf(2));
+}
+
+// Two versions of the same minute: the notice names the deleted one to the second, with its model.
+void TestCardVersions::undoNamesTheVersionToTheSecond()
+{
+    Fixture f;
+    f.save(1, RunOutcome::Finished, 0, u"qwen3:8b"_s);
+    f.save(2, RunOutcome::Finished, 0, u"gemma3:4b"_s);
+    const QDateTime created = f.library.versions(f.startup.slug).value().first().createdAt;
+    f.showCard();
+    QVERIFY(f.waitUntilShown(u"第 2 版分析"_s));
+    f.click(u"deleteVersionButton"_s);
+    QVERIFY(f.waitUntilShown(u"第 1 版分析"_s));
+    QCOMPARE(f.text(u"undoLabel"_s),
+        u"已删除 %1 · gemma3:4b 的版本"_s.arg(created.toLocalTime().toString(u"yyyy-MM-dd HH:mm:ss"_s)));
 }
 
 void TestCardVersions::deletingTheLastVersionOffersToGenerate()
