@@ -97,7 +97,7 @@ void TestLibrarySearch::analysedStartupsFollowTheLibrary()
 
     QSignalSpy changed(&analysed, &AnalysedStartups::changed);
     QVERIFY(m_library->beginRun(runOf(u"beta"_s)).ok());
-    QVERIFY(changed.size() >= 1);
+    QVERIFY(!changed.isEmpty());
     QVERIFY(analysed.contains(u"beta"_s));
 }
 

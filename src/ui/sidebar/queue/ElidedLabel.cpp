@@ -34,7 +34,7 @@ void ElidedLabel::paintEvent(QPaintEvent* /*event*/)
 {
     QPainter painter(this);
     const int inset = margin();
-    style()->drawItemText(&painter, contentsRect().adjusted(inset, inset, -inset, -inset),
-        QStyle::visualAlignment(layoutDirection(), alignment()), palette(), isEnabled(), shownText(),
-        foregroundRole());
+    const auto flags = static_cast<int>(QStyle::visualAlignment(layoutDirection(), alignment()).toInt());
+    style()->drawItemText(&painter, contentsRect().adjusted(inset, inset, -inset, -inset), flags, palette(),
+        isEnabled(), shownText(), foregroundRole());
 }
