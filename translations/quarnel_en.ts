@@ -229,10 +229,6 @@
         <translation>Queue progress</translation>
     </message>
     <message>
-        <source>正在分析 %1，完成后暂停</source>
-        <translation>Analysing %1, pausing after it</translation>
-    </message>
-    <message>
         <source>正在分析 %1</source>
         <translation>Analysing %1</translation>
     </message>
@@ -319,6 +315,14 @@
     <message>
         <source>等待另一个窗口的队列…</source>
         <translation>Waiting for another window&apos;s queue…</translation>
+    </message>
+    <message>
+        <source>已取消，%1 项未分析</source>
+        <translation>Cancelled, %1 not analysed</translation>
+    </message>
+    <message>
+        <source>完成当前项后暂停</source>
+        <translation>Pausing after the current item</translation>
     </message>
 </context>
 <context>
@@ -834,10 +838,6 @@ Try another revenue range or an exact slug</translation>
 <context>
     <name>LibraryListView</name>
     <message>
-        <source>搜索名称或 Slug</source>
-        <translation>Search name or slug</translation>
-    </message>
-    <message>
         <source>搜索资料库</source>
         <translation>Search the library</translation>
     </message>
@@ -872,6 +872,26 @@ Startups you analyse, star or write a note on appear here</translation>
             <numerusform>%1 startup found</numerusform>
             <numerusform>%1 startups found</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>没有加星标的项目</source>
+        <translation>No starred startups</translation>
+    </message>
+    <message>
+        <source>没有加星标且含“%1”的项目</source>
+        <translation>No starred startup contains “%1”</translation>
+    </message>
+    <message>
+        <source>搜索名称、Slug、笔记或分析</source>
+        <translation>Search names, slugs, notes or analyses</translation>
+    </message>
+    <message>
+        <source>只看星标</source>
+        <translation>Starred only</translation>
+    </message>
+    <message>
+        <source>只列出加了星标的项目</source>
+        <translation>List only starred startups</translation>
     </message>
 </context>
 <context>
@@ -1138,20 +1158,32 @@ The loaded startups are all still here; you can export to another place.</transl
         <translation>Analyse All</translation>
     </message>
     <message>
-        <source>依次分析全部已加载项目，已有完整分析的跳过</source>
-        <translation>Analyse every loaded startup in turn, skipping those with a finished analysis</translation>
-    </message>
-    <message>
-        <source>依次分析全部已加载项目，包括已有分析的</source>
-        <translation>Analyse every loaded startup in turn, including those already analysed</translation>
-    </message>
-    <message>
         <source>已在分析队列中</source>
         <translation>Already in the Analysis Queue</translation>
     </message>
     <message>
         <source>加入分析队列</source>
         <translation>Add to Analysis Queue</translation>
+    </message>
+    <message>
+        <source>将分析 %1 个项目，继续吗？</source>
+        <translation>This will analyse %1 startups. Continue?</translation>
+    </message>
+    <message>
+        <source>分析</source>
+        <translation>Analyse</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>按列表的顺序分析列表显示的项目，已有完整分析的跳过</source>
+        <translation>Analyse the startups the list shows, in its order, skipping those with a finished analysis</translation>
+    </message>
+    <message>
+        <source>按列表的顺序分析列表显示的项目，包括已有分析的</source>
+        <translation>Analyse the startups the list shows, in its order, including those already analysed</translation>
     </message>
 </context>
 <context>
@@ -1362,6 +1394,10 @@ The loaded startups are all still here; you can export to another place.</transl
     <message>
         <source>分析队列已完成</source>
         <translation>Analysis queue finished</translation>
+    </message>
+    <message>
+        <source>已取消，%1 项未分析</source>
+        <translation>Cancelled, %1 not analysed</translation>
     </message>
 </context>
 <context>
@@ -1740,6 +1776,57 @@ The loaded startups are all still here; you can export to another place.</transl
         <source>，</source>
         <comment>between the parts of a row read aloud</comment>
         <translation>, </translation>
+    </message>
+    <message>
+        <source>排队中</source>
+        <translation>Queued</translation>
+    </message>
+    <message>
+        <source>分析中</source>
+        <translation>Analysing</translation>
+    </message>
+    <message>
+        <source>已分析</source>
+        <translation>Analysed</translation>
+    </message>
+    <message>
+        <source>分析失败</source>
+        <translation>Analysis failed</translation>
+    </message>
+    <message>
+        <source>已保存分析</source>
+        <translation>Saved analysis</translation>
+    </message>
+</context>
+<context>
+    <name>StartupRowActions</name>
+    <message>
+        <source>正在分析</source>
+        <translation>Analysing</translation>
+    </message>
+    <message>
+        <source>生成分析</source>
+        <translation>Generate Analysis</translation>
+    </message>
+    <message>
+        <source>复制名称</source>
+        <translation>Copy Name</translation>
+    </message>
+    <message>
+        <source>打开官网</source>
+        <translation>Open Website</translation>
+    </message>
+    <message>
+        <source>取消星标</source>
+        <translation>Unstar</translation>
+    </message>
+    <message>
+        <source>加星标</source>
+        <translation>Star</translation>
+    </message>
+    <message>
+        <source>在资料库中显示</source>
+        <translation>Show in Library</translation>
     </message>
 </context>
 <context>

@@ -2,6 +2,7 @@
 
 #include "library/LibraryConnection.h"
 #include "library/LibraryRows.h"
+#include "library/lists/LibrarySearch.h"
 
 #include <QDateTime>
 #include <QSqlQuery>
@@ -437,10 +438,8 @@ LibraryResult<std::optional<LibraryEntry>> AnalysisLibrary::entry(const QString&
     return Result::success(found.value().constFirst());
 }
 
-LibraryResult<QList<LibraryEntry>> AnalysisLibrary::entries(const QString& search)
+LibraryResult<QList<LibraryEntry>> AnalysisLibrary::entries(const LibraryFilter& filter)
 {
-    return loadEntries(u"WHERE (a.versions > 0 OR st.starred <> 0 OR st.note <> '') "
-                       u"AND instr(st.search_key, ?) > 0 "
-                       u"ORDER BY coalesce(a.latest, st.starred_at, st.note_saved_at) DESC, st.slug"_s,
-        {search.trimmed().toCaseFolded()}, true);
+    const LibrarySearch::Clause clause = LibrarySearch::where(filter);
+    return loadEntries(clause.sql, clause.values, true);
 }

@@ -9,6 +9,7 @@
 #include "library/LibraryTexts.h"
 #include "library/RecordingMarks.h"
 #include "library/SavedAnalysis.h"
+#include "library/lists/LibraryFilter.h"
 
 #include <QList>
 #include <QObject>
@@ -86,9 +87,12 @@ public:
     // One startup's star, note and versions, if the library knows it.
     LibraryResult<std::optional<LibraryEntry>> entry(const QString& slug);
     // Every startup with a saved analysis, a star or a note, newest first (by its latest analysis,
-    // else by when it was starred, else by its note); `search` keeps those whose name or slug
-    // contains it, ignoring case.
-    LibraryResult<QList<LibraryEntry>> entries(const QString& search = QString());
+    // else by when it was starred, else by its note), that the filter keeps (LibraryFilter).
+    LibraryResult<QList<LibraryEntry>> entries(const LibraryFilter& filter);
+    LibraryResult<QList<LibraryEntry>> entries(const QString& search = QString())
+    {
+        return entries(LibraryFilter {search, false});
+    }
 
 signals:
     void opened(const LibraryOpening& opening);

@@ -1,8 +1,8 @@
 #include "state/AnalysisQueue.h"
 
-#include "library/AnalysisLibrary.h"
 #include "settings/AppSettings.h"
 #include "state/AppViewModel.h"
+#include "state/queue/FinishedAnalyses.h"
 
 #include <QTimer>
 
@@ -44,6 +44,7 @@ qsizetype AnalysisQueue::enqueue(const QList<Startup>& startups, bool includeFin
 {
     if (!isActive()) {
         m_items.clear();
+        m_cancelled = 0;
     }
     qsizetype added = 0;
     for (const Startup& startup : startups) {
@@ -93,16 +94,16 @@ void AnalysisQueue::resume()
 
 void AnalysisQueue::cancel()
 {
-    const bool hadWaiting
-        = m_items.removeIf([](const Item& item) { return item.state == State::Waiting; }) > 0;
-    const bool wasPaused = std::exchange(m_paused, false);
+    if (!isActive() && !m_paused) {
+        return;
+    }
+    m_cancelled = m_items.removeIf([](const Item& item) { return item.state == State::Waiting; });
+    m_paused = false;
     m_roundOpen = false;
     if (const std::optional<QString> slug = std::exchange(m_current, std::nullopt)) {
         m_items[indexOf(*slug)].state = State::Stopped;
         // Its end comes back through runningChanged(), no longer as the queue's.
         m_viewModel.stopAnalysis(*slug);
-    } else if (!hadWaiting && !wasPaused) {
-        return;
     }
     // After the stop, so that its request is gone before the next queue's.
     m_turn.reset();
@@ -115,6 +116,7 @@ void AnalysisQueue::clear()
         return;
     }
     m_items.clear();
+    m_cancelled = 0;
     emit changed();
 }
 
@@ -122,6 +124,12 @@ qsizetype AnalysisQueue::count(State state) const
 {
     return std::count_if(
         m_items.cbegin(), m_items.cend(), [state](const Item& item) { return item.state == state; });
+}
+
+std::optional<AnalysisQueue::State> AnalysisQueue::stateOf(const QString& slug) const
+{
+    const qsizetype index = indexOf(slug);
+    return index >= 0 ? std::optional(m_items.at(index).state) : std::nullopt;
 }
 
 std::optional<AnalysisQueue::Item> AnalysisQueue::current() const
@@ -157,19 +165,7 @@ bool AnalysisQueue::startedRun(const QString& slug, const QDateTime& startedAt) 
 
 bool AnalysisQueue::hasFinishedAnalysis(const QString& slug) const
 {
-    if (const std::optional<AnalysisRun> run = m_viewModel.analysisRun(slug);
-        run && run->ending == AnalysisRun::Ending::Finished) {
-        return true;
-    }
-    AnalysisLibrary* library = m_viewModel.library();
-    if (!library) {
-        return false;
-    }
-    // A library that cannot be read says nothing: the startup is analysed rather than left out.
-    const LibraryResult<QList<AnalysisVersion>> versions = library->versions(slug);
-    return versions.ok() && std::ranges::any_of(versions.value(), [](const AnalysisVersion& version) {
-        return version.outcome == RunOutcome::Finished;
-    });
+    return FinishedAnalyses::has(m_viewModel, slug);
 }
 
 void AnalysisQueue::scheduleNext()

@@ -66,13 +66,17 @@ public:
     void pause();
     void resume();
     bool isPaused() const { return m_paused; }
-    // Stops the running item and drops every waiting one; the ended ones stay to be seen.
+    // Stops the running item and drops every waiting one; the ended ones stay to be seen, and how
+    // many were dropped (cancelledCount()) until the next round.
     void cancel();
+    qsizetype cancelledCount() const { return m_cancelled; }
     // Drops the ended items once nothing waits or runs.
     void clear();
 
     const QList<Item>& items() const { return m_items; }
     qsizetype count(State state) const;
+    // The state of that startup's item, if it is in the queue.
+    std::optional<State> stateOf(const QString& slug) const;
     // The item whose analysis runs, if any.
     std::optional<Item> current() const;
     // Something waits or runs.
@@ -116,6 +120,7 @@ private:
     QMetaObject::Connection m_serverWatch;
     QList<Item> m_items;
     std::optional<QString> m_current; // the slug of the running item
+    qsizetype m_cancelled = 0; // waiting items the last cancel() dropped
     bool m_paused = false;
     bool m_scheduled = false;
     bool m_starting = false; // generateAnalysisFor() runs on the queue's behalf

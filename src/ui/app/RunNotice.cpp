@@ -25,5 +25,8 @@ RunNotice RunNotice::forQueue(const AnalysisQueue& queue)
     if (const qsizetype skipped = queue.count(State::Skipped)) {
         body += tr("，%1 个已有分析而跳过").arg(skipped);
     }
+    if (const qsizetype cancelled = queue.cancelledCount()) {
+        return RunNotice {tr("已取消，%1 项未分析").arg(cancelled), body};
+    }
     return RunNotice {tr("分析队列已完成"), body};
 }

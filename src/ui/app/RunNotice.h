@@ -23,6 +23,6 @@ public:
     // For one analysis that ended, if it is worth a notice: it ran longer than longRunMs and the
     // user did not stop it.
     static std::optional<RunNotice> forRun(const AnalysisRun& run);
-    // For a queue whose round is over.
+    // For a queue whose round is over, or was cancelled.
     static RunNotice forQueue(const AnalysisQueue& queue);
 };

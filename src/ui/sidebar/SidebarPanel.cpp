@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QListView>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QToolButton>
@@ -63,6 +64,14 @@ SidebarPanel::SidebarPanel(AppViewModel& viewModel, LogoCache& logos, QWidget* p
     // Made after the switch: the keyboard meets the switch first, as the eye does.
     m_browse = new StartupListView(viewModel, logos);
     m_pages->addWidget(m_browse);
+    connect(m_browse, &StartupListView::showInLibraryRequested, this, [this](const Startup& startup) {
+        m_viewModel.setSelectedStartup(startup);
+        setPage(Page::Library);
+        if (m_library) {
+            m_library->reveal(startup.slug);
+            m_library->list()->setFocus(Qt::OtherFocusReason);
+        }
+    });
     layout->addWidget(m_pages, 1);
     // Under either list, and after it for the keyboard: the user browses on while the queue works.
     m_queuePanel = new AnalysisQueuePanel(viewModel.analysisQueue(), this);

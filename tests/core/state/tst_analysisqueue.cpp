@@ -61,6 +61,7 @@ private slots:
     void finishedAnalysesAreSkippedUnlessAsked();
     void pauseFinishesTheCurrentAndStartsNoNext();
     void cancelStopsTheRunAndDropsTheWaiting();
+    void cancelCountsWhatItDroppedUntilTheNextRound();
     void failingModelInTheMiddleIsMarkedAndTheQueueGoesOn();
     void usersOwnAnalysisGoesFirst();
     void stoppedByTheUserTheQueueGoesOn();
@@ -280,6 +281,31 @@ void TestAnalysisQueue::cancelStopsTheRunAndDropsTheWaiting()
     queue().enqueue(queued({2}));
     QCOMPARE(states(), QList<State>({State::Waiting}));
     QTRY_COMPARE(finished.size(), 1);
+}
+
+void TestAnalysisQueue::cancelCountsWhatItDroppedUntilTheNextRound()
+{
+    m_scripts.insert(1, endless());
+    queue().enqueue(queued({1, 2, 3}));
+    QTRY_VERIFY(queue().current());
+    QCOMPARE(queue().stateOf(queued(1).slug), std::optional(State::Running));
+    QCOMPARE(queue().stateOf(queued(3).slug), std::optional(State::Waiting));
+    QCOMPARE(queue().stateOf(queued(4).slug), std::nullopt);
+    QCOMPARE(queue().cancelledCount(), 0);
+
+    queue().cancel();
+    QCOMPARE(queue().cancelledCount(), 2);
+    QCOMPARE(queue().stateOf(queued(1).slug), std::optional(State::Stopped));
+    QCOMPARE(queue().stateOf(queued(3).slug), std::nullopt);
+    // A second cancel has nothing to drop and keeps the count.
+    queue().cancel();
+    QCOMPARE(queue().cancelledCount(), 2);
+
+    queue().enqueue(queued({2}));
+    QCOMPARE(queue().cancelledCount(), 0);
+    QTRY_VERIFY(!queue().isActive());
+    queue().clear();
+    QCOMPARE(queue().cancelledCount(), 0);
 }
 
 void TestAnalysisQueue::failingModelInTheMiddleIsMarkedAndTheQueueGoesOn()

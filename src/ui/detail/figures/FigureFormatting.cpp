@@ -1,7 +1,6 @@
 #include "detail/figures/FigureFormatting.h"
 
 #include "common/BidiIsolation.h"
-#include "sidebar/rows/RowFormatting.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -10,6 +9,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -64,24 +64,36 @@ std::optional<QString> count(std::optional<qint64> value)
     return numberLocale().toString(*value);
 }
 
+std::optional<GrowthText> growthText(std::optional<double> percent)
+{
+    // 2^63 is the first value whose integer part no longer fits; NaN fails every comparison.
+    constexpr double limit = 9223372036854775808.0;
+    if (!percent || !(std::fabs(*percent) < limit)) {
+        return std::nullopt;
+    }
+    const double size = std::fabs(*percent);
+    QString digits;
+    // Tenths are rounded; a value that rounds up to 10 is written as a whole percent.
+    if (const double tenths = std::round(size * 10.0); tenths < 100.0) {
+        if (tenths == 0) {
+            return GrowthText {u"0%"_s, Tone::Plain};
+        }
+        digits = numberLocale().toString(tenths / 10.0, 'f', 1);
+    } else {
+        digits = QString::number(std::max<qint64>(10, static_cast<qint64>(std::trunc(size))));
+    }
+    const bool falling = *percent < 0;
+    return GrowthText {
+        (falling ? u"-"_s : u"+"_s) + digits + u"%"_s, falling ? Tone::Negative : Tone::Positive};
+}
+
 std::optional<Figure> growth(const QString& label, std::optional<double> percent)
 {
-    if (!percent) {
+    const std::optional<GrowthText> text = growthText(percent);
+    if (!text) {
         return std::nullopt;
     }
-    if (*percent == 0) {
-        return Figure {label, u"0%"_s, Tone::Plain, std::nullopt};
-    }
-    // The rows' badge is the rule; a fall is its mirror image.
-    const bool falling = *percent < 0;
-    std::optional<QString> badge = RowFormatting::growthBadge(falling ? -*percent : *percent);
-    if (!badge) {
-        return std::nullopt;
-    }
-    if (falling) {
-        badge->replace(0, 1, u'-');
-    }
-    return Figure {label, *badge, falling ? Tone::Negative : Tone::Positive, std::nullopt};
+    return Figure {label, text->text, text->tone, std::nullopt};
 }
 
 std::optional<QString> multiple(std::optional<double> value)

@@ -32,9 +32,19 @@ std::optional<QString> money(std::optional<double> cents);
 // "18,342".
 std::optional<QString> count(std::optional<qint64> value);
 
-// Growth in percent as the sidebar's rows write it, "+12%", green; below zero the same rule
-// mirrored, "-3%", red; "0%" plain for zero. Nothing where a row shows nothing else than for the
-// sign (absent, NaN, infinite, too large for 64 bits).
+// Growth in percent as both the figures and the sidebar's rows write it: the sign always, one
+// decimal under 10 % ("+0.4%", "-3.7%"), whole percent above (truncated: "+12%" for 12.9); green
+// for a rise, red for a fall, "0%" plain for what rounds to nothing. Nothing for an absent, NaN or
+// infinite value, or one too large for 64 bits.
+struct GrowthText
+{
+    QString text;
+    Tone tone = Tone::Plain;
+
+    friend bool operator==(const GrowthText&, const GrowthText&) = default;
+};
+std::optional<GrowthText> growthText(std::optional<double> percent);
+// The same as a labelled tile.
 std::optional<Figure> growth(const QString& label, std::optional<double> percent);
 
 // "7.06×": at most two decimals, float noise rounded away.

@@ -1,9 +1,14 @@
 #include "sidebar/browse/StartupListModel.h"
 
 #include "common/BidiIsolation.h"
+#include "detail/figures/FigureFormatting.h"
 #include "library/AnalysisLibrary.h"
+#include "library/lists/AnalysedStartups.h"
 #include "sidebar/rows/RowFormatting.h"
+#include "state/AnalysisQueue.h"
 #include "state/AppViewModel.h"
+
+#include <QCoreApplication>
 
 #include <algorithm>
 
@@ -16,7 +21,14 @@ StartupListModel::StartupListModel(AppViewModel& viewModel, QObject* parent)
     if (AnalysisLibrary* library = m_viewModel.library()) {
         connect(library, &AnalysisLibrary::starredChanged, this,
             [this](const QString& slug) { emitChanged(slug, IsStarredRole); });
+        m_analysed = new AnalysedStartups(*library, this);
+        connect(m_analysed, &AnalysedStartups::changed, this, [this] {
+            emitAllChanged({HasAnalysisRole, Qt::AccessibleTextRole});
+        });
     }
+    connect(&m_viewModel.analysisQueue(), &AnalysisQueue::changed, this, [this] {
+        emitAllChanged({QueueStateRole, Qt::AccessibleTextRole});
+    });
 }
 
 StartupListModel::~StartupListModel() = default;
@@ -54,18 +66,36 @@ QVariant StartupListModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         return BidiIsolation::isolate(startup->name);
-    case Qt::AccessibleTextRole:
+    case Qt::AccessibleTextRole: {
+        QString text = RowFormatting::accessibleText(*startup);
         if (data(index, IsStarredRole).toBool()) {
-            return tr("%1，已关注").arg(RowFormatting::accessibleText(*startup));
+            text = tr("%1，已关注").arg(text);
         }
-        return RowFormatting::accessibleText(*startup);
+        const QString separator
+            = QCoreApplication::translate("StartupListView", "，", "between the parts of a row read aloud");
+        if (const QVariant mark = data(index, QueueStateRole); mark.isValid()) {
+            text += separator
+                + RowFormatting::queueMarkText(static_cast<RowFormatting::QueueMark>(mark.toInt()));
+        }
+        if (data(index, HasAnalysisRole).toBool()) {
+            text += separator + RowFormatting::savedAnalysisText();
+        }
+        return text;
+    }
     case SlugRole:
         return startup->slug;
     case PositionLabelRole:
         return RowFormatting::positionLabel(index.row());
     case GrowthBadgeRole:
-        if (const std::optional<QString> badge = RowFormatting::growthBadge(startup->growth30d)) {
-            return *badge;
+        if (const std::optional<FigureFormatting::GrowthText> growth
+            = FigureFormatting::growthText(startup->growth30d)) {
+            return growth->text;
+        }
+        return {};
+    case GrowthToneRole:
+        if (const std::optional<FigureFormatting::GrowthText> growth
+            = FigureFormatting::growthText(startup->growth30d)) {
+            return static_cast<int>(growth->tone);
         }
         return {};
     case RevenueLineRole:
@@ -76,6 +106,14 @@ QVariant StartupListModel::data(const QModelIndex& index, int role) const
         return isSelected(*startup);
     case IsStarredRole:
         return m_viewModel.library() && m_viewModel.library()->isStarred(startup->slug);
+    case QueueStateRole:
+        if (const std::optional<RowFormatting::QueueMark> mark
+            = RowFormatting::queueMark(m_viewModel.analysisQueue().stateOf(startup->slug))) {
+            return static_cast<int>(*mark);
+        }
+        return {};
+    case HasAnalysisRole:
+        return m_analysed && m_analysed->contains(startup->slug);
     default:
         return {};
     }
@@ -114,6 +152,13 @@ void StartupListModel::emitChanged(const QString& slug, int role)
             const QModelIndex changed = index(row);
             emit dataChanged(changed, changed, {role});
         }
+    }
+}
+
+void StartupListModel::emitAllChanged(const QList<int>& roles)
+{
+    if (startupCount() > 0) {
+        emit dataChanged(index(0), index(startupCount() - 1), roles);
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include <optional>
 
+class AnalysedStartups;
 class AppViewModel;
 
 // The sidebar's rows: one per startup of the state object, in its order. A page appended to the
@@ -43,8 +44,10 @@ private:
     void takeStartups();
     void emitSelectedChanged(const QString& slug);
     void emitChanged(const QString& slug, int role);
+    void emitAllChanged(const QList<int>& roles);
 
     AppViewModel& m_viewModel;
     QList<Startup> m_startups;
     std::optional<QString> m_selectionSlug;
+    AnalysedStartups* m_analysed = nullptr; // only with a library
 };

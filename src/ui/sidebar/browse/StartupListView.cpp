@@ -8,6 +8,7 @@
 #include "sidebar/list/LoadMoreFooter.h"
 #include "sidebar/list/PickableList.h"
 #include "sidebar/list/RowMenu.h"
+#include "sidebar/list/StartupRowActions.h"
 #include "sidebar/rows/LogoCache.h"
 #include "state/AppViewModel.h"
 
@@ -39,7 +40,8 @@ StartupListView::StartupListView(AppViewModel& viewModel, LogoCache& logos, QWid
     , m_model(new StartupListModel(viewModel, this))
     , m_proxy(new StartupProxyModel(*m_model, this))
     , m_queueActions(new QueueActions(
-          viewModel.analysisQueue(), [this] { return loadedStartups(); }, this))
+          viewModel.analysisQueue(), [this] { return shownStartups(); }, *this))
+    , m_rowActions(new StartupRowActions(viewModel, this))
 {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -67,9 +69,18 @@ StartupListView::StartupListView(AppViewModel& viewModel, LogoCache& logos, QWid
         list, u"startupRowMenu"_s, [this] { return m_pickable->pickedRow(); },
         [this](QMenu& menu, int row) {
             if (const Startup* startup = m_proxy->startupAt(row)) {
-                m_queueActions->addStartupActions(menu, *startup);
+                m_rowActions->fill(menu, *startup,
+                    [this, startup](QMenu& into) { m_queueActions->addStartupActions(into, *startup); });
             }
         });
+    connect(m_rowActions, &StartupRowActions::analyseRequested, this, [this](const Startup& startup) {
+        m_pickable->pick(startup);
+        if (!m_viewModel.isAnalysisRunning(startup.slug)) {
+            m_viewModel.generateAnalysis();
+        }
+    });
+    connect(m_rowActions, &StartupRowActions::showInLibraryRequested, this,
+        &StartupListView::showInLibraryRequested);
     LoadMoreFooter& footer = m_pages->loadMoreFooter();
     footer.setRowHeight(m_pickable->rowHeight());
     connect(m_pickable, &PickableList::rowHeightChanged, &footer, &LoadMoreFooter::setRowHeight);
@@ -95,11 +106,14 @@ StartupListView::StartupListView(AppViewModel& viewModel, LogoCache& logos, QWid
         takePendingSelection();
     });
     // A lookup or another window's pick settles the selection: a remembered one no longer waits.
+    // The detail pane's startup is the one highlighted, however it was picked: in the library, by
+    // a lookup, or here.
     connect(&m_viewModel, &AppViewModel::selectedStartupChanged, this, [this] {
         const std::optional<Startup>& selected = m_viewModel.selectedStartup();
         if (selected && m_pendingSlug && selected->slug != *m_pendingSlug) {
             m_pendingSlug.reset();
         }
+        m_model->setSelectionSlug(selected ? std::optional(selected->slug) : std::nullopt);
     });
     const auto shownRowsChanged = [this] {
         updateResultRow();

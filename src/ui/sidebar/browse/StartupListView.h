@@ -18,6 +18,7 @@ class LogoCache;
 class PickableList;
 class QAction;
 class SearchResultRow;
+class StartupRowActions;
 
 // The sidebar: revenue filter, slug lookup, the order and filter of what is loaded, and the result
 // count over the list of startups of the window's state object, with its own toolbar holding
@@ -94,6 +95,10 @@ public slots:
     void focusListFilter() { m_refineBar->focusFilter(); }
     void focusSlugField() { m_searchBar->focusSlugField(); }
 
+signals:
+    // "在资料库中显示" in a row's menu.
+    void showInLibraryRequested(const Startup& startup);
+
 protected:
     void changeEvent(QEvent* event) override;
 
@@ -110,6 +115,7 @@ private:
     StartupListModel* m_model;
     StartupProxyModel* m_proxy;
     QueueActions* m_queueActions;
+    StartupRowActions* m_rowActions;
 
     QWidget* m_header = nullptr;
     BrowseToolbar* m_toolbar = nullptr;

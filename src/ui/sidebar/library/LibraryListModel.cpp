@@ -107,6 +107,18 @@ void LibraryListModel::setSearch(const QString& search)
     }
 }
 
+void LibraryListModel::setStarredOnly(bool starredOnly)
+{
+    if (starredOnly == m_starredOnly) {
+        return;
+    }
+    m_starredOnly = starredOnly;
+    m_stale = true;
+    if (m_active) {
+        reload();
+    }
+}
+
 void LibraryListModel::setActive(bool active)
 {
     m_active = active;
@@ -127,7 +139,7 @@ void LibraryListModel::reload()
 {
     m_reload.stop();
     m_stale = false;
-    LibraryResult<QList<LibraryEntry>> read = m_library.entries(m_search);
+    LibraryResult<QList<LibraryEntry>> read = m_library.entries(LibraryFilter {m_search, m_starredOnly});
     beginResetModel();
     if (read.ok()) {
         m_entries = std::move(read).value();

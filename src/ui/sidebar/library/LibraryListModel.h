@@ -12,9 +12,10 @@
 class AnalysisLibrary;
 
 // The rows of the 资料库 list: every startup of the library with a saved analysis, a star or a
-// note, from its saved record, newest first, kept up to date from the library's signals while the
-// list is wanted. Rows carry the roles of the browse list's rows (RowRoles), so one delegate
-// paints both: no position, and under the name the number of versions and the date of the latest.
+// note that the search and the starred-only filter keep, from its saved record, newest first, kept up to date
+// from the library's signals while the list is wanted. Rows carry the roles of the browse list's rows
+// (RowRoles), so one delegate paints both: no position, and under the name the number of versions and the
+// date of the latest.
 class LibraryListModel final : public QAbstractListModel
 {
     Q_OBJECT
@@ -31,9 +32,13 @@ public:
     const LibraryEntry* entryAt(int row) const;
     int rowOf(const QString& slug) const;
 
-    // Keeps only startups whose name or slug holds the text, ignoring case.
+    // Keeps only startups whose name, slug, note or saved analyses hold the text (ignoring the case
+    // of Latin letters).
     void setSearch(const QString& search);
     const QString& search() const { return m_search; }
+    // Keeps only starred startups.
+    void setStarredOnly(bool starredOnly);
+    bool isStarredOnly() const { return m_starredOnly; }
 
     // While inactive (its list is not shown), changes of the library are noted, not read.
     void setActive(bool active);
@@ -59,6 +64,7 @@ private:
     AnalysisLibrary& m_library;
     QList<LibraryEntry> m_entries;
     QString m_search;
+    bool m_starredOnly = false;
     QString m_failure;
     std::optional<QString> m_selectionSlug;
     bool m_active = false;

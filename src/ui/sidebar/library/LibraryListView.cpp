@@ -12,11 +12,13 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -63,7 +65,21 @@ LibraryListView::LibraryListView(AppViewModel& viewModel, LogoCache& logos, QWid
     m_countLabel = new QLabel;
     m_countLabel->setObjectName(u"libraryCountLabel"_s);
     m_countLabel->setFont(Theme::font(Theme::Font::Caption2));
-    headerLayout->addWidget(m_search);
+    m_starredOnly = new QToolButton;
+    m_starredOnly->setObjectName(u"libraryStarredOnlyButton"_s);
+    m_starredOnly->setCheckable(true);
+    m_starredOnly->setAutoRaise(true);
+    m_starredOnly->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_starredOnly->setIconSize(QSize(12, 12));
+    m_starredOnly->setFocusPolicy(Qt::StrongFocus);
+    m_starredOnly->setFont(Theme::font(Theme::Font::Caption));
+    m_starredOnly->setIcon(Icons::icon(u"star.fill", Theme::Color::Orange));
+    connect(m_starredOnly, &QToolButton::toggled, this, [this](bool on) { m_model->setStarredOnly(on); });
+    auto* searchRow = new QHBoxLayout;
+    searchRow->setSpacing(6);
+    searchRow->addWidget(m_search, 1);
+    searchRow->addWidget(m_starredOnly);
+    headerLayout->addLayout(searchRow);
     headerLayout->addWidget(m_countLabel);
     outer->addWidget(m_header);
     outer->addWidget(new Divider);
@@ -141,6 +157,20 @@ LibraryListView::LibraryListView(AppViewModel& viewModel, LogoCache& logos, QWid
 
 LibraryListView::~LibraryListView() = default;
 
+void LibraryListView::reveal(const QString& slug)
+{
+    m_model->reload();
+    if (m_model->rowOf(slug) < 0 && !m_search->text().isEmpty()) {
+        m_search->clear();
+        m_searchDelay.stop();
+        m_model->setSearch(QString());
+    }
+    if (const int row = m_model->rowOf(slug); row >= 0) {
+        m_list->setCurrentIndex(m_model->index(row));
+        m_list->scrollTo(m_model->index(row), QAbstractItemView::PositionAtCenter);
+    }
+}
+
 LibraryListView::Content LibraryListView::content() const
 {
     return static_cast<Content>(m_content->currentIndex());
@@ -165,8 +195,13 @@ void LibraryListView::updateContent()
         content = Content::Failure;
         m_failureLabel->setText(tr("无法读取资料库：%1").arg(m_model->failure()));
     } else if (m_model->rowCount() == 0) {
-        content = m_model->search().isEmpty() ? Content::Empty : Content::NoMatch;
-        m_noMatchLabel->setText(tr("没有名称或 Slug 含“%1”的项目").arg(m_model->search()));
+        const bool filtered = !m_model->search().isEmpty() || m_model->isStarredOnly();
+        content = filtered ? Content::NoMatch : Content::Empty;
+        m_noMatchLabel->setText(m_model->search().isEmpty()
+                ? tr("没有加星标的项目")
+                : (m_model->isStarredOnly() ? tr("没有加星标且含“%1”的项目")
+                                            : tr("没有名称或 Slug 含“%1”的项目"))
+                      .arg(m_model->search()));
     }
     const bool listHadFocus = m_content->isAncestorOf(QApplication::focusWidget());
     m_content->setCurrentIndex(static_cast<int>(content));
@@ -174,9 +209,10 @@ void LibraryListView::updateContent()
         m_search->setFocus(Qt::OtherFocusReason);
     }
     const int count = m_model->rowCount();
-    m_countLabel->setText(m_model->search().isEmpty() ? tr("共 %1 个项目", nullptr, count).arg(count)
-                                                      : tr("找到 %1 个项目", nullptr, count).arg(count));
-    m_countLabel->setVisible(m_model->failure().isEmpty() && (count > 0 || !m_model->search().isEmpty()));
+    const bool filtered = !m_model->search().isEmpty() || m_model->isStarredOnly();
+    m_countLabel->setText(filtered ? tr("找到 %1 个项目", nullptr, count).arg(count)
+                                   : tr("共 %1 个项目", nullptr, count).arg(count));
+    m_countLabel->setVisible(m_model->failure().isEmpty() && (count > 0 || filtered));
 }
 
 void LibraryListView::changeEvent(QEvent* event)
@@ -202,7 +238,9 @@ void LibraryListView::updateColours()
 
 void LibraryListView::retranslate()
 {
-    m_search->setPlaceholderText(tr("搜索名称或 Slug"));
+    m_search->setPlaceholderText(tr("搜索名称、Slug、笔记或分析"));
+    m_starredOnly->setText(tr("只看星标"));
+    m_starredOnly->setToolTip(tr("只列出加了星标的项目"));
     m_search->setAccessibleName(tr("搜索资料库"));
     m_list->setAccessibleName(tr("资料库"));
     m_emptyLabel->setText(tr("资料库还是空的\n生成过分析、加了星标或写了笔记的项目会出现在这里"));

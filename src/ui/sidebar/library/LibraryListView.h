@@ -11,9 +11,11 @@ class QLabel;
 class QLineEdit;
 class QListView;
 class QStackedWidget;
+class QToolButton;
 
-// The 资料库 side of the sidebar: a search field over the names and slugs of every startup the
-// library keeps (a saved analysis, a star or a note), newest first, each from its saved record.
+// The 资料库 side of the sidebar: a search field over the names, slugs, notes and analyses of every
+// startup the library keeps (a saved analysis, a star or a note) and a starred-only switch, newest
+// first, each from its saved record.
 // Picking one shows it in the detail pane as a browsed one would be; nothing here needs the network.
 class LibraryListView final : public QWidget
 {
@@ -32,7 +34,11 @@ public:
     Content content() const;
     LibraryListModel& model() { return *m_model; }
     QLineEdit* searchField() const { return m_search; }
+    QToolButton* starredOnlyButton() const { return m_starredOnly; }
     QListView* list() const { return m_list; }
+
+    // Brings the startup's row into view as the current one, clearing a search that hides it.
+    void reveal(const QString& slug);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -47,6 +53,7 @@ private:
     AppViewModel& m_viewModel;
     LibraryListModel* m_model;
     QLineEdit* m_search = nullptr;
+    QToolButton* m_starredOnly = nullptr;
     QTimer m_searchDelay;
     QWidget* m_header = nullptr;
     QLabel* m_countLabel = nullptr;

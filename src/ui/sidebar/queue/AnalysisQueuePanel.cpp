@@ -2,6 +2,7 @@
 
 #include "common/Icons.h"
 #include "common/Theme.h"
+#include "sidebar/queue/ElidedLabel.h"
 #include "state/AnalysisQueue.h"
 
 #include <QEvent>
@@ -33,7 +34,8 @@ QToolButton* stripButton(const QString& objectName, QWidget* parent)
 AnalysisQueuePanel::AnalysisQueuePanel(AnalysisQueue& queue, QWidget* parent)
     : QWidget(parent)
     , m_queue(queue)
-    , m_status(new QLabel(this))
+    , m_status(new ElidedLabel(this))
+    , m_pauseNote(new QLabel(this))
     , m_counts(new QLabel(this))
     , m_progress(new QProgressBar(this))
     , m_pauseButton(stripButton(u"queuePauseButton"_s, this))
@@ -49,14 +51,18 @@ AnalysisQueuePanel::AnalysisQueuePanel(AnalysisQueue& queue, QWidget* parent)
     auto* top = new QHBoxLayout;
     top->setSpacing(4);
     m_status->setObjectName(u"queueStatus"_s);
-    m_status->setTextFormat(Qt::PlainText);
     m_status->setFont(Theme::font(Theme::Font::Subheadline));
-    m_status->setMinimumWidth(0);
-    m_status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_status->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     top->addWidget(m_status, 1);
     top->addWidget(m_pauseButton);
     top->addWidget(m_cancelButton);
     layout->addLayout(top);
+
+    m_pauseNote->setObjectName(u"queuePauseNote"_s);
+    m_pauseNote->setTextFormat(Qt::PlainText);
+    m_pauseNote->setFont(Theme::font(Theme::Font::Caption));
+    m_pauseNote->setWordWrap(true);
+    layout->addWidget(m_pauseNote);
 
     m_progress->setObjectName(u"queueProgress"_s);
     m_progress->setTextVisible(false);
@@ -93,8 +99,7 @@ QString AnalysisQueuePanel::statusText() const
 {
     using State = AnalysisQueue::State;
     if (const std::optional<AnalysisQueue::Item> current = m_queue.current()) {
-        return m_queue.isPaused() ? tr("正在分析 %1，完成后暂停").arg(current->startup.name)
-                                  : tr("正在分析 %1").arg(current->startup.name);
+        return tr("正在分析 %1").arg(current->startup.name);
     }
     if (m_queue.count(State::Waiting) > 0) {
         if (m_queue.isPaused()) {
@@ -102,7 +107,16 @@ QString AnalysisQueuePanel::statusText() const
         }
         return m_queue.isWaitingForTurn() ? tr("等待另一个窗口的队列…") : tr("等待当前分析结束");
     }
+    if (const qsizetype cancelled = m_queue.cancelledCount()) {
+        return tr("已取消，%1 项未分析").arg(cancelled);
+    }
     return tr("分析队列已完成");
+}
+
+QString AnalysisQueuePanel::pauseNoteText() const
+{
+    // The button already offers to go on; until the running item ends, the queue has not paused.
+    return m_queue.isPaused() && m_queue.current() ? tr("完成当前项后暂停") : QString();
 }
 
 QString AnalysisQueuePanel::countsText() const
@@ -127,8 +141,9 @@ void AnalysisQueuePanel::refresh()
     using State = AnalysisQueue::State;
     const QList<AnalysisQueue::Item>& items = m_queue.items();
     setVisible(!items.isEmpty());
-    m_status->setText(statusText());
-    m_status->setToolTip(m_status->text());
+    m_status->setFullText(statusText());
+    m_pauseNote->setText(pauseNoteText());
+    m_pauseNote->setVisible(!m_pauseNote->text().isEmpty());
     m_counts->setText(countsText());
     m_counts->setAccessibleName(m_counts->text());
 
@@ -141,8 +156,9 @@ void AnalysisQueuePanel::refresh()
     }
     m_counts->setToolTip(failures.join(u'\n'));
 
+    // Cancelled items count as not done: a cancelled round never shows a full bar.
     const qsizetype waiting = m_queue.count(State::Waiting) + (m_queue.current() ? 1 : 0);
-    m_progress->setRange(0, static_cast<int>(items.size()));
+    m_progress->setRange(0, static_cast<int>(items.size() + m_queue.cancelledCount()));
     m_progress->setValue(static_cast<int>(items.size() - waiting));
 
     const bool active = m_queue.isActive();
@@ -181,6 +197,8 @@ void AnalysisQueuePanel::updateColours()
 {
     // The backdrop is the sidebar's to set, with its switch's.
     Theme::setPaletteColor(m_counts, QPalette::WindowText, Theme::color(Theme::Color::Secondary, palette()));
+    Theme::setPaletteColor(
+        m_pauseNote, QPalette::WindowText, Theme::color(Theme::Color::Secondary, palette()));
 }
 
 void AnalysisQueuePanel::retranslate()

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class AnalysisQueue;
+class ElidedLabel;
 class QLabel;
 class QProgressBar;
 class QToolButton;
@@ -20,7 +21,10 @@ public:
     explicit AnalysisQueuePanel(AnalysisQueue& queue, QWidget* parent = nullptr);
     ~AnalysisQueuePanel() override;
 
+    // The whole status line, before it is cut to the strip's width.
     QString statusText() const;
+    // Shown under it while the running item finishes before the queue pauses; empty otherwise.
+    QString pauseNoteText() const;
     QString countsText() const;
 
 protected:
@@ -33,7 +37,8 @@ private:
     void updateColours();
 
     AnalysisQueue& m_queue;
-    QLabel* m_status;
+    ElidedLabel* m_status;
+    QLabel* m_pauseNote;
     QLabel* m_counts;
     QProgressBar* m_progress;
     QToolButton* m_pauseButton;

@@ -7,6 +7,8 @@
 #include <QAction>
 #include <QEvent>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QToolButton>
 
 #include <utility>
@@ -14,19 +16,18 @@
 using namespace Qt::StringLiterals;
 
 QueueActions::QueueActions(
-    AnalysisQueue& queue, std::function<QList<Startup>()> loadedStartups, QObject* parent)
-    : QObject(parent)
+    AnalysisQueue& queue, std::function<QList<Startup>()> shownStartups, QWidget& parent)
+    : QObject(&parent)
     , m_queue(queue)
-    , m_loadedStartups(std::move(loadedStartups))
+    , m_parent(parent)
+    , m_shownStartups(std::move(shownStartups))
     , m_queueAllAction(new QAction(Icons::icon(u"text.badge.plus", Theme::Color::Primary), QString(), this))
     , m_requeueAllAction(new QAction(this))
 {
     m_queueAllAction->setObjectName(u"queueAllAction"_s);
-    connect(
-        m_queueAllAction, &QAction::triggered, this, [this] { m_queue.enqueue(m_loadedStartups(), false); });
+    connect(m_queueAllAction, &QAction::triggered, this, [this] { queueShown(false); });
     m_requeueAllAction->setObjectName(u"requeueAllAction"_s);
-    connect(
-        m_requeueAllAction, &QAction::triggered, this, [this] { m_queue.enqueue(m_loadedStartups(), true); });
+    connect(m_requeueAllAction, &QAction::triggered, this, [this] { queueShown(true); });
     retranslate();
 }
 
@@ -66,6 +67,30 @@ void QueueActions::addStartupActions(QMenu& menu, const Startup& startup)
     add->setEnabled(!queued);
 }
 
+void QueueActions::queueShown(bool includeFinished)
+{
+    // What the list shows when asked is what is queued, whatever it shows by the time of the answer.
+    const QList<Startup> startups = m_shownStartups();
+    if (startups.size() <= confirmAbove) {
+        m_queue.enqueue(startups, includeFinished);
+        return;
+    }
+    auto* question = new QMessageBox(QMessageBox::Question, tr("分析全部已加载项目"),
+        tr("将分析 %1 个项目，继续吗？").arg(startups.size()), QMessageBox::NoButton, &m_parent);
+    question->setObjectName(u"queueAllConfirmation"_s);
+    question->setAttribute(Qt::WA_DeleteOnClose);
+    QPushButton* analyse = question->addButton(tr("分析"), QMessageBox::AcceptRole);
+    analyse->setObjectName(u"queueAllConfirmButton"_s);
+    question->addButton(tr("取消"), QMessageBox::RejectRole)->setObjectName(u"queueAllCancelButton"_s);
+    question->setDefaultButton(analyse);
+    connect(question, &QMessageBox::finished, this, [this, question, analyse, startups, includeFinished] {
+        if (question->clickedButton() == analyse) {
+            m_queue.enqueue(startups, includeFinished);
+        }
+    });
+    question->open();
+}
+
 bool QueueActions::event(QEvent* event)
 {
     // The widget it belongs to passes the change on to it.
@@ -79,9 +104,9 @@ void QueueActions::retranslate()
 {
     m_queueAllAction->setText(tr("分析全部已加载项目"));
     m_queueAllAction->setIconText(tr("全部分析"));
-    m_queueAllAction->setToolTip(tr("依次分析全部已加载项目，已有完整分析的跳过"));
+    m_queueAllAction->setToolTip(tr("按列表的顺序分析列表显示的项目，已有完整分析的跳过"));
     m_requeueAllAction->setText(tr("重新分析全部已加载项目"));
-    m_requeueAllAction->setToolTip(tr("依次分析全部已加载项目，包括已有分析的"));
+    m_requeueAllAction->setToolTip(tr("按列表的顺序分析列表显示的项目，包括已有分析的"));
     m_buttons.removeIf([](const QPointer<QToolButton>& button) { return button.isNull(); });
     for (QToolButton* button : std::as_const(m_buttons)) {
         button->setAccessibleName(tr("分析全部已加载项目"));

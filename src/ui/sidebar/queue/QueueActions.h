@@ -12,19 +12,24 @@ class AnalysisQueue;
 class QAction;
 class QMenu;
 class QToolButton;
+class QWidget;
 
-// What the sidebar hands to the window's analysis queue: every loaded startup
+// What the sidebar hands to the window's analysis queue: the startups the list shows, in its order
 // ("分析全部已加载项目", and the variant that analyses again those with a finished analysis too),
-// or one row's startup from its menu, which the queue itself says is in it already.
+// asking first when they are more than confirmAbove; or one row's startup from its menu, which the
+// queue itself says is in it already.
 class QueueActions final : public QObject
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(QueueActions)
 
 public:
-    // `loadedStartups` gives the records to queue, in the order they are to run.
-    QueueActions(
-        AnalysisQueue& queue, std::function<QList<Startup>()> loadedStartups, QObject* parent = nullptr);
+    // More than this many are queued only once the user says so.
+    static constexpr qsizetype confirmAbove = 10;
+
+    // `shownStartups` gives the records to queue, in the order they are to run; the question is
+    // asked over `parent`.
+    QueueActions(AnalysisQueue& queue, std::function<QList<Startup>()> shownStartups, QWidget& parent);
     ~QueueActions() override;
 
     QAction* queueAllAction() const { return m_queueAllAction; }
@@ -42,9 +47,12 @@ protected:
 
 private:
     void retranslate();
+    // Queues what is shown now, once confirmed when it is many.
+    void queueShown(bool includeFinished);
 
     AnalysisQueue& m_queue;
-    std::function<QList<Startup>()> m_loadedStartups;
+    QWidget& m_parent;
+    std::function<QList<Startup>()> m_shownStartups;
     QAction* m_queueAllAction;
     QAction* m_requeueAllAction;
     QList<QPointer<QToolButton>> m_buttons;

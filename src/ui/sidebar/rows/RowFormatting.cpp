@@ -1,27 +1,16 @@
 #include "sidebar/rows/RowFormatting.h"
 
 #include "common/BidiIsolation.h"
+#include "detail/figures/FigureFormatting.h"
 
 #include <QCoreApplication>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 
 using namespace Qt::StringLiterals;
 
 namespace RowFormatting {
-
-std::optional<QString> growthBadge(std::optional<double> growth30d)
-{
-    // 2^63 is the first value whose integer part no longer fits; NaN fails every comparison.
-    constexpr double limit = 9223372036854775808.0;
-    if (!growth30d || !(*growth30d > 0) || !(*growth30d < limit)) {
-        return std::nullopt;
-    }
-    const auto whole = static_cast<qint64>(std::trunc(*growth30d));
-    return u"+"_s + QString::number(whole) + u"%"_s;
-}
 
 QString revenueLine(std::optional<double> last30DaysCents)
 {
@@ -43,12 +32,55 @@ QString positionLabel(qint64 index)
 QString accessibleText(const Startup& startup)
 {
     QStringList parts {BidiIsolation::isolate(startup.name)};
-    if (const std::optional<QString> badge = growthBadge(startup.growth30d)) {
-        parts << QCoreApplication::translate("StartupListView", "增长 %1").arg(*badge);
+    if (const std::optional<FigureFormatting::GrowthText> growth
+        = FigureFormatting::growthText(startup.growth30d)) {
+        parts << QCoreApplication::translate("StartupListView", "增长 %1").arg(growth->text);
     }
     parts << revenueLine(startup.revenue.last30Days);
     return parts.join(
         QCoreApplication::translate("StartupListView", "，", "between the parts of a row read aloud"));
+}
+
+std::optional<QueueMark> queueMark(std::optional<AnalysisQueue::State> state)
+{
+    using State = AnalysisQueue::State;
+    if (!state) {
+        return std::nullopt;
+    }
+    switch (*state) {
+    case State::Waiting:
+        return QueueMark::Waiting;
+    case State::Running:
+        return QueueMark::Running;
+    case State::Done:
+        return QueueMark::Done;
+    case State::Failed:
+        return QueueMark::Failed;
+    case State::Stopped:
+    case State::Skipped:
+        break;
+    }
+    return std::nullopt;
+}
+
+QString queueMarkText(QueueMark mark)
+{
+    switch (mark) {
+    case QueueMark::Waiting:
+        return QCoreApplication::translate("StartupListView", "排队中");
+    case QueueMark::Running:
+        return QCoreApplication::translate("StartupListView", "分析中");
+    case QueueMark::Done:
+        return QCoreApplication::translate("StartupListView", "已分析");
+    case QueueMark::Failed:
+        return QCoreApplication::translate("StartupListView", "分析失败");
+    }
+    return {};
+}
+
+QString savedAnalysisText()
+{
+    return QCoreApplication::translate("StartupListView", "已保存分析");
 }
 
 } // namespace RowFormatting

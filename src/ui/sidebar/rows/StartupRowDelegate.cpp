@@ -3,7 +3,9 @@
 #include "common/Icons.h"
 #include "common/LongText.h"
 #include "common/Theme.h"
+#include "detail/figures/FigureFormatting.h"
 #include "sidebar/rows/LogoPainter.h"
+#include "sidebar/rows/RowFormatting.h"
 #include "sidebar/rows/RowRoles.h"
 
 #include <QFontMetricsF>
@@ -25,6 +27,7 @@ constexpr qreal badgeSpacing = 8;
 constexpr qreal highlightRadius = 10;
 constexpr qreal highlightOpacity = 0.08;
 constexpr qreal starSize = 12;
+constexpr qreal markSize = 11;
 // Far more than the widest row shows.
 constexpr qsizetype maxNameLength = 400;
 
@@ -151,8 +154,13 @@ void StartupRowDelegate::paint(
         const QFontMetricsF badgeMetrics(m_fonts.badge);
         const qreal badgeWidth = badgeMetrics.horizontalAdvance(badge.toString());
         painter->setFont(m_fonts.badge);
-        const QColor green = Theme::color(Theme::Color::Green, palette);
-        painter->setPen(selected ? green : Theme::withOpacity(green, 0.8));
+        // The colours of the detail pane's growth figure.
+        const auto tone = static_cast<FigureFormatting::Tone>(index.data(RowRoles::GrowthToneRole).toInt());
+        const QColor colour = tone == FigureFormatting::Tone::Positive
+            ? Theme::color(Theme::Color::Green, palette)
+            : tone == FigureFormatting::Tone::Negative ? Theme::color(Theme::Color::Red, palette)
+                                                       : secondary;
+        painter->setPen(selected ? colour : Theme::withOpacity(colour, 0.8));
         painter->drawText(QPointF(textLeft + textWidth - badgeWidth, nameBaseline), badge.toString());
         trailing -= badgeWidth + badgeSpacing;
     }
@@ -174,11 +182,46 @@ void StartupRowDelegate::paint(
     painter->drawText(
         QPointF(textLeft, nameBaseline), nameMetrics.elidedText(name, Qt::ElideRight, nameWidth));
 
+    const qreal revenueBaseline = top + nameMetrics.height() + lineSpacing + revenueMetrics.ascent();
+    const qreal marksWidth
+        = paintMarks(*painter, index, QPointF(textLeft + textWidth, revenueBaseline), palette);
     painter->setFont(m_fonts.revenue);
     painter->setPen(secondary);
-    painter->drawText(QPointF(textLeft, top + nameMetrics.height() + lineSpacing + revenueMetrics.ascent()),
-        revenueMetrics.elidedText(
-            index.data(RowRoles::RevenueLineRole).toString(), Qt::ElideRight, textWidth));
+    painter->drawText(QPointF(textLeft, revenueBaseline),
+        revenueMetrics.elidedText(index.data(RowRoles::RevenueLineRole).toString(), Qt::ElideRight,
+            std::max<qreal>(0, textWidth - marksWidth)));
 
     painter->restore();
+}
+
+qreal StartupRowDelegate::paintMarks(
+    QPainter& painter, const QModelIndex& index, QPointF baselineEnd, const QPalette& palette) const
+{
+    // Right to left on the revenue line: the saved analysis, then where it is in the queue.
+    qreal right = baselineEnd.x();
+    const QFontMetricsF metrics(m_fonts.badge);
+    if (index.data(RowRoles::HasAnalysisRole).toBool()) {
+        const qreal side = markSize;
+        const QRectF icon(right - side, baselineEnd.y() - metrics.ascent() / 2 - side / 2, side, side);
+        Icons::paint(painter, u"sparkles", icon, Theme::color(Theme::Color::Secondary, palette));
+        right -= side + badgeSpacing / 2;
+    }
+    if (const QVariant state = index.data(RowRoles::QueueStateRole); state.isValid()) {
+        const auto mark = static_cast<RowFormatting::QueueMark>(state.toInt());
+        const QString text = RowFormatting::queueMarkText(mark);
+        Theme::Color colour = Theme::Color::Secondary;
+        if (mark == RowFormatting::QueueMark::Running) {
+            colour = Theme::Color::Blue;
+        } else if (mark == RowFormatting::QueueMark::Done) {
+            colour = Theme::Color::Green;
+        } else if (mark == RowFormatting::QueueMark::Failed) {
+            colour = Theme::Color::Red;
+        }
+        const qreal width = metrics.horizontalAdvance(text);
+        painter.setFont(m_fonts.badge);
+        painter.setPen(Theme::color(colour, palette));
+        painter.drawText(QPointF(right - width, baselineEnd.y()), text);
+        right -= width + badgeSpacing;
+    }
+    return baselineEnd.x() - right;
 }

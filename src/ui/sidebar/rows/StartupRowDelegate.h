@@ -9,7 +9,8 @@
 class LogoCache;
 
 // Paints the sidebar's startup rows without a widget per row: position, logo, name with the
-// growth badge, the 30-day revenue, and the rounded highlight of the picked row.
+// growth badge, the 30-day revenue with the queue's and the library's marks, and the rounded
+// highlight of the picked row.
 class StartupRowDelegate final : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -49,6 +50,9 @@ private:
     };
 
     int contentHeight() const;
+    // The queue state and saved-analysis marks, ending at `baselineEnd`; returns the width taken.
+    qreal paintMarks(
+        QPainter& painter, const QModelIndex& index, QPointF baselineEnd, const QPalette& palette) const;
 
     LogoCache& m_logos;
     Fonts m_fonts;

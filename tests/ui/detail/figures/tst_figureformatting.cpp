@@ -122,13 +122,28 @@ void TestFigureFormatting::growth_data()
     QTest::newRow("absent") << std::optional<double>() << none << Tone::Plain;
     QTest::newRow("zero is shown") << std::optional(0.0) << std::optional(u"0%"_s) << Tone::Plain;
     QTest::newRow("negative zero") << std::optional(-0.0) << std::optional(u"0%"_s) << Tone::Plain;
-    QTest::newRow("rise as the rows write it")
+    QTest::newRow("rounds to nothing") << std::optional(0.04) << std::optional(u"0%"_s) << Tone::Plain;
+    QTest::newRow("smallest positive")
+        << std::optional(std::numeric_limits<double>::denorm_min()) << std::optional(u"0%"_s) << Tone::Plain;
+    QTest::newRow("small rise keeps a decimal")
+        << std::optional(0.4) << std::optional(u"+0.4%"_s) << Tone::Positive;
+    QTest::newRow("small fall keeps a decimal")
+        << std::optional(-0.4) << std::optional(u"-0.4%"_s) << Tone::Negative;
+    QTest::newRow("under ten rounds its tenth")
+        << std::optional(9.94) << std::optional(u"+9.9%"_s) << Tone::Positive;
+    QTest::newRow("rounding up to ten drops the decimal")
+        << std::optional(9.96) << std::optional(u"+10%"_s) << Tone::Positive;
+    QTest::newRow("fall under ten") << std::optional(-3.7) << std::optional(u"-3.7%"_s) << Tone::Negative;
+    QTest::newRow("from ten whole percent, truncated")
         << std::optional(12.9) << std::optional(u"+12%"_s) << Tone::Positive;
-    QTest::newRow("small rise") << std::optional(0.4) << std::optional(u"+0%"_s) << Tone::Positive;
+    QTest::newRow("fall from ten") << std::optional(-25.5) << std::optional(u"-25%"_s) << Tone::Negative;
     QTest::newRow("float noise") << std::optional(231.35000000000002) << std::optional(u"+231%"_s)
                                  << Tone::Positive;
-    QTest::newRow("fall mirrors the rise")
-        << std::optional(-3.7) << std::optional(u"-3%"_s) << Tone::Negative;
+    QTest::newRow("no grouping") << std::optional(250000.0) << std::optional(u"+250000%"_s) << Tone::Positive;
+    // The largest double below 2^63 is 2^63 - 1024.
+    QTest::newRow("largest that fits") << std::optional(std::nextafter(9223372036854775808.0, 0.0))
+                                       << std::optional(u"+9223372036854774784%"_s) << Tone::Positive;
+    QTest::newRow("2^63 does not fit") << std::optional(9223372036854775808.0) << none << Tone::Plain;
     QTest::newRow("huge fall") << std::optional(-1e300) << none << Tone::Plain;
     QTest::newRow("huge rise") << std::optional(1e300) << none << Tone::Plain;
     QTest::newRow("not a number") << std::optional(notANumber) << none << Tone::Plain;
@@ -238,7 +253,7 @@ void TestFigureFormatting::metrics_data()
     QTest::newRow("full record on sale")
         << SampleStartups::detailStartup()
         << QStringList {u"30 天收入=$30,393"_s, u"MRR=$29,500"_s, u"总收入=$481,205"_s, u"30 天增长=+12%"_s,
-               u"MRR 增长=+4%"_s, u"客户数=1,204"_s, u"活跃订阅=1,187"_s, u"出售要价=$2,500,000"_s,
+               u"MRR 增长=+4.8%"_s, u"客户数=1,204"_s, u"活跃订阅=1,187"_s, u"出售要价=$2,500,000"_s,
                u"收入倍数=7.06×"_s};
     QTest::newRow("nothing but a name") << minimalWith([](Startup&) {}) << QStringList {};
     QTest::newRow("zeros are shown, absent left out") << minimalWith([](Startup& s) {

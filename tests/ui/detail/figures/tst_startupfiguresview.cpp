@@ -109,7 +109,7 @@ void TestStartupFiguresView::sitBetweenDescriptionAndCard()
     QVERIFY(pane.top(u"startupFigures"_s) < pane.top(u"aiInsightCard"_s));
 
     QCOMPARE(pane.values(u"figureValue"_s),
-        QStringList({u"$30,393"_s, u"$29,500"_s, u"$481,205"_s, u"+12%"_s, u"+4%"_s, u"1,204"_s, u"1,187"_s,
+        QStringList({u"$30,393"_s, u"$29,500"_s, u"$481,205"_s, u"+12%"_s, u"+4.8%"_s, u"1,204"_s, u"1,187"_s,
             u"$2,500,000"_s, u"7.06×"_s}));
     QVERIFY(pane.values(u"factValue"_s).contains(u"nextjs · postgresql · stripe · openai"_s));
 
@@ -126,7 +126,7 @@ void TestStartupFiguresView::sitBetweenDescriptionAndCard()
     Startup falling = SampleStartups::detailStartup();
     falling.growth30d = -7.5;
     pane.select(falling);
-    QCOMPARE(valueColour(u"-7%"_s), Theme::color(Theme::Color::Red, pane.view->palette()));
+    QCOMPARE(valueColour(u"-7.5%"_s), Theme::color(Theme::Color::Red, pane.view->palette()));
 
     // Read out whole: name and value together.
     QLabel* revenue = pane.figures()->findChildren<QLabel*>(u"figureValue"_s).constFirst();

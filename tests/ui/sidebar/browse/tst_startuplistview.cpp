@@ -394,11 +394,11 @@ void TestStartupListView::slugSubmission()
     QVERIFY(slug->hasFocus());
     QCOMPARE(min->text(), u"250"_s);
 
-    // The lookup selects the record but the list does not highlight it: only a click does.
+    // The lookup selects the record, and its single row is highlighted as the detail pane's.
     QTRY_VERIFY(sidebar.core.viewModel.selectedStartup().has_value());
     QCOMPARE(sidebar.core.viewModel.selectedStartup()->slug, u"brisklet"_s);
-    QCOMPARE(sidebar.view->selectionSlug(), std::nullopt);
-    QVERIFY(!sidebar.isHighlighted(0));
+    QCOMPARE(sidebar.view->selectionSlug(), std::optional(u"brisklet"_s));
+    QTRY_VERIFY(sidebar.isHighlighted(0));
 }
 
 void TestStartupListView::blankSlugDoesNothing()
