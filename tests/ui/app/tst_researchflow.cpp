@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
+#include <QPushButton>
 #include <QSignalSpy>
 
 using namespace Qt::StringLiterals;
@@ -264,6 +265,10 @@ void TestResearchFlow::screens()
         list->applyFilters();
         QTRY_VERIFY(rowsOf(*window)->model()->rowCount() > 0);
         list->queueAllAction()->trigger();
+        // Fifty rows: the window asks first.
+        QPushButton* confirm = nullptr;
+        QTRY_VERIFY((confirm = window->findChild<QPushButton*>(u"queueAllConfirmButton"_s)));
+        confirm->click();
         AnalysisQueue& queue = window->mainView().viewModel().analysisQueue();
         QTRY_VERIFY(queue.count(AnalysisQueue::State::Failed) == 1 && queue.current());
         queue.pause();
