@@ -899,20 +899,38 @@ void TestSettingsView::screenshots()
     ModelCatalogue catalogue(core.ollama, core.settings);
     core.setApiKey(u"tmrr_screenshot_key"_s);
     core.settings.setTrustMRRBaseURL(u"https://trustmrr.com"_s);
-    core.settings.setOllamaBaseURL(u"http://127.0.0.1:11434"_s);
-    for (const bool dark : {false, true}) {
-        ScreenGrab::setAppearance(dark);
-        SettingsView view(core.settings, catalogue);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
-        const QString appearance = dark ? u"dark"_s : u"light"_s;
-        ScreenGrab::save(view, u"settings-%1-top"_s.arg(appearance));
-        auto& scroll = child<QScrollArea>(view, u"settingsScroll"_s);
-        pasteOver(child<QLineEdit>(view, u"trustMRRAddressField"_s), u"http://trustmrr.com"_s);
-        settle();
-        scroll.verticalScrollBar()->setValue(scroll.verticalScrollBar()->maximum());
-        ScreenGrab::save(view, u"settings-%1-bottom"_s.arg(appearance));
-        pasteOver(child<QLineEdit>(view, u"trustMRRAddressField"_s), u"https://trustmrr.com"_s);
+    answerSizedTags(core.modelServer,
+        {{u"qwen3:8b"_s, 5225387923}, {u"gemma3:4b"_s, 3338801804}, {u"qwen2.5-coder:1.5b"_s, 986061892}});
+    for (const auto language : {InterfaceLanguage::Language::Chinese, InterfaceLanguage::Language::English}) {
+        InterfaceTranslator translator;
+        translator.apply(language);
+        for (const bool dark : {false, true}) {
+            ScreenGrab::setAppearance(dark);
+            core.settings.setOllamaBaseURL(u"http://127.0.0.1:11434"_s);
+            SettingsView view(core.settings, catalogue);
+            show(view);
+            const QString name = u"settings-%1-%2"_s.arg(
+                language == InterfaceLanguage::Language::English ? u"en"_s : u"zh"_s,
+                dark ? u"dark"_s : u"light"_s);
+            ScreenGrab::save(view, name + u"-top"_s);
+
+            // The model menu open over the models of a server that answers.
+            pasteOver(child<QLineEdit>(view, u"ollamaAddressField"_s), core.modelServer.url().toString());
+            auto& menu = child<QComboBox>(view, u"modelMenu"_s);
+            QTRY_COMPARE(menu.count(), 3);
+            menu.setFocus();
+            menu.showPopup();
+            QTRY_VERIFY(menu.view()->isVisible());
+            ScreenGrab::save(*menu.view()->window(), name + u"-model-menu"_s);
+            menu.hidePopup();
+
+            auto& scroll = child<QScrollArea>(view, u"settingsScroll"_s);
+            pasteOver(child<QLineEdit>(view, u"trustMRRAddressField"_s), u"http://trustmrr.com"_s);
+            settle();
+            scroll.verticalScrollBar()->setValue(scroll.verticalScrollBar()->maximum());
+            ScreenGrab::save(view, name + u"-bottom"_s);
+            pasteOver(child<QLineEdit>(view, u"trustMRRAddressField"_s), u"https://trustmrr.com"_s);
+        }
     }
     ScreenGrab::setAppearance(false);
 }
