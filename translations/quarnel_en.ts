@@ -1175,7 +1175,7 @@ The loaded startups are all still here; you can export to another place.</transl
     </message>
     <message>
         <source>服务器顺序</source>
-        <translation>Server&apos;s order</translation>
+        <translation>Default</translation>
     </message>
     <message>
         <source>30 天收入</source>
@@ -1199,11 +1199,11 @@ The loaded startups are all still here; you can export to another place.</transl
     </message>
     <message>
         <source>升序 ↑</source>
-        <translation>Ascending ↑</translation>
+        <translation>Asc ↑</translation>
     </message>
     <message>
         <source>降序 ↓</source>
-        <translation>Descending ↓</translation>
+        <translation>Desc ↓</translation>
     </message>
     <message>
         <source>排序方向：升序</source>
@@ -1219,7 +1219,7 @@ The loaded startups are all still here; you can export to another place.</transl
     </message>
     <message>
         <source>全部分类</source>
-        <translation>All categories</translation>
+        <translation>All</translation>
     </message>
 </context>
 <context>
