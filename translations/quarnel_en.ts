@@ -332,10 +332,6 @@
         <translation>API</translation>
     </message>
     <message>
-        <source>格式:</source>
-        <translation>Format:</translation>
-    </message>
-    <message>
         <source>此 Key 仅保存在本地，用于拉取数据。</source>
         <translation>The key stays on this computer and is used only to fetch data.</translation>
     </message>
@@ -354,6 +350,10 @@
     <message>
         <source>无法连接系统凭据存储，Key 仅在本次运行期间保留。</source>
         <translation>Cannot reach the system credential store; the key is kept for this session only.</translation>
+    </message>
+    <message>
+        <source>格式：</source>
+        <translation>Format:</translation>
     </message>
 </context>
 <context>
@@ -742,10 +742,6 @@ Try another revenue range or an exact slug</translation>
 <context>
     <name>LanguagesSection</name>
     <message>
-        <source>中文 (Chinese)</source>
-        <translation>Chinese</translation>
-    </message>
-    <message>
         <source>English</source>
         <translation>English</translation>
     </message>
@@ -754,16 +750,8 @@ Try another revenue range or an exact slug</translation>
         <translation>Preferences</translation>
     </message>
     <message>
-        <source>AI 生成语言 (AI Output Language)</source>
-        <translation>AI Output Language</translation>
-    </message>
-    <message>
         <source>决定 AI 深度分析时使用的语言，默认跟随系统语言。</source>
         <translation>The language the AI analysis is written in; by default the system’s language.</translation>
-    </message>
-    <message>
-        <source>界面语言 (Interface Language)</source>
-        <translation>Interface Language</translation>
     </message>
     <message>
         <source>跟随系统</source>
@@ -772,6 +760,18 @@ Try another revenue range or an exact slug</translation>
     <message>
         <source>界面语言立即在所有窗口中生效；分析语言不受影响。</source>
         <translation>The interface language applies to every window at once; the analysis language is unaffected.</translation>
+    </message>
+    <message>
+        <source>中文（Chinese）</source>
+        <translation>Chinese</translation>
+    </message>
+    <message>
+        <source>AI 生成语言（AI Output Language）</source>
+        <translation>AI Output Language</translation>
+    </message>
+    <message>
+        <source>界面语言（Interface Language）</source>
+        <translation>Interface Language</translation>
     </message>
 </context>
 <context>
@@ -1112,6 +1112,22 @@ The loaded startups are all still here; you can export to another place.</transl
         <source>请确保填写的模型名称与本地 `ollama list` 中的名称完全一致。</source>
         <translation>The model name must match a name in the output of `ollama list` exactly.</translation>
     </message>
+    <message>
+        <source>Ollama 模型</source>
+        <translation>Ollama model</translation>
+    </message>
+    <message>
+        <source>例如：</source>
+        <translation>e.g.</translation>
+    </message>
+    <message>
+        <source>gemma3:4b 或 qwen2</source>
+        <translation>gemma3:4b or qwen2</translation>
+    </message>
+    <message>
+        <source>Ollama 模型，如 gemma3:4b 或 qwen2</source>
+        <translation>Ollama model, e.g. gemma3:4b or qwen2</translation>
+    </message>
 </context>
 <context>
     <name>NoteEditor</name>
@@ -1236,7 +1252,7 @@ The loaded startups are all still here; you can export to another place.</transl
     </message>
     <message>
         <source>服务器顺序</source>
-        <translation>Server&apos;s order</translation>
+        <translation>Default</translation>
     </message>
     <message>
         <source>30 天收入</source>
@@ -1260,11 +1276,11 @@ The loaded startups are all still here; you can export to another place.</transl
     </message>
     <message>
         <source>升序 ↑</source>
-        <translation>Ascending ↑</translation>
+        <translation>Asc ↑</translation>
     </message>
     <message>
         <source>降序 ↓</source>
-        <translation>Descending ↓</translation>
+        <translation>Desc ↓</translation>
     </message>
     <message>
         <source>排序方向：升序</source>
@@ -1280,7 +1296,7 @@ The loaded startups are all still here; you can export to another place.</transl
     </message>
     <message>
         <source>全部分类</source>
-        <translation>All categories</translation>
+        <translation>All</translation>
     </message>
 </context>
 <context>
@@ -1537,6 +1553,10 @@ The loaded startups are all still here; you can export to another place.</transl
     <message>
         <source>修正前仍使用 %1</source>
         <translation>Still using %1 until this is fixed</translation>
+    </message>
+    <message>
+        <source>例如：</source>
+        <translation>e.g.</translation>
     </message>
 </context>
 <context>

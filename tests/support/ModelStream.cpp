@@ -125,22 +125,31 @@ QByteArray showBody(const QStringList& capabilities, const QByteArray& thinking,
 
 QByteArray tagsBody(const QStringList& names)
 {
-    QJsonArray models;
+    QList<std::pair<QString, qint64>> models;
     qint64 size = 3338801804;
     for (const QString& name : names) {
+        models.append({name, size});
+        size += 1234567;
+    }
+    return sizedTagsBody(models);
+}
+
+QByteArray sizedTagsBody(const QList<std::pair<QString, qint64>>& models)
+{
+    QJsonArray entries;
+    for (const auto& [name, size] : models) {
         const QString family = name.section(u':', 0, 0);
         const QJsonObject details {{u"parent_model"_s, QString()}, {u"format"_s, u"gguf"_s},
             {u"family"_s, family}, {u"families"_s, QJsonArray {family}}, {u"parameter_size"_s, u"4.3B"_s},
             {u"quantization_level"_s, u"Q4_K_M"_s}};
-        models.append(QJsonObject {{u"name"_s, name}, {u"model"_s, name},
+        entries.append(QJsonObject {{u"name"_s, name}, {u"model"_s, name},
             {u"modified_at"_s, u"2026-11-02T09:41:17.123456789+08:00"_s}, {u"size"_s, size},
             {u"digest"_s,
                 QString::fromLatin1(
                     QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha256).toHex())},
             {u"details"_s, details}});
-        size += 1234567;
     }
-    return QJsonDocument(QJsonObject {{u"models"_s, models}}).toJson(QJsonDocument::Compact);
+    return QJsonDocument(QJsonObject {{u"models"_s, entries}}).toJson(QJsonDocument::Compact);
 }
 
 } // namespace ModelStream

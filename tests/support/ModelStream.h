@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
+
 // The model server's side of the wire, as it really writes it, for fake servers and stand-ins.
 namespace ModelStream {
 
@@ -51,5 +53,7 @@ QByteArray showBody(const QStringList& capabilities, const QByteArray& thinking 
 
 // The body of GET /api/tags listing `names` in that order, each with the details the server adds.
 QByteArray tagsBody(const QStringList& names);
+// The same for models given with their sizes in bytes.
+QByteArray sizedTagsBody(const QList<std::pair<QString, qint64>>& models);
 
 } // namespace ModelStream

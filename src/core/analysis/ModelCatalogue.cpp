@@ -42,7 +42,16 @@ ModelCatalogue::ModelCatalogue(OllamaManager& ollama, AppSettings& settings, QOb
 
 QStringList ModelCatalogue::modelNames() const
 {
-    return m_names.value(configuredServer());
+    QStringList names;
+    for (const InstalledModel& model : models()) {
+        names.append(model.name);
+    }
+    return names;
+}
+
+InstalledModels ModelCatalogue::models() const
+{
+    return m_models.value(configuredServer());
 }
 
 std::optional<ModelCapabilities> ModelCatalogue::capabilities(const QString& model) const
@@ -72,13 +81,13 @@ void ModelCatalogue::fetchModelNames()
     m_namesSettle.stop();
     const QUrl server = configuredServer();
     m_ollama.setBaseUrl(server);
-    m_ollama.fetchModelNames(
-        this, newestOnly(m_newestNamesRequest, [this, server](const FetchResult<QStringList>& result) {
+    m_ollama.fetchModels(
+        this, newestOnly(m_newestNamesRequest, [this, server](const FetchResult<InstalledModels>& result) {
             // A server that cannot be reached has nothing to offer; a name may still be typed.
             if (result.ok()) {
-                m_names.insert(server, result.value());
+                m_models.insert(server, result.value());
             } else {
-                m_names.remove(server);
+                m_models.remove(server);
             }
             emit modelNamesUpdated();
         }));

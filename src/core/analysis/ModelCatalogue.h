@@ -1,5 +1,6 @@
 #pragma once
 
+#include "analysis/InstalledModel.h"
 #include "analysis/ModelCapabilities.h"
 
 #include <QHash>
@@ -16,8 +17,8 @@
 class AppSettings;
 class OllamaManager;
 
-// What the configured model server offers: the names of its models and what the configured model
-// can do, both kept per server. The server is asked again once a change of its address or of the
+// What the configured model server offers: its models with their sizes and what the configured
+// model can do, both kept per server. The server is asked again once a change of its address or of the
 // model's name has settled, and at once when told to. Requests of one kind may overlap (a slow
 // server, then another): only the newest one's answer is taken.
 class ModelCatalogue final : public QObject
@@ -33,6 +34,8 @@ public:
 
     // The models the configured server listed when last asked; empty when it could not be asked.
     QStringList modelNames() const;
+    // The same models with their sizes, in the server's order.
+    InstalledModels models() const;
     // What the configured server said of `model` when last asked, if it answered.
     std::optional<ModelCapabilities> capabilities(const QString& model) const;
     std::optional<ModelCapabilities> capabilities(const QUrl& server, const QString& model) const;
@@ -41,7 +44,7 @@ public:
     void refresh();
 
 signals:
-    // The newest request for the model names ended, with names or without.
+    // The newest request for the models ended, with models or without.
     void modelNamesUpdated();
     // The newest request about the configured model ended, with an answer or without.
     void capabilitiesUpdated();
@@ -57,6 +60,6 @@ private:
     QTimer m_capabilitiesSettle;
     quint64 m_newestNamesRequest = 0;
     quint64 m_newestCapabilitiesRequest = 0;
-    QHash<QUrl, QStringList> m_names; // by server
+    QHash<QUrl, InstalledModels> m_models; // by server
     QHash<std::pair<QUrl, QString>, ModelCapabilities> m_capabilities; // by server and model
 };

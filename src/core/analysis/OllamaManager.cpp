@@ -49,23 +49,38 @@ QString invalidAddress(const QUrl& base)
     return u"The model server address is not valid: "_s + base.toString();
 }
 
-// {"models":[{"name":"gemma3:4b", ...}, ...]}: the names in order; entries without a text name are
-// skipped.
-FetchResult<QStringList> decodeModelNames(const QByteArray& body)
+// {"models":[{"name":"gemma3:4b","size":3338801804, ...}, ...]}: the models in order; entries
+// without a text name are skipped, a size that is not a whole number of bytes is left unknown.
+FetchResult<InstalledModels> decodeModels(const QByteArray& body)
 {
     QJsonParseError error {};
     const QJsonDocument document = QJsonDocument::fromJson(body, &error);
     if (error.error != QJsonParseError::NoError)
-        return FetchResult<QStringList>::failure(FetchError::Kind::Decoding, error.errorString());
+        return FetchResult<InstalledModels>::failure(FetchError::Kind::Decoding, error.errorString());
     const QJsonValue models = document.object().value(u"models"_s);
     if (!document.isObject() || !models.isArray())
-        return FetchResult<QStringList>::failure(FetchError::Kind::Decoding, u"no \"models\" list"_s);
-    QStringList names;
+        return FetchResult<InstalledModels>::failure(FetchError::Kind::Decoding, u"no \"models\" list"_s);
+    InstalledModels installed;
     for (const auto& model : models.toArray()) {
-        const QJsonValue name = model.toObject().value(u"name"_s);
-        if (name.isString())
-            names.append(name.toString());
+        const QJsonObject entry = model.toObject();
+        const QJsonValue name = entry.value(u"name"_s);
+        if (!name.isString())
+            continue;
+        const QJsonValue size = entry.value(u"size"_s);
+        const qint64 bytes = size.toInteger(-1);
+        installed.append({name.toString(), bytes >= 0 ? std::optional(bytes) : std::nullopt});
     }
+    return FetchResult<InstalledModels>::success(installed);
+}
+
+FetchResult<QStringList> decodeModelNames(const QByteArray& body)
+{
+    const FetchResult<InstalledModels> models = decodeModels(body);
+    if (!models.ok())
+        return FetchResult<QStringList>::failure(models.error());
+    QStringList names;
+    for (const InstalledModel& model : models.value())
+        names.append(model.name);
     return FetchResult<QStringList>::success(names);
 }
 
@@ -250,6 +265,19 @@ void OllamaManager::fetchModelNames(
         return;
     }
     reportReply(m_network.get(QNetworkRequest(url)), context, std::move(onDone), &decodeModelNames);
+}
+
+void OllamaManager::fetchModels(
+    const QObject* context, std::function<void(const FetchResult<InstalledModels>&)> onDone)
+{
+    if (!context)
+        context = this;
+    const QUrl url = endpointUrl(m_baseUrl, u"/api/tags"_s);
+    if (!isUsable(url)) {
+        failLater(context, std::move(onDone), m_baseUrl);
+        return;
+    }
+    reportReply(m_network.get(QNetworkRequest(url)), context, std::move(onDone), &decodeModels);
 }
 
 void OllamaManager::fetchModelCapabilities(const QString& model, const QObject* context,

@@ -3,6 +3,7 @@
 #include "analysis/ChatRequest.h"
 #include "analysis/ChunkStream.h"
 #include "analysis/GenerateRequest.h"
+#include "analysis/InstalledModel.h"
 #include "analysis/ModelCapabilities.h"
 #include "service/FetchResult.h"
 
@@ -47,6 +48,8 @@ public:
     // exactly once, on a later event-loop turn, and never after `context` has been destroyed (a
     // request whose context goes away is aborted). Without a context the manager is the context.
     void fetchModelNames(const QObject* context, std::function<void(const FetchResult<QStringList>&)> onDone);
+    // The models with their sizes (GET /api/tags), reported as fetchModelNames() does.
+    void fetchModels(const QObject* context, std::function<void(const FetchResult<InstalledModels>&)> onDone);
 
     // What `model` on the server can do (POST /api/show), reported as fetchModelNames() does. An
     // answer replaces what was remembered for this server and model.

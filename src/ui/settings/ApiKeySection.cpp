@@ -82,7 +82,7 @@ void ApiKeySection::changeEvent(QEvent* event)
 void ApiKeySection::retranslate()
 {
     setTitle(tr("API 配置"));
-    m_keyHeading->hintLabel().setText(tr("格式:"));
+    m_keyHeading->hintLabel().setText(tr("格式："));
     m_keyNote->setText(tr("此 Key 仅保存在本地，用于拉取数据。"));
     m_removePlainTextKey->setText(tr("从偏好设置文件中删除 Key"));
     m_removePlainTextKey->setAccessibleName(m_removePlainTextKey->text());

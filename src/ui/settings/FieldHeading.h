@@ -6,7 +6,7 @@
 class QLabel;
 
 // The heading over a settings field: the field's name, then a faint hint pair such as
-// "格式:" "tmrr_...", all three sitting on one text baseline.
+// "格式：" "tmrr_...", all three sitting on one text baseline.
 class FieldHeading final : public QWidget
 {
     Q_OBJECT
@@ -18,6 +18,7 @@ public:
 
     QLabel& nameLabel() { return *m_name; }
     QLabel& hintLabel() { return *m_hintLabel; }
+    QLabel& hintValueLabel() { return *m_hintValue; }
 
 protected:
     void changeEvent(QEvent* event) override;

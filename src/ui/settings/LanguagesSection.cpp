@@ -23,7 +23,7 @@ struct LanguageOption
 };
 
 constexpr LanguageOption languageOptions[] = {
-    {QT_TRANSLATE_NOOP("LanguagesSection", "中文 (Chinese)"), "zh"_L1},
+    {QT_TRANSLATE_NOOP("LanguagesSection", "中文（Chinese）"), "zh"_L1},
     {QT_TRANSLATE_NOOP("LanguagesSection", "English"), "en"_L1},
 };
 
@@ -115,12 +115,12 @@ void LanguagesSection::changeEvent(QEvent* event)
 void LanguagesSection::retranslate()
 {
     setTitle(tr("偏好设置"));
-    nameRow(*m_language, tr("AI 生成语言 (AI Output Language)"));
+    nameRow(*m_language, tr("AI 生成语言（AI Output Language）"));
     for (int i = 0; i < static_cast<int>(std::size(languageOptions)); ++i) {
         m_language->setItemText(i, tr(languageOptions[i].label));
     }
     m_languageNote->setText(tr("决定 AI 深度分析时使用的语言，默认跟随系统语言。"));
-    nameRow(*m_interfaceLanguage, tr("界面语言 (Interface Language)"));
+    nameRow(*m_interfaceLanguage, tr("界面语言（Interface Language）"));
     m_interfaceLanguage->setItemText(
         m_interfaceLanguage->findData(QVariant::fromValue(InterfaceLanguage::Setting::System)),
         tr("跟随系统"));

@@ -6,12 +6,12 @@
 
 class AppSettings;
 class ModelCatalogue;
+class FieldHeading;
+class ModelNameBox;
 class QLabel;
-class QLineEdit;
-class QStringListModel;
 
-// The settings window's model: its name, offered from the models the configured server has, a
-// reminder to match the server's own name, and the model's options.
+// The settings window's model: its name, typed or picked from the models the configured server
+// has, a reminder to match the server's own name, and the model's options.
 class ModelSection final : public SectionCard
 {
     Q_OBJECT
@@ -33,7 +33,7 @@ protected:
 private:
     void retranslate();
     AppSettings& m_settings;
-    QLineEdit* m_modelField = nullptr;
-    QStringListModel* m_modelNames = nullptr;
+    FieldHeading* m_heading = nullptr;
+    ModelNameBox* m_nameBox = nullptr;
     QLabel* m_note = nullptr;
 };

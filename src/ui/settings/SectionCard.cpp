@@ -45,11 +45,17 @@ QLineEdit* SectionCard::addTextField(const QString& accessibleName)
 {
     auto* field = new QLineEdit(m_card);
     field->setAccessibleName(accessibleName);
-    field->setFont(Theme::monospacedFont(Theme::Font::Body));
-    Theme::setPaletteColor(field, QPalette::Base, fieldBase(palette()));
-    m_fields.append(field);
-    m_content->addWidget(field);
+    addField(*field);
     return field;
+}
+
+void SectionCard::addField(QWidget& field)
+{
+    field.setParent(m_card);
+    field.setFont(Theme::monospacedFont(Theme::Font::Body));
+    Theme::setPaletteColor(&field, QPalette::Base, fieldBase(palette()));
+    m_fields.append(&field);
+    m_content->addWidget(&field);
 }
 
 QLabel* SectionCard::addNote(const QString& text)
@@ -112,7 +118,7 @@ void SectionCard::applyColors()
         Theme::setPaletteColor(note, QPalette::WindowText, secondary);
     }
     const QColor base = fieldBase(current);
-    for (QLineEdit* field : std::as_const(m_fields)) {
+    for (QWidget* field : std::as_const(m_fields)) {
         Theme::setPaletteColor(field, QPalette::Base, base);
     }
 }

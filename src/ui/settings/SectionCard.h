@@ -25,6 +25,8 @@ public:
 
     // A text field of the fixed-pitch font at the end of the card.
     QLineEdit* addTextField(const QString& accessibleName);
+    // Any control a value is typed into, looking as a text field does, at the end of the card.
+    void addField(QWidget& field);
     // A small wrapped line of secondary text at the end of the card.
     QLabel* addNote(const QString& text);
 
@@ -44,6 +46,6 @@ private:
     QLabel* m_title;
     QWidget* m_card;
     QVBoxLayout* m_content;
-    QList<QLineEdit*> m_fields;
+    QList<QWidget*> m_fields;
     QList<QLabel*> m_notes;
 };

@@ -39,7 +39,7 @@ ServerAddressSection::AddressField ServerAddressSection::addAddressField(
         content().addSpacing(6); // keeps the two addresses apart as groups
     }
     AddressField address;
-    address.heading = new FieldHeading(QString(), u"e.g."_s, example);
+    address.heading = new FieldHeading(QString(), QString(), example);
     content().addWidget(address.heading);
     address.field = addTextField(QString());
     address.problem = new QLabel(this);
@@ -130,6 +130,7 @@ void ServerAddressSection::retranslate()
     };
     for (const auto& [address, name] : names) {
         address.heading->nameLabel().setText(name);
+        address.heading->hintLabel().setText(tr("例如："));
         address.field->setAccessibleName(name);
     }
     m_note->setText(tr("地址以 http:// 或 https:// 开头。TrustMRR 服务器会收到你的 API Key，因此只接受 "

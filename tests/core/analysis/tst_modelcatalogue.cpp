@@ -66,6 +66,7 @@ private slots:
     void settingChangesSettleIntoOneRequest();
     void failedRequestLeavesNothingKnown_data();
     void failedRequestLeavesNothingKnown();
+    void modelsKeepTheirSizes();
 
 private: // NOLINT(readability-redundant-access-specifiers): the slots above are private too
     std::unique_ptr<FakeHttpServer> m_server;
@@ -227,6 +228,35 @@ void TestModelCatalogue::failedRequestLeavesNothingKnown()
     QTRY_COMPARE(capabilities.count(), 2);
     QCOMPARE(m_catalogue->modelNames(), QStringList());
     QVERIFY(!m_catalogue->capabilities(model).has_value());
+}
+
+void TestModelCatalogue::modelsKeepTheirSizes()
+{
+    // A size that is missing or not a number of bytes is unknown; the model is listed all the same.
+    m_server->setHandler([](const RecordedRequest& request) {
+        if (request.path() == "/api/tags") {
+            return FakeHttpScript::json(200,
+                R"({"models":[{"name":"qwen3:8b","size":5225387923},{"name":"custom"},)"
+                R"({"name":"odd","size":"big"},{"size":12},{"name":"tiny","size":0}]})");
+        }
+        return FakeHttpScript::response(404, "not found");
+    });
+    QSignalSpy names(m_catalogue.get(), &ModelCatalogue::modelNamesUpdated);
+    m_catalogue->refresh();
+    QTRY_COMPARE(names.count(), 1);
+    const InstalledModels expected {{u"qwen3:8b"_s, qint64(5225387923)}, {u"custom"_s, std::nullopt},
+        {u"odd"_s, std::nullopt}, {u"tiny"_s, qint64(0)}};
+    QCOMPARE(m_catalogue->models(), expected);
+    QCOMPARE(m_catalogue->modelNames(), (QStringList {u"qwen3:8b"_s, u"custom"_s, u"odd"_s, u"tiny"_s}));
+
+    // The sizes belong to the server that gave them.
+    FakeHttpServer other;
+    other.setHandler(modelServer({u"mistral:7b"_s}));
+    m_settings->setOllamaBaseURL(other.url().toString());
+    QVERIFY(m_catalogue->models().isEmpty());
+    m_catalogue->refresh();
+    QTRY_COMPARE(names.count(), 2);
+    QCOMPARE(m_catalogue->models(), (InstalledModels {{u"mistral:7b"_s, qint64(3338801804)}}));
 }
 
 QTEST_GUILESS_MAIN(TestModelCatalogue)

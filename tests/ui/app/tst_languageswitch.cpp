@@ -291,7 +291,7 @@ void TestLanguageSwitch::openWindowsFollowTheInterfaceLanguage()
     QTRY_VERIFY(allTexts().contains(u"扫描"_s));
     const QStringList again = allTexts();
     for (const QString& text : {u"文件(&F)"_s, u"重新生成分析(&G)"_s, u"浏览"_s, u"AI 商业洞察"_s, u"取消"_s,
-             u"界面语言 (Interface Language)"_s}) {
+             u"界面语言（Interface Language）"_s}) {
         QVERIFY2(again.contains(text), qPrintable(text));
     }
     QVERIFY(statistics->text().contains(u"生成"_s));

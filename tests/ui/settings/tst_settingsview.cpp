@@ -4,6 +4,7 @@
 #include "ScreenTexts.h"
 #include "UiTestMain.h"
 #include "analysis/ModelCatalogue.h"
+#include "app/InterfaceTranslator.h"
 #include "common/TextFieldBinding.h"
 #include "settings/ModelOptionsView.h"
 #include "settings/SettingsView.h"
@@ -17,6 +18,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -82,6 +84,25 @@ void answerTags(FakeHttpServer& server, const QStringList& names)
     });
 }
 
+void answerSizedTags(FakeHttpServer& server, const QList<std::pair<QString, qint64>>& models)
+{
+    server.setHandler([models](const RecordedRequest& request) {
+        if (request.method == "GET" && request.path() == "/api/tags") {
+            return FakeHttpScript::json(200, ModelStream::sizedTagsBody(models));
+        }
+        return FakeHttpScript::response(404, "not found");
+    });
+}
+
+QStringList shownChoices(const QComboBox& menu)
+{
+    QStringList shown;
+    for (int i = 0; i < menu.count(); ++i) {
+        shown << menu.itemData(i, Qt::DisplayRole).toString();
+    }
+    return shown;
+}
+
 QStringList visibleTopLevels()
 {
     QStringList names;
@@ -118,6 +139,11 @@ private slots:
     void addressIsUsedOnlyWhenUsable();
     void modelCompletionsFromServer();
     void noCompletionsWhenServerIsDown();
+    void modelMenuOffersTheServersModelsWithSizes_data();
+    void modelMenuOffersTheServersModelsWithSizes();
+    void newModelListKeepsWhatIsTyped();
+    void chineseTextsUseFullWidthPunctuation();
+    void modelFieldWordsFollowTheInterfaceLanguage();
     void storageLineNamesTheCredentialStore();
     void modelOptionsStoreAndFollow();
     void maxAnswerLengthStoresAndFollows();
@@ -251,7 +277,7 @@ void TestSettingsView::languageMenuShowsStoredValue_data()
     QTest::addColumn<QString>("shown");
 
     QTest::newRow("Chinese system, never chosen")
-        << QStringList {u"zh-Hans-CN"_s} << QString() << u"中文 (Chinese)"_s;
+        << QStringList {u"zh-Hans-CN"_s} << QString() << u"中文（Chinese）"_s;
     QTest::newRow("English system, never chosen") << QStringList {u"en-GB"_s} << QString() << u"English"_s;
     QTest::newRow("chosen English on a Chinese system")
         << QStringList {u"zh-Hans-CN"_s} << u"en"_s << u"English"_s;
@@ -284,7 +310,7 @@ void TestSettingsView::languageMenuShowsStoredValue()
     core.settings.setAppLanguage(u"de"_s);
     QCOMPARE(menu.currentText(), u"de"_s);
     core.settings.setAppLanguage(u"zh"_s);
-    QCOMPARE(menu.currentText(), u"中文 (Chinese)"_s);
+    QCOMPARE(menu.currentText(), u"中文（Chinese）"_s);
     QCOMPARE(menu.count(), 2);
 }
 
@@ -295,7 +321,7 @@ void TestSettingsView::languageMenuStoresChoice()
     core.settings.setAppLanguage(u"fr"_s);
     auto view = showView(core, catalogue);
     auto& menu = child<QComboBox>(*view, u"languageMenu"_s);
-    QCOMPARE(menu.itemText(0), u"中文 (Chinese)"_s);
+    QCOMPARE(menu.itemText(0), u"中文（Chinese）"_s);
     QCOMPARE(menu.itemText(1), u"English"_s);
     QCOMPARE(menu.currentText(), u"fr"_s);
 
@@ -308,7 +334,7 @@ void TestSettingsView::languageMenuStoresChoice()
 
     QTest::keyClick(&menu, Qt::Key_Up);
     QCOMPARE(core.settings.appLanguage(), u"zh"_s);
-    QCOMPARE(menu.currentText(), u"中文 (Chinese)"_s);
+    QCOMPARE(menu.currentText(), u"中文（Chinese）"_s);
 
     QTest::keyClick(&menu, Qt::Key_Down);
     QCOMPARE(core.settings.appLanguage(), u"en"_s);
@@ -333,7 +359,7 @@ void TestSettingsView::interfaceLanguageMenuIsItsOwnSetting()
     QCOMPARE(core.settings.interfaceLanguage(), Setting::English);
     // The analysis language is another setting and keeps its value.
     QCOMPARE(core.settings.appLanguage(), u"zh"_s);
-    QCOMPARE(child<QComboBox>(*view, u"languageMenu"_s).currentText(), u"中文 (Chinese)"_s);
+    QCOMPARE(child<QComboBox>(*view, u"languageMenu"_s).currentText(), u"中文（Chinese）"_s);
 
     core.settings.setInterfaceLanguage(Setting::Chinese);
     QCOMPARE(menu.currentText(), u"简体中文"_s);
@@ -558,6 +584,151 @@ void TestSettingsView::noCompletionsWhenServerIsDown()
     QCOMPARE(visibleTopLevels(), QStringList {u"SettingsView"_s});
 }
 
+void TestSettingsView::modelMenuOffersTheServersModelsWithSizes_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QStringList>("shown");
+
+    // Names padded to one width, so that the sizes line up in the fixed-pitch font.
+    QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedStates)
+                             << QStringList {u"qwen3:8b            5.2 GB"_s, u"gemma3:4b           3.3 GB"_s,
+                                    u"qwen2.5-coder:1.5b  986.1 MB"_s, u"tiny                0 bytes"_s};
+    QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany)
+                            << QStringList {u"qwen3:8b            5,2 GB"_s, u"gemma3:4b           3,3 GB"_s,
+                                   u"qwen2.5-coder:1.5b  986,1 MB"_s, u"tiny                0 Bytes"_s};
+}
+
+void TestSettingsView::modelMenuOffersTheServersModelsWithSizes()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(QStringList, shown);
+
+    CoreFixture core;
+    ModelCatalogue catalogue(core.ollama, core.settings);
+    answerSizedTags(core.modelServer,
+        {{u"qwen3:8b"_s, 5225387923}, {u"gemma3:4b"_s, 3338801804}, {u"qwen2.5-coder:1.5b"_s, 986061892},
+            {u"tiny"_s, 0}});
+    auto view = std::make_unique<SettingsView>(core.settings, catalogue);
+    view->setLocale(locale);
+    QSignalSpy updated(view.get(), &SettingsView::modelNamesUpdated);
+    QSignalSpy modelChanged(&core.settings, &AppSettings::ollamaModelNameChanged);
+    show(*view);
+    QVERIFY(updated.count() > 0 || updated.wait());
+
+    // The field the other tests type into is the menu's own; the list left the name alone.
+    auto& menu = child<QComboBox>(*view, u"modelMenu"_s);
+    QLineEdit& field = child<QLineEdit>(*view, u"modelField"_s);
+    QVERIFY(menu.isEditable());
+    QCOMPARE(menu.lineEdit(), &field);
+    QCOMPARE(field.text(), u"gemma3:4b"_s);
+    QCOMPARE(modelChanged.count(), 0);
+    QCOMPARE(shownChoices(menu), shown);
+    QCOMPARE(view->modelNames(),
+        (QStringList {u"qwen3:8b"_s, u"gemma3:4b"_s, u"qwen2.5-coder:1.5b"_s, u"tiny"_s}));
+
+    // Picked from the open list with the keyboard: the name alone is the value.
+    menu.setFocus();
+    menu.showPopup();
+    QAbstractItemView* list = menu.view();
+    QTRY_VERIFY(list->isVisible());
+    QCOMPARE(list->currentIndex().row(), 1); // the typed model
+    QTest::keyClick(list, Qt::Key_Up);
+    QTest::keyClick(list, Qt::Key_Return);
+    QTRY_VERIFY(!list->isVisible());
+    QCOMPARE(field.text(), u"qwen3:8b"_s);
+    QCOMPARE(core.settings.ollamaModelName(), u"qwen3:8b"_s);
+
+    // Another window picks with the mouse; this one shows it.
+    auto second = showView(core, catalogue);
+    auto& secondMenu = child<QComboBox>(*second, u"modelMenu"_s);
+    QTRY_COMPARE(secondMenu.count(), 4);
+    secondMenu.showPopup();
+    QTRY_VERIFY(secondMenu.view()->isVisible());
+    const QRect row = secondMenu.view()->visualRect(secondMenu.model()->index(2, 0));
+    QTest::mouseClick(secondMenu.view()->viewport(), Qt::LeftButton, {}, row.center());
+    QTRY_VERIFY(!secondMenu.view()->isVisible());
+    QCOMPARE(core.settings.ollamaModelName(), u"qwen2.5-coder:1.5b"_s);
+    QCOMPARE(field.text(), u"qwen2.5-coder:1.5b"_s);
+}
+
+void TestSettingsView::newModelListKeepsWhatIsTyped()
+{
+    CoreFixture core;
+    ModelCatalogue catalogue(core.ollama, core.settings);
+    answerTags(core.modelServer, {u"mistral:7b"_s, u"gemma3:4b"_s});
+    auto view = std::make_unique<SettingsView>(core.settings, catalogue);
+    QSignalSpy updated(view.get(), &SettingsView::modelNamesUpdated);
+    show(*view);
+    QVERIFY(updated.count() > 0 || updated.wait());
+
+    // Half typed, the cursor inside the name, when the server's answer replaces the list.
+    QLineEdit& field = child<QLineEdit>(*view, u"modelField"_s);
+    field.setFocus();
+    QTest::keySequence(&field, QKeySequence::SelectAll);
+    QTest::keyClicks(&field, u"my-llama"_s);
+    field.setCursorPosition(3);
+    QSignalSpy modelChanged(&core.settings, &AppSettings::ollamaModelNameChanged);
+    for (const bool serverAnswers : {true, false}) {
+        if (!serverAnswers) {
+            core.modelServer.stopListening();
+            core.modelServer.closeConnections();
+        }
+        updated.clear();
+        catalogue.refresh();
+        QVERIFY(updated.wait());
+        QCOMPARE(view->modelNames().size(), serverAnswers ? 2 : 0);
+        QCOMPARE(field.text(), u"my-llama"_s);
+        QCOMPARE(field.cursorPosition(), 3);
+        QCOMPARE(modelChanged.count(), 0);
+    }
+    // Typing goes on where it was, with no list to offer.
+    QTest::keyClicks(&field, u"X"_s);
+    QCOMPARE(core.settings.ollamaModelName(), u"my-Xllama"_s);
+}
+
+void TestSettingsView::chineseTextsUseFullWidthPunctuation()
+{
+    CoreFixture core;
+    ModelCatalogue catalogue(core.ollama, core.settings);
+    core.settings.setOllamaBaseURL(u"ftp://127.0.0.1"_s); // shows the address problem line too
+    auto view = showView(core, catalogue);
+    // A half-width comma, colon, semicolon or bracket next to a Chinese character.
+    static const QRegularExpression halfWidth(
+        uR"([\x{3400}-\x{9fff}] ?[,:;()]|[,:;()] ?[\x{3400}-\x{9fff}])"_s);
+    QStringList found;
+    for (const QString& text : ScreenTexts::collect(*view)) {
+        if (text.contains(halfWidth)) {
+            found << text;
+        }
+    }
+    found.removeDuplicates();
+    QVERIFY2(found.isEmpty(), qPrintable(found.join(u" | "_s)));
+}
+
+void TestSettingsView::modelFieldWordsFollowTheInterfaceLanguage()
+{
+    CoreFixture core;
+    ModelCatalogue catalogue(core.ollama, core.settings);
+    auto view = showView(core, catalogue);
+    auto& section = child<QWidget>(*view, u"modelSection"_s);
+    QLineEdit& field = child<QLineEdit>(*view, u"modelField"_s);
+    field.clear();
+    const auto shown = [&section] { return ScreenTexts::collect(section).join(u' '); };
+    // Chinese words and punctuation, the names in them as the server writes them.
+    QVERIFY2(shown().contains(u"Ollama 模型"_s), qPrintable(shown()));
+    QVERIFY2(shown().contains(u"例如："_s), qPrintable(shown()));
+    QVERIFY2(shown().contains(u"Ollama 模型，如 gemma3:4b 或 qwen2"_s), qPrintable(shown()));
+    QVERIFY2(!shown().contains(u"e.g."_s) && !shown().contains(u" or "_s), qPrintable(shown()));
+
+    InterfaceTranslator translator;
+    translator.apply(InterfaceLanguage::Language::English);
+    QTRY_VERIFY2(shown().contains(u"e.g."_s), qPrintable(shown()));
+    QVERIFY2(shown().contains(u"gemma3:4b or qwen2"_s), qPrintable(shown()));
+    QVERIFY2(!shown().contains(QRegularExpression(u"[\\x{3400}-\\x{9fff}，：]"_s)), qPrintable(shown()));
+    // The names tests and screen readers find the field by stay.
+    QCOMPARE(field.accessibleName(), u"Ollama Model"_s);
+}
+
 void TestSettingsView::modelOptionsStoreAndFollow()
 {
     CoreFixture core;
@@ -728,20 +899,38 @@ void TestSettingsView::screenshots()
     ModelCatalogue catalogue(core.ollama, core.settings);
     core.setApiKey(u"tmrr_screenshot_key"_s);
     core.settings.setTrustMRRBaseURL(u"https://trustmrr.com"_s);
-    core.settings.setOllamaBaseURL(u"http://127.0.0.1:11434"_s);
-    for (const bool dark : {false, true}) {
-        ScreenGrab::setAppearance(dark);
-        SettingsView view(core.settings, catalogue);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
-        const QString appearance = dark ? u"dark"_s : u"light"_s;
-        ScreenGrab::save(view, u"settings-%1-top"_s.arg(appearance));
-        auto& scroll = child<QScrollArea>(view, u"settingsScroll"_s);
-        pasteOver(child<QLineEdit>(view, u"trustMRRAddressField"_s), u"http://trustmrr.com"_s);
-        settle();
-        scroll.verticalScrollBar()->setValue(scroll.verticalScrollBar()->maximum());
-        ScreenGrab::save(view, u"settings-%1-bottom"_s.arg(appearance));
-        pasteOver(child<QLineEdit>(view, u"trustMRRAddressField"_s), u"https://trustmrr.com"_s);
+    answerSizedTags(core.modelServer,
+        {{u"qwen3:8b"_s, 5225387923}, {u"gemma3:4b"_s, 3338801804}, {u"qwen2.5-coder:1.5b"_s, 986061892}});
+    for (const auto language : {InterfaceLanguage::Language::Chinese, InterfaceLanguage::Language::English}) {
+        InterfaceTranslator translator;
+        translator.apply(language);
+        for (const bool dark : {false, true}) {
+            ScreenGrab::setAppearance(dark);
+            core.settings.setOllamaBaseURL(u"http://127.0.0.1:11434"_s);
+            SettingsView view(core.settings, catalogue);
+            show(view);
+            const QString name = u"settings-%1-%2"_s.arg(
+                language == InterfaceLanguage::Language::English ? u"en"_s : u"zh"_s,
+                dark ? u"dark"_s : u"light"_s);
+            ScreenGrab::save(view, name + u"-top"_s);
+
+            // The model menu open over the models of a server that answers.
+            pasteOver(child<QLineEdit>(view, u"ollamaAddressField"_s), core.modelServer.url().toString());
+            auto& menu = child<QComboBox>(view, u"modelMenu"_s);
+            QTRY_COMPARE(menu.count(), 3);
+            menu.setFocus();
+            menu.showPopup();
+            QTRY_VERIFY(menu.view()->isVisible());
+            ScreenGrab::save(*menu.view()->window(), name + u"-model-menu"_s);
+            menu.hidePopup();
+
+            auto& scroll = child<QScrollArea>(view, u"settingsScroll"_s);
+            pasteOver(child<QLineEdit>(view, u"trustMRRAddressField"_s), u"http://trustmrr.com"_s);
+            settle();
+            scroll.verticalScrollBar()->setValue(scroll.verticalScrollBar()->maximum());
+            ScreenGrab::save(view, name + u"-bottom"_s);
+            pasteOver(child<QLineEdit>(view, u"trustMRRAddressField"_s), u"https://trustmrr.com"_s);
+        }
     }
     ScreenGrab::setAppearance(false);
 }

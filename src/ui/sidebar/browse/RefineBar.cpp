@@ -6,6 +6,8 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -17,14 +19,67 @@ namespace {
 
 constexpr int rowSpacing = 10;
 
+// A combo box narrower than its choice shortens it with "…" and tells the whole of it in its tool
+// tip: in a narrow sidebar a cut word would otherwise read as another word.
+class ElidingComboBox final : public QComboBox
+{
+public:
+    ElidingComboBox()
+    {
+        connect(this, &QComboBox::currentTextChanged, this, &ElidingComboBox::updateToolTip);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* /*event*/) override
+    {
+        QStylePainter painter(this);
+        painter.setPen(palette().color(QPalette::Text));
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        painter.drawComplexControl(QStyle::CC_ComboBox, option);
+        option.currentText = shownText(option);
+        painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+    }
+
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QComboBox::resizeEvent(event);
+        updateToolTip();
+    }
+
+    void changeEvent(QEvent* event) override
+    {
+        QComboBox::changeEvent(event);
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+            updateToolTip();
+        }
+    }
+
+private:
+    QString shownText(const QStyleOptionComboBox& option) const
+    {
+        const QRect field
+            = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+        // The label is drawn a pixel in from either side of the field.
+        return fontMetrics().elidedText(option.currentText, Qt::ElideRight, field.width() - 2);
+    }
+
+    void updateToolTip()
+    {
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        setToolTip(shownText(option) == option.currentText ? QString() : option.currentText);
+    }
+};
+
 } // namespace
 
 RefineBar::RefineBar(StartupProxyModel& rows, QBoxLayout& into, QObject* parent)
     : QObject(parent)
     , m_rows(rows)
     , m_filter(new QLineEdit)
-    , m_categoryBox(new QComboBox)
-    , m_sortBox(new QComboBox)
+    , m_categoryBox(new ElidingComboBox)
+    , m_sortBox(new ElidingComboBox)
     , m_orderButton(new QToolButton)
 {
     auto* layout = new QVBoxLayout;

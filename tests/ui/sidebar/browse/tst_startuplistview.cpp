@@ -4,6 +4,7 @@
 #include "SampleStartups.h"
 #include "ScreenGrab.h"
 #include "UiTestMain.h"
+#include "app/InterfaceTranslator.h"
 #include "common/Theme.h"
 #include "sidebar/browse/StartupListModel.h"
 #include "sidebar/browse/StartupListView.h"
@@ -37,6 +38,7 @@
 #include <QUrlQuery>
 
 #include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -222,6 +224,8 @@ private slots:
     void sortKeepsThePickedRowAndItsKeys();
     void filterNarrowsWhatIsLoadedAndMore();
     void categoriesComeFromTheLoadedRecords();
+    void narrowSidebarKeepsChoicesReadable_data();
+    void narrowSidebarKeepsChoicesReadable();
     void shortcutsReachTheFields();
     void orderControlsFitTheSidebar();
     void rememberedSelectionWaitsForItsRow();
@@ -1417,6 +1421,53 @@ void TestStartupListView::categoriesComeFromTheLoadedRecords()
     QCOMPARE(sidebar.shownSlugs().size(), 4);
     QVERIFY(Sidebar::choose(categories, u"全部分类"_s));
     QCOMPARE(sidebar.shownSlugs().size(), 20);
+}
+
+void TestStartupListView::narrowSidebarKeepsChoicesReadable_data()
+{
+    QTest::addColumn<InterfaceLanguage::Language>("language");
+    QTest::addColumn<int>("width");
+
+    // The sidebar as it opens, and narrowed as far as it goes (about 240 wide in the smallest window).
+    for (const auto language : {InterfaceLanguage::Language::Chinese, InterfaceLanguage::Language::English}) {
+        const char* name = language == InterfaceLanguage::Language::English ? "English" : "Chinese";
+        QTest::addRow("%s, as it opens", name) << language << 360;
+        QTest::addRow("%s, narrowest", name) << language << 240;
+    }
+}
+
+void TestStartupListView::narrowSidebarKeepsChoicesReadable()
+{
+    QFETCH(InterfaceLanguage::Language, language);
+    QFETCH(int, width);
+
+    InterfaceTranslator translator;
+    translator.apply(language);
+    Sidebar sidebar;
+    sidebar.view->resize(width, 640);
+    const QString longCategory = u"Developer Tools and Infrastructure"_s;
+    QVERIFY(
+        sidebar.scan(sidebar.page(50, 0, 137, 1, true).replace("Developer Tools", longCategory.toUtf8())));
+    QComboBox* categories = sidebar.combo(u"categoryFilter"_s);
+    QComboBox* sort = sidebar.combo(u"sortKey"_s);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const QString name = u"sidebar-refine-%1-%2"_s.arg(
+        language == InterfaceLanguage::Language::English ? u"en"_s : u"zh"_s, QString::number(width));
+    ScreenGrab::save(*sidebar.view, name);
+
+    // As it opens, the first choices are whole words; narrower, what is cut is told whole in the tip.
+    for (const QComboBox* box : {categories, sort}) {
+        const QString tip = box->toolTip();
+        QVERIFY2(width < 360 ? tip.isEmpty() || tip == box->currentText() : tip.isEmpty(),
+            qPrintable(box->currentText()));
+    }
+
+    // A choice longer than its box ends in an ellipsis and is told whole in the tip.
+    QVERIFY(Sidebar::choose(categories, longCategory));
+    QCOMPARE(categories->toolTip(), longCategory);
+    ScreenGrab::save(*sidebar.view, name + u"-long"_s);
+    QVERIFY(Sidebar::choose(categories, u"AI"_s));
+    QVERIFY(categories->toolTip().isEmpty());
 }
 
 void TestStartupListView::shortcutsReachTheFields()
