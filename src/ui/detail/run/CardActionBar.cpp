@@ -101,6 +101,7 @@ void CardActionBar::display(const InsightCardState::Shown& show, qsizetype index
     m_export->setVisible(show.exportButton);
     m_regenerate->setVisible(show.regenerateButton);
     showPosition();
+    fitLabels();
 }
 
 void CardActionBar::confirmCopy()
@@ -140,10 +141,65 @@ void CardActionBar::retranslate()
     m_newer->setToolTip(VersionBar::tr("较新的版本"));
     m_newer->setAccessibleName(m_newer->toolTip());
     showPosition();
-    m_export->setText(tr("导出…"));
+    label(m_export, tr("导出…"));
     m_export->setAccessibleName(tr("导出分析"));
-    m_regenerate->setText(tr("重新生成"));
+    label(m_regenerate, tr("重新生成"));
     updateCopyButton();
+}
+
+void CardActionBar::label(QPushButton* button, const QString& text)
+{
+    button->setToolTip(text);
+    if (button != m_export) {
+        button->setAccessibleName(text);
+    }
+    button->setText(m_compact ? QString() : text);
+}
+
+QSize CardActionBar::minimumSizeHint() const
+{
+    // The icons alone fit: the pane may be narrower than the words.
+    QSize hint = QWidget::minimumSizeHint();
+    if (!m_compact) {
+        for (const QPushButton* button : {m_copy, m_export, m_regenerate}) {
+            if (!button->isHidden()) {
+                hint.rwidth() -= button->fontMetrics().horizontalAdvance(button->text());
+            }
+        }
+    }
+    return hint;
+}
+
+void CardActionBar::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    fitLabels();
+}
+
+int CardActionBar::labelledWidth() const
+{
+    int width = layout()->sizeHint().width();
+    if (m_compact) {
+        for (const QPushButton* button : {m_copy, m_export, m_regenerate}) {
+            if (!button->isHidden()) {
+                width += button->fontMetrics().horizontalAdvance(button->toolTip()) + 8;
+            }
+        }
+    }
+    return width;
+}
+
+void CardActionBar::fitLabels()
+{
+    const bool compact = width() < labelledWidth();
+    if (compact == m_compact) {
+        return;
+    }
+    m_compact = compact;
+    for (QPushButton* button : {m_copy, m_export, m_regenerate}) {
+        button->setText(m_compact ? QString() : button->toolTip());
+    }
+    updateGeometry();
 }
 
 void CardActionBar::showPosition()
@@ -158,7 +214,7 @@ void CardActionBar::updateCopyButton()
 {
     const QPalette& p = palette();
     const Theme::Color tint = m_copied ? Theme::Color::Green : Theme::Color::Blue;
-    m_copy->setText(m_copied ? tr("已复制") : tr("复制报告"));
+    label(m_copy, m_copied ? tr("已复制") : tr("复制报告"));
     m_copy->setIcon(Icons::icon(m_copied ? u"checkmark" : u"doc.on.doc", tint, Icons::Weight::Bold));
     const QColor focusRing = Theme::withOpacity(Theme::color(Theme::Color::Blue, p), 0.6);
     m_copy->setStyleSheet(ButtonStyle::tinted(Theme::color(tint, p), focusRing).styleSheet());

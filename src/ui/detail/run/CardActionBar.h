@@ -27,6 +27,8 @@ public:
     void display(const InsightCardState::Shown& show, qsizetype index, qsizetype count);
     void confirmCopy();
 
+    QSize minimumSizeHint() const override;
+
 signals:
     void copyClicked();
     void exportClicked();
@@ -37,12 +39,17 @@ signals:
 protected:
     void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void retranslate();
     void updateColours();
     void updateCopyButton();
     void showPosition();
+    // A button's words: on it while the bar has room, in its tip and its name always.
+    void label(QPushButton* button, const QString& text);
+    void fitLabels();
+    int labelledWidth() const;
 
     QLabel* m_mark;
     QToolButton* m_older;
@@ -55,4 +62,6 @@ private:
     qsizetype m_index = 0;
     qsizetype m_count = 0;
     bool m_copied = false;
+    // Too narrow for the buttons' words (a small window, a long language): icons alone.
+    bool m_compact = false;
 };
