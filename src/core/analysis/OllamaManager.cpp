@@ -201,6 +201,19 @@ QByteArray requestBody(const ChatRequest& request)
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
+// GET /api/tags, read by `decode`.
+template<class T>
+void getModelList(QNetworkAccessManager& network, const QUrl& base, const QObject* context,
+    std::function<void(const FetchResult<T>&)> onDone, FetchResult<T> (*decode)(const QByteArray&))
+{
+    const QUrl url = endpointUrl(base, u"/api/tags"_s);
+    if (!isUsable(url)) {
+        failLater(context, std::move(onDone), base);
+        return;
+    }
+    reportReply(network.get(QNetworkRequest(url)), context, std::move(onDone), decode);
+}
+
 QByteArray requestBytes(const QUrl& url, const QByteArray& body)
 {
     return "POST " + url.path(QUrl::FullyEncoded).toLatin1()
@@ -259,12 +272,7 @@ void OllamaManager::fetchModelNames(
 {
     if (!context)
         context = this;
-    const QUrl url = endpointUrl(m_baseUrl, u"/api/tags"_s);
-    if (!isUsable(url)) {
-        failLater(context, std::move(onDone), m_baseUrl);
-        return;
-    }
-    reportReply(m_network.get(QNetworkRequest(url)), context, std::move(onDone), &decodeModelNames);
+    getModelList(m_network, m_baseUrl, context, std::move(onDone), &decodeModelNames);
 }
 
 void OllamaManager::fetchModels(
@@ -272,12 +280,7 @@ void OllamaManager::fetchModels(
 {
     if (!context)
         context = this;
-    const QUrl url = endpointUrl(m_baseUrl, u"/api/tags"_s);
-    if (!isUsable(url)) {
-        failLater(context, std::move(onDone), m_baseUrl);
-        return;
-    }
-    reportReply(m_network.get(QNetworkRequest(url)), context, std::move(onDone), &decodeModels);
+    getModelList(m_network, m_baseUrl, context, std::move(onDone), &decodeModels);
 }
 
 void OllamaManager::fetchModelCapabilities(const QString& model, const QObject* context,

@@ -13,7 +13,16 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QToolButton* symbolButton(QStringView symbol, const QString& objectName, QWidget* parent)
+// A symbol alone: its tip and what a screen reader says are its name.
+void nameSymbolButton(QToolButton& button, const QString& name)
+{
+    button.setToolTip(name);
+    button.setAccessibleName(name);
+}
+
+} // namespace
+
+QToolButton* VersionBar::symbolButton(QStringView symbol, const QString& objectName, QWidget* parent)
 {
     auto* button = new QToolButton(parent);
     button->setObjectName(objectName);
@@ -24,15 +33,6 @@ QToolButton* symbolButton(QStringView symbol, const QString& objectName, QWidget
     button->setCursor(Qt::PointingHandCursor);
     return button;
 }
-
-// A symbol alone: its tip and what a screen reader says are its name.
-void nameSymbolButton(QToolButton& button, const QString& name)
-{
-    button.setToolTip(name);
-    button.setAccessibleName(name);
-}
-
-} // namespace
 
 VersionBar::VersionBar(QWidget* parent)
     : QWidget(parent)

@@ -30,6 +30,8 @@ public:
     // A mark in a word, and its colour: orange for an answer that is there but not whole, red for a
     // failure, blue for one still being written elsewhere. Empty for none.
     static QString markText(InsightCardState::Mark mark);
+    // A small symbol button as the bar's own: older, newer, delete.
+    static QToolButton* symbolButton(QStringView symbol, const QString& objectName, QWidget* parent);
     static Theme::Color markTint(InsightCardState::Mark mark);
 
     QToolButton* olderButton() const { return m_older; }

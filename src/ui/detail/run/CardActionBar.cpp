@@ -17,18 +17,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QToolButton* stepButton(QStringView symbol, const QString& objectName, QWidget* parent)
-{
-    auto* button = new QToolButton(parent);
-    button->setObjectName(objectName);
-    button->setAutoRaise(true);
-    button->setIcon(Icons::icon(symbol, Theme::Color::Secondary));
-    button->setIconSize(QSize(14, 14));
-    button->setFocusPolicy(Qt::StrongFocus);
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
-}
-
 QPushButton* actionButton(const QString& objectName, QWidget* parent)
 {
     auto* button = new QPushButton(parent);
@@ -43,9 +31,9 @@ QPushButton* actionButton(const QString& objectName, QWidget* parent)
 CardActionBar::CardActionBar(QWidget* parent)
     : QWidget(parent)
     , m_mark(new QLabel(this))
-    , m_older(stepButton(u"chevron.left", u"actionBarOlderButton"_s, this))
+    , m_older(VersionBar::symbolButton(u"chevron.left", u"actionBarOlderButton"_s, this))
     , m_position(new QLabel(this))
-    , m_newer(stepButton(u"chevron.right", u"actionBarNewerButton"_s, this))
+    , m_newer(VersionBar::symbolButton(u"chevron.right", u"actionBarNewerButton"_s, this))
     , m_copy(actionButton(u"actionBarCopyButton"_s, this))
     , m_export(actionButton(u"actionBarExportButton"_s, this))
     , m_regenerate(actionButton(u"actionBarRegenerateButton"_s, this))
