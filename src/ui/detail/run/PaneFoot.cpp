@@ -33,7 +33,8 @@ PaneFoot::PaneFoot(AppViewModel& viewModel, QScrollArea& scrollArea, QWidget* pa
     connect(&m_viewModel, &AppViewModel::analysisRunChanged, this, &PaneFoot::updateLater);
     connect(m_scrollArea.verticalScrollBar(), &QScrollBar::valueChanged, this, &PaneFoot::updateLater);
     connect(m_scrollArea.verticalScrollBar(), &QScrollBar::rangeChanged, this, &PaneFoot::updateLater);
-    m_scrollArea.viewport()->installEventFilter(this);
+    m_viewport = m_scrollArea.viewport();
+    m_viewport->installEventFilter(this);
     connectBars();
 }
 
@@ -124,7 +125,7 @@ void PaneFoot::updateBars()
 
 bool PaneFoot::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_scrollArea.viewport() && event->type() == QEvent::Resize) {
+    if (event->type() == QEvent::Resize && watched == m_viewport) {
         updateLater();
     }
     return QWidget::eventFilter(watched, event);

@@ -45,6 +45,9 @@ private:
 
     AppViewModel& m_viewModel;
     QScrollArea& m_scrollArea;
+    // Compared with what the filter sees without asking the scroll area, which may be half gone
+    // by the time its viewport's last events arrive.
+    QPointer<QWidget> m_viewport;
     QPointer<AIInsightCard> m_card;
     StopBar* m_stopBar;
     CardActionBar* m_actionBar;
